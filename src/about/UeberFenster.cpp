@@ -1,0 +1,133 @@
+#include "about/UeberFenster.h"
+
+#include "about/AboutSettings.h"
+#include "app/App.h"
+#include "platform/Desktop.h"
+
+namespace {
+
+std::shared_ptr<UeberFenster> &theWindow()
+{
+    static std::shared_ptr<UeberFenster> w;
+    return w;
+}
+
+platform::WindowSettings settings()
+{
+    platform::WindowSettings s;
+    s.title = QStringLiteral("Ueber den KLANO Reader");
+    s.contentSize = QSize(384, 252);
+    s.minimumSize = QSize(384, 252);
+    s.maximumSize = QSize(800, 600);
+    s.resizable = false;
+    s.closeBox = false;
+    s.frame = platform::WindowFrame::MovableModal;
+    s.visibleAtCreation = false;
+    // A modal dialog carrying menus would let the user start commands while
+    // it is up; the shared items stay reachable through the accessors.
+    s.menuBarInWindow = false;
+    return s;
+}
+
+} // namespace
+
+platform::CursorShape HandCursor()
+{
+    return platform::CursorShape::PointingHand;
+}
+
+QString UeberFenster::descriptionText()
+{
+    const QChar cr(13);
+    return QStringLiteral("Der KLANO Reader ermöglicht die Darstellung der Frequenzspektren der "
+                          "\"KLANO TIMBRE DATABASE\" von ") +
+           QString::fromUtf16(AboutSettings::databaseAuthor) + QStringLiteral(".") + cr +
+           QStringLiteral("Bitte wählen Sie einen Instrumentenordner um die Liste der vorhandenen "
+                          "Töne anzuzeigen. Dann kann jeweils ein Ton (Mehrfachselektion ist "
+                          "möglich) über die Taste \"Zeigen\" in einem eigenen Fenster dargestellt "
+                          "werden.") +
+           cr +
+           QStringLiteral("Wird die Maus im Spektral-Fenster gedrückt, werden die Werte und ggf. "
+                          "die Phase angezeigt.") +
+           cr +
+           QStringLiteral("Im Menü Bearbeiten kann die Phasendarstellung und eine +20dB Funktion "
+                          "eingeschaltet werden. Die Einstellung Breit eignet sich für Projektion.");
+}
+
+UeberFenster::UeberFenster() : platform::Window(settings())
+{
+    using namespace platform;
+    const unsigned anchors = AnchorLeft | AnchorTop;
+
+    auto *ok = addControl<PushButton>("PushButton1", QRect(295, 224, 69, 20), anchors,
+                                      QStringLiteral("OK"));
+    ok->onAction = [this] { PushButton1_Action(); };
+
+    addControl<Label>("Label1", QRect(16, 13, 352, 200), anchors, descriptionText(), true);
+
+    auto *credit = addControl<Label>("StaticText1", QRect(12, 224, 141, 20), anchors,
+                                     QString::fromUtf16(AboutSettings::credit));
+    credit->setFontPointSize(12);
+
+    auto *link = addControl<Label>("StaticText2", QRect(152, 224, 131, 20), anchors,
+                                   QString::fromUtf16(AboutSettings::hostName));
+    link->setTextColor(Rgb{0, 0, 255});
+    link->setFontPointSize(12);
+    link->onMouseEnter = [this] { StaticText2_MouseEnter(); };
+    link->onMouseExit = [this] { StaticText2_MouseExit(); };
+    link->onMouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
+
+    setTabOrder({ok});
+    setDefaultButton("PushButton1");
+}
+
+std::shared_ptr<UeberFenster> UeberFenster::instance()
+{
+    auto &w = theWindow();
+    if (!w || w->isClosed()) {
+        w = std::make_shared<UeberFenster>();
+        platform::Window::registerWindow(w);
+    }
+    return w;
+}
+
+void UeberFenster::release()
+{
+    auto &w = theWindow();
+    if (w)
+        w->close();
+    w.reset();
+}
+
+void UeberFenster::PushButton1_Action()
+{
+    hide();
+}
+
+void UeberFenster::StaticText2_MouseEnter()
+{
+    control<platform::Label>("StaticText2")->setCursor(HandCursor());
+}
+
+void UeberFenster::StaticText2_MouseExit()
+{
+    control<platform::Label>("StaticText2")->setCursor(platform::CursorShape::FourWayArrow);
+}
+
+bool UeberFenster::StaticText2_MouseDown(int, int)
+{
+    platform::desktop().openUrl(QString::fromUtf16(AboutSettings::webAddress));
+    return false;
+}
+
+void UeberFenster::Event_Close()
+{
+    hide();
+}
+
+bool app::_Ueber_Action()
+{
+    auto w = UeberFenster::instance();
+    platform::desktop().runModal(*w);
+    return true;
+}

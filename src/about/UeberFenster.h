@@ -1,0 +1,35 @@
+#pragma once
+// The About window: what the program does, who wrote it, and a link to the
+// author's web page. One window serves the whole run; the About command
+// shows it modally and its OK button hides it again.
+
+#include "menus/Menu1.h"
+#include "platform/Controls.h"
+#include "platform/Window.h"
+
+#include <QString>
+#include <memory>
+
+class UeberFenster : public platform::Window, public MenuAccessors {
+public:
+    // The one About window, created hidden on first use (and again if the
+    // previous one has been closed).
+    static std::shared_ptr<UeberFenster> instance();
+    // Closes and drops the window at shut-down.
+    static void release();
+
+    // The description shown in Label1: four paragraphs joined by CR.
+    static QString descriptionText();
+
+    void PushButton1_Action();
+    void StaticText2_MouseEnter();
+    void StaticText2_MouseExit();
+    bool StaticText2_MouseDown(int x, int y);
+
+    void Event_Close() override;
+
+    UeberFenster();
+};
+
+// The cursor shown over the link label.
+platform::CursorShape HandCursor();

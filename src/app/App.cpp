@@ -1,0 +1,80 @@
+#include "app/App.h"
+
+#include "instrument/InstrWindow.h"
+#include "menus/Menu1.h"
+#include "platform/Desktop.h"
+#include "platform/MenuBar.h"
+
+namespace {
+
+const QString topFolderName = QStringLiteral("klano ƒ");
+
+// Case-insensitive, and blind to whether the file system hands out names in
+// composed or decomposed form ("ƒ" has no decomposition, but the letters of
+// a top folder renamed with accents would).
+bool sameFolderName(const QString &a, const QString &b)
+{
+    return QString::compare(a.normalized(QString::NormalizationForm_C),
+                            b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+app::app()
+{
+    Constructor();
+}
+
+app::~app() = default;
+
+void app::Event_Open()
+{
+    Rand = 32;
+}
+
+void app::Event_NewDocument()
+{
+    openChosenFolder();
+}
+
+void app::Event_EnableMenuItems()
+{
+    ::AblageÖffnen()->setEnabled(true);
+    ::Ueber()->setEnabled(true);
+}
+
+bool app::_AblageÖffnen_Action()
+{
+    openChosenFolder();
+    return true;
+}
+
+void app::openChosenFolder()
+{
+    const platform::FolderItem folder = platform::desktop().chooseFolder();
+    if (!check(folder))
+        return;
+    auto w = InstrWindow::create();
+    w->setTitle(folder.name());
+    w->InstrFolder = folder;
+    w->OpenInstrument(App()->ContentFile);
+}
+
+bool app::check(const platform::FolderItem &folder)
+{
+    QString firstLine;
+    if (!folder.isNone() && folder.isDirectory()) {
+        const platform::FolderItem parent = folder.parent();
+        if (!parent.isNone() && sameFolderName(parent.name(), topFolderName)) {
+            ContentFile = folder.child(QStringLiteral("CONTENTS"));
+            if (static_cast<qint64>(ContentFile.length()) > 0)
+                return true;
+            firstLine = QStringLiteral("Konnte die 'CONTENTS'-Daten nicht finden") + QChar(13);
+        }
+    }
+    platform::desktop().beep();
+    platform::desktop().messageBox(firstLine +
+                                   QStringLiteral("Bitte wählen Sie einen Instrumentenordner im "
+                                                  "Ordner \"klano ƒ\""));
+    return false;
+}

@@ -1,0 +1,66 @@
+// Start-up and shut-down: the application object, its menu bar and its two
+// menu handlers, and the release of the long-lived objects at the end.
+
+#include "about/UeberFenster.h"
+#include "app/App.h"
+#include "menus/Menu1.h"
+#include "platform/MenuBar.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<app> &theApp()
+{
+    static std::unique_ptr<app> a;
+    return a;
+}
+
+} // namespace
+
+app *App()
+{
+    return theApp().get();
+}
+
+platform::MenuItem *AblageÖffnen()
+{
+    return Menu1::instance().find(QStringLiteral("AblageÖffnen"));
+}
+
+platform::MenuItem *Ueber()
+{
+    return Menu1::instance().find(QStringLiteral("Ueber"));
+}
+
+void _NewAppInstance()
+{
+    theApp() = std::make_unique<app>();
+    Menu1 &bar = Menu1::instance();
+    App()->setMenuBar(&bar);
+    platform::MenuBar::setCurrent(&bar);
+}
+
+void _ApplicationAddMenuHandlers()
+{
+    app *a = App();
+    a->AddMenuHandler(QStringLiteral("Ueber"), [a] { return a->_Ueber_Action(); });
+    a->AddMenuHandler(QStringLiteral("AblageÖffnen"), [a] { return a->_AblageÖffnen_Action(); });
+}
+
+void _Startup()
+{
+    // The platform needs no further set-up and the program registers no
+    // document file types.
+    _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+}
+
+void _Shutdown()
+{
+    UeberFenster::release();
+    if (App())
+        App()->setMenuBar(nullptr);
+    Menu1::release();
+    theApp().reset();
+}

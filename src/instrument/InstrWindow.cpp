@@ -1,0 +1,254 @@
+#include "instrument/InstrWindow.h"
+
+#include "instrument/core/Contents.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/MenuBar.h"
+#include "platform/Numbers.h"
+#include "spectrum/SpectWindow.h"
+
+using platform::CheckBox;
+using platform::Label;
+using platform::ListBox;
+using platform::PushButton;
+
+namespace {
+
+platform::WindowSettings instrWindowSettings() {
+    platform::WindowSettings s;
+    s.title = QStringLiteral("Instrument");
+    s.contentSize = QSize(640, 478);
+    s.minimumSize = QSize(640, 300);
+    s.maximumSize = QSize(1280, 800);
+    s.resizable = true;
+    s.liveResize = true;
+    s.closeBox = true;
+    s.minimizeBox = false;
+    s.zoomBox = false;
+    s.frame = platform::WindowFrame::Document;
+    s.visibleAtCreation = true;
+    return s;
+}
+
+const QString CountLabelText = QStringLiteral("Anzahl der Töne: ");
+
+} // namespace
+
+std::shared_ptr<InstrWindow> InstrWindow::create() {
+    auto w = std::make_shared<InstrWindow>();
+    platform::Window::registerWindow(w);
+    return w;
+}
+
+InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
+    // Entry 0 is a placeholder: spectrum windows are numbered from 1.
+    win.push_back(nullptr);
+
+    constexpr unsigned bottomLeft = platform::AnchorLeft | platform::AnchorBottom;
+    auto *list = addControl<ListBox>(
+        QStringLiteral("ListBox1"), QRect(20, 14, 600, 430), platform::AnchorAll,
+        QStringList{QStringLiteral("Ton"), QStringLiteral("Nr."), QStringLiteral("Obertöne"),
+                    QStringLiteral("Pegel"), QStringLiteral("Frequenz"),
+                    QStringLiteral("(gemessen)"), QStringLiteral("Start"), QStringLiteral("Dauer"),
+                    QStringLiteral("Spektral"), QStringLiteral("Name"), QStringLiteral("Pfad")});
+    list->setColumnWidths(QStringLiteral("52,48,68,56,82,82,68,68,82,0,*"));
+    list->setFontPointSize(12);
+    list->onChange = [this] { ListBox1_Change(); };
+    list->onDoubleClick = [this] { ListBox1_DoubleClick(); };
+    list->onDragRow = [this](QString &text, int row) { return ListBox1_DragRow(text, row); };
+
+    auto *button = addControl<PushButton>(QStringLiteral("ButtonZeigen"), QRect(20, 452, 110, 20),
+                                          bottomLeft, QStringLiteral("Zeigen"));
+    button->setEnabled(false);
+    button->onAction = [this] { ButtonZeigen_Action(); };
+
+    auto *hint = addControl<Label>(QStringLiteral("StaticText3"), QRect(149, 453, 160, 20),
+                                   bottomLeft, QStringLiteral("(Bitte Ton /Töne wählen)"));
+    hint->setFontPointSize(12);
+
+    auto *phase = addControl<CheckBox>(QStringLiteral("Phase"), QRect(321, 453, 130, 20),
+                                       bottomLeft, QStringLiteral("Phasen anzeigen"));
+    phase->setValue(false);
+    phase->setFontPointSize(12);
+    phase->onAction = [this] { Phase_Action(); };
+
+    auto *count = addControl<Label>(QStringLiteral("StaticText1"), QRect(462, 453, 160, 20),
+                                    bottomLeft, QStringLiteral("Anzahl der Töne:"));
+    count->setFontPointSize(12);
+
+    setTabOrder({list, button, phase});
+    setDefaultButton(QStringLiteral("ButtonZeigen"));
+
+    AddMenuHandlers();
+}
+
+void InstrWindow::AddMenuHandlers() {
+    AddMenuHandler(QStringLiteral("AblageSchließen"), [this] { return _AblageSchließen_Action(); });
+    AddMenuHandler(QStringLiteral("BearbeitenPhase"), [this] { return _BearbeitenPhase_Action(); });
+    AddMenuHandler(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+}
+
+void InstrWindow::OpenInstrument(const platform::FolderItem &contentFile) {
+    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    auto *count = control<Label>(QStringLiteral("StaticText1"));
+
+    // The application checked the file before creating the window, but it may
+    // have vanished or become a folder since; the window then stays, empty.
+    const std::optional<QStringList> lines = contentFile.readLines();
+    if (!lines) {
+        count->setText(CountLabelText + QString::number(list->rowCount()));
+        platform::desktop().messageBox(
+            QStringLiteral("Die Datei 'CONTENTS' konnte nicht gelesen werden."));
+        return;
+    }
+
+    std::vector<QStringList> rows;
+    rows.reserve(std::size_t(lines->size()));
+    for (const QString &line : *lines) {
+        QStringList cells = instrument::splitContentsLine(line);
+        cells.append(QString()); // "Name", filled by ReadFileList
+        cells.append(QString()); // "Pfad", filled by ReadFileList
+        rows.push_back(std::move(cells));
+    }
+    list->addRows(std::move(rows));
+
+    count->setText(CountLabelText + QString::number(list->rowCount()));
+    ReadFileList();
+}
+
+void InstrWindow::ReadFileList() {
+    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+
+    // Listed once; the rows are matched against this one snapshot.
+    const std::vector<platform::FolderItem> entries = InstrFolder.entries();
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    for (const platform::FolderItem &e : entries)
+        names.append(e.name());
+
+    const int rowCount = list->rowCount();
+    QStringList tones;
+    tones.reserve(rowCount);
+    for (int r = 0; r < rowCount; ++r)
+        tones.append(list->cell(r, 0));
+
+    const std::vector<int> matches = instrument::matchToneFiles(tones, names);
+    for (int r = 0; r < rowCount; ++r) {
+        const int j = matches[std::size_t(r)];
+        if (j < 0)
+            continue;
+        list->setCell(r, instrument::NameColumn, names[j]);
+        list->setCell(r, instrument::PathColumn, entries[std::size_t(j)].absolutePath());
+    }
+}
+
+void InstrWindow::ListBox1_Change() {
+    const bool any = control<ListBox>(QStringLiteral("ListBox1"))->selectedCount() > 0;
+    control<PushButton>(QStringLiteral("ButtonZeigen"))->setEnabled(any);
+    control<Label>(QStringLiteral("StaticText3"))->setVisible(!any);
+}
+
+void InstrWindow::ListBox1_DoubleClick() {
+    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    const int row = list->currentRow();
+    if (row < 0)
+        return;
+    platform::desktop().messageBox(u"Filename:\r" + list->cell(row, instrument::NameColumn) +
+                                   u"\r\rPath:\r" + list->cell(row, instrument::PathColumn));
+}
+
+bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
+    // The text describes the selection, not just the row under the pointer.
+    const QString summary = FormatRow();
+    if (summary.isEmpty())
+        return false;
+    dragText = summary;
+    return true;
+}
+
+void InstrWindow::ButtonZeigen_Action() {
+    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    const std::vector<int> selected = list->selectedRows();
+    const bool withPhases = control<CheckBox>(QStringLiteral("Phase"))->value();
+
+    for (int r : selected) {
+        const QString name = list->cell(r, instrument::NameColumn);
+        const QString path = list->cell(r, instrument::PathColumn);
+        if (path.isEmpty()) {
+            platform::desktop().messageBox(u"Keine zu" + name + u"gehörige Datei gefunden");
+            return;
+        }
+        const platform::FolderItem file(path);
+        if (!file.exists()) {
+            // Removed since the list was read.
+            platform::desktop().messageBox(u"Die Datei " + name + u" wurde nicht gefunden.");
+            return;
+        }
+
+        auto spect = SpectWindow::create();
+        win.push_back(spect);
+        spect->mywin = std::static_pointer_cast<InstrWindow>(shared_from_this());
+        spect->TonFile = file;
+        spect->Anzahl = platform::toInteger(platform::lenientNumber(list->cell(r, 2)));
+        spect->Freq = platform::lenientNumber(list->cell(r, 5));
+        spect->Phase = withPhases;
+        spect->ReadFile(file);
+    }
+}
+
+void InstrWindow::Phase_Action() {
+    BearbeitenPhase()->setChecked(control<CheckBox>(QStringLiteral("Phase"))->value());
+}
+
+QString InstrWindow::FormatRow() {
+    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    return instrument::formatRowSummary(
+        InstrFolder.name(), [list](int row, int column) { return list->cell(row, column); },
+        list->selectedRows(), list->currentRow());
+}
+
+bool InstrWindow::_AblageSchließen_Action() {
+    close();
+    return true;
+}
+
+bool InstrWindow::_BearbeitenPhase_Action() {
+    auto *phase = control<CheckBox>(QStringLiteral("Phase"));
+    phase->setValue(!phase->value());
+    BearbeitenPhase()->setChecked(!BearbeitenPhase()->isChecked());
+    return true;
+}
+
+bool InstrWindow::_EditCopy_Action() {
+    const QString summary = FormatRow();
+    if (!summary.isEmpty())
+        platform::desktop().setClipboardText(summary);
+    return true;
+}
+
+void InstrWindow::Event_EnableMenuItems() {
+    AblageSchließen()->setEnabled(true);
+    AblageSchließen()->setCaption(QStringLiteral("Schließen"));
+    AblageSchließen()->setShortcutText(QStringLiteral("Cmd-W"));
+    BearbeitenPhase()->setEnabled(true);
+}
+
+void InstrWindow::Event_Close() {
+    if (!closeSpect)
+        Closeall();
+}
+
+void InstrWindow::Closeall() {
+    // A spectrum window closed here may call back into Closeall while the
+    // Option key is held; the walk re-reads the size and holds each window
+    // while closing it. No entry is removed: every window closed here is
+    // marked away first.
+    for (std::size_t i = 1; i < win.size(); ++i) {
+        const std::shared_ptr<SpectWindow> spect = win[i];
+        if (!spect || spect->mywin.lock().get() != this)
+            continue;
+        spect->away = true;
+        spect->close();
+    }
+    closeSpect = false;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The browser for one instrument folder: the list of its tones and the
+// commands that open them in spectrum windows.
+
+#include "menus/Menu1.h"
+#include "platform/FolderItem.h"
+#include "platform/Window.h"
+
+#include <memory>
+#include <vector>
+
+class SpectWindow;
+
+class InstrWindow : public platform::Window, public MenuAccessors {
+public:
+    // Creates the window, registers it with the window list and shows it.
+    static std::shared_ptr<InstrWindow> create();
+
+    platform::FolderItem InstrFolder;
+    // Entry 0 never refers to a window; spectrum windows follow from 1 on.
+    std::vector<std::shared_ptr<SpectWindow>> win;
+    bool closeSpect = false;
+
+    void OpenInstrument(const platform::FolderItem &contentFile);
+    void ReadFileList();
+    void Closeall();
+    QString FormatRow();
+
+    // Control handlers
+    void ListBox1_Change();
+    void ListBox1_DoubleClick();
+    bool ListBox1_DragRow(QString &dragText, int row);
+    void ButtonZeigen_Action();
+    void Phase_Action();
+
+    // Menu handlers
+    bool _AblageSchließen_Action();
+    bool _BearbeitenPhase_Action();
+    bool _EditCopy_Action();
+
+    void Event_EnableMenuItems() override;
+    void Event_Close() override;
+
+    InstrWindow();
+
+private:
+    void AddMenuHandlers();
+};

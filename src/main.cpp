@@ -1,0 +1,10 @@
+// The process entry point: start-up, the event loop, and the release of the
+// long-lived objects once the loop has ended.
+
+#include "app/App.h"
+#include "platform/Main.h"
+
+int main(int argc, char **argv)
+{
+    return platform::runApplication(argc, argv, _Startup, _Shutdown);
+}

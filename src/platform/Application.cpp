@@ -1,0 +1,175 @@
+#include "platform/Application.h"
+
+#include "platform/MenuBar.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+Application *g_app = nullptr;
+
+// Runs the enabling pass before Qt matches a key against the shortcuts, so a
+// shortcut sees the same enabled states as an opened menu.
+class ShortcutEnabler : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+            if (auto *bar = MenuBar::current())
+                bar->runEnablingPass();
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+} // namespace
+
+class Application::MenuHost : public QWidget {
+public:
+    explicit MenuHost(Application *app) : m_app(app)
+    {
+        setWindowTitle(QApplication::applicationDisplayName());
+        auto *layout = new QVBoxLayout(this);
+        if (auto *bar = MenuBar::current())
+            layout->setMenuBar(bar->createWidgetBar(this));
+        auto *hint = new QLabel(
+            QStringLiteral("Kein Instrument geöffnet.\nÖffnen Sie einen Instrumentenordner mit "
+                           "„Ablage“ › „Öffnen“."),
+            this);
+        hint->setTextFormat(Qt::PlainText);
+        hint->setMargin(16);
+        layout->addWidget(hint);
+        setFixedSize(sizeHint());
+    }
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        // Closing the last thing on screen ends the program.
+        e->accept();
+        QTimer::singleShot(0, qApp, [app = m_app] { app->quit(); });
+    }
+
+private:
+    Application *m_app;
+};
+
+Application::Application()
+{
+    g_app = this;
+    if (qApp)
+        qApp->installEventFilter(new ShortcutEnabler(qApp));
+}
+
+Application::~Application()
+{
+    m_menuHost.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+Application *Application::instance() { return g_app; }
+
+void Application::setMenuBar(MenuBar *bar)
+{
+    m_menuBar = bar;
+    MenuBar::setCurrent(bar);
+}
+
+void Application::AddMenuHandler(const QString &itemName, MenuHandler handler)
+{
+    m_handlers[itemName] = std::move(handler);
+}
+
+bool Application::hasMenuHandler(const QString &itemName) const
+{
+    return m_handlers.count(itemName) != 0;
+}
+
+bool Application::callMenuHandler(const QString &itemName)
+{
+    auto it = m_handlers.find(itemName);
+    if (it == m_handlers.end())
+        return false;
+    MenuHandler h = it->second;
+    return h();
+}
+
+bool Application::routeMenuCommand(const QString &itemName)
+{
+    if (m_menuBar) {
+        if (MenuItem *item = m_menuBar->find(itemName); item && item->kind() == MenuItemKind::Quit) {
+            quit();
+            return true;
+        }
+    }
+    if (Window *front = Window::frontWindow(); front && front->hasMenuHandler(itemName)) {
+        std::shared_ptr<Window> keep = front->shared_from_this();
+        return front->callMenuHandler(itemName);
+    }
+    return callMenuHandler(itemName);
+}
+
+int Application::run()
+{
+    m_running = true;
+    QTimer::singleShot(0, qApp, [this] {
+        Event_Open();
+        Event_NewDocument();
+        windowsChanged();
+    });
+    const int code = QApplication::exec();
+    m_running = false;
+    return code;
+}
+
+void Application::quit()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    // Every window runs its close handling, front first.
+    for (;;) {
+        const auto open = Window::openWindows();
+        if (open.empty())
+            break;
+        open.front()->close();
+    }
+    m_menuHost.reset();
+    QCoreApplication::quit();
+    m_quitting = false;
+}
+
+void Application::windowsChanged()
+{
+#ifndef Q_OS_MACOS
+    if (!m_running || m_quitting)
+        return;
+    bool anyOpen = false;
+    for (const auto &w : Window::openWindows())
+        anyOpen = anyOpen || w->isVisible();
+    if (anyOpen) {
+        if (m_menuHost)
+            m_menuHost->hide();
+        return;
+    }
+    if (!m_menuHost)
+        m_menuHost = std::make_unique<MenuHost>(this);
+    m_menuHost->show();
+#endif
+}
+
+} // namespace platform

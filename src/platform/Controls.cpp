@@ -1,0 +1,562 @@
+#include "platform/Controls.h"
+
+#include "platform/Desktop.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <algorithm>
+
+namespace platform {
+
+// ---------------------------------------------------------------- Control
+
+Control::Control(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
+    : m_name(name), m_initial(geometry), m_parentInitial(parent ? parent->size() : QSize()),
+      m_anchors(anchors)
+{
+}
+
+Control::~Control() = default; // the widget belongs to its parent widget
+
+void Control::setWidget(QWidget *w)
+{
+    m_widget = w;
+    m_widget->setObjectName(m_name);
+    m_widget->setGeometry(m_initial);
+}
+
+QRect Control::geometry() const { return m_widget->geometry(); }
+bool Control::isEnabled() const { return m_widget->isEnabled(); }
+void Control::setEnabled(bool on) { m_widget->setEnabled(on); }
+bool Control::isVisible() const { return m_visible; }
+
+void Control::setVisible(bool on)
+{
+    m_visible = on;
+    m_widget->setVisible(on);
+}
+
+void Control::setCursor(CursorShape shape)
+{
+    m_cursor = shape;
+    Qt::CursorShape q = Qt::ArrowCursor;
+    switch (shape) {
+    case CursorShape::Arrow:
+        q = Qt::ArrowCursor;
+        break;
+    case CursorShape::FourWayArrow:
+        q = Qt::SizeAllCursor;
+        break;
+    case CursorShape::PointingHand:
+        q = Qt::PointingHandCursor;
+        break;
+    case CursorShape::Cross:
+        q = Qt::CrossCursor;
+        break;
+    }
+    m_widget->setCursor(q);
+}
+
+void Control::setFontPointSize(int points)
+{
+    QFont f = m_widget->font();
+    if (points > 0)
+        f.setPointSize(points);
+    else
+        f = QFont();
+    m_widget->setFont(f);
+}
+
+void Control::applyAnchors(const QSize &parentSize)
+{
+    const int dw = parentSize.width() - m_parentInitial.width();
+    const int dh = parentSize.height() - m_parentInitial.height();
+    QRect r = m_initial;
+    const bool l = m_anchors & AnchorLeft, rt = m_anchors & AnchorRight;
+    const bool t = m_anchors & AnchorTop, b = m_anchors & AnchorBottom;
+    if (l && rt)
+        r.setWidth(std::max(0, r.width() + dw));
+    else if (rt)
+        r.moveLeft(r.left() + dw);
+    else if (!l)
+        r.moveLeft(r.left() + dw / 2);
+    if (t && b)
+        r.setHeight(std::max(0, r.height() + dh));
+    else if (b)
+        r.moveTop(r.top() + dh);
+    else if (!t)
+        r.moveTop(r.top() + dh / 2);
+    m_widget->setGeometry(r);
+    sizeChanged(r.size());
+}
+
+// ------------------------------------------------------------- PushButton
+
+PushButton::PushButton(QWidget *parent, const QString &name, const QRect &geometry,
+                       unsigned anchors, const QString &caption)
+    : Control(parent, name, geometry, anchors)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, b, [this] {
+        if (onAction)
+            onAction();
+    });
+    setWidget(b);
+}
+
+QString PushButton::caption() const { return static_cast<QPushButton *>(widget())->text(); }
+
+void PushButton::push()
+{
+    if (isEnabled() && onAction)
+        onAction();
+}
+
+// --------------------------------------------------------------- CheckBox
+
+CheckBox::CheckBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+                   const QString &caption)
+    : Control(parent, name, geometry, anchors)
+{
+    auto *c = new QCheckBox(caption, parent);
+    // clicked comes from the user only, never from setChecked.
+    QObject::connect(c, &QCheckBox::clicked, c, [this] {
+        if (onAction)
+            onAction();
+    });
+    setWidget(c);
+}
+
+QString CheckBox::caption() const { return static_cast<QCheckBox *>(widget())->text(); }
+bool CheckBox::value() const { return static_cast<QCheckBox *>(widget())->isChecked(); }
+void CheckBox::setValue(bool on) { static_cast<QCheckBox *>(widget())->setChecked(on); }
+void CheckBox::click() { static_cast<QCheckBox *>(widget())->click(); }
+
+// ------------------------------------------------------------------ Label
+
+namespace {
+
+class LabelWidget : public QLabel {
+public:
+    LabelWidget(Label *owner, QWidget *parent) : QLabel(parent), m_owner(owner) {}
+
+protected:
+    void enterEvent(QEnterEvent *e) override
+    {
+        if (m_owner->onMouseEnter)
+            m_owner->onMouseEnter();
+        QLabel::enterEvent(e);
+    }
+    void leaveEvent(QEvent *e) override
+    {
+        if (m_owner->onMouseExit)
+            m_owner->onMouseExit();
+        QLabel::leaveEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        const QPoint p = e->position().toPoint();
+        if (m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y()))
+            e->accept();
+        else
+            e->ignore();
+    }
+
+private:
+    Label *m_owner;
+};
+
+QString shownText(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+} // namespace
+
+Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+             const QString &text, bool multiline)
+    : Control(parent, name, geometry, anchors)
+{
+    auto *l = new LabelWidget(this, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(multiline);
+    l->setAlignment(multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+    setWidget(l);
+    setText(text);
+    setTextColor(m_color);
+}
+
+void Label::setText(const QString &text)
+{
+    m_text = text;
+    static_cast<QLabel *>(widget())->setText(shownText(text));
+}
+
+void Label::setTextColor(Rgb c)
+{
+    m_color = c;
+    QPalette p = widget()->palette();
+    p.setColor(QPalette::WindowText, QColor(c.r, c.g, c.b));
+    widget()->setPalette(p);
+}
+
+// ---------------------------------------------------------------- ListBox
+
+class ListBox::Model : public QAbstractTableModel {
+public:
+    explicit Model(const QStringList &headings, QObject *parent)
+        : QAbstractTableModel(parent), m_headings(headings)
+    {
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_headings.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return cell(index.row(), index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_headings.size())
+            return m_headings[section];
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    }
+
+    QString cell(int row, int column) const
+    {
+        if (row < 0 || row >= int(m_rows.size()) || column < 0)
+            return {};
+        const QStringList &r = m_rows[size_t(row)];
+        return column < r.size() ? r[column] : QString();
+    }
+    void setCell(int row, int column, const QString &text)
+    {
+        if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_headings.size())
+            return;
+        QStringList &r = m_rows[size_t(row)];
+        while (r.size() <= column)
+            r.append(QString());
+        r[column] = text;
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i, {Qt::DisplayRole});
+    }
+    void append(std::vector<QStringList> rows)
+    {
+        if (rows.empty())
+            return;
+        const int first = int(m_rows.size());
+        beginInsertRows({}, first, first + int(rows.size()) - 1);
+        m_rows.reserve(m_rows.size() + rows.size());
+        for (auto &r : rows)
+            m_rows.push_back(std::move(r));
+        endInsertRows();
+    }
+
+private:
+    QStringList m_headings;
+    std::vector<QStringList> m_rows;
+};
+
+namespace {
+
+class ListView : public QTableView {
+public:
+    ListView(ListBox *owner, QWidget *parent) : QTableView(parent), m_owner(owner) {}
+
+protected:
+    void startDrag(Qt::DropActions) override { m_owner->startDrag(); }
+
+private:
+    ListBox *m_owner;
+};
+
+} // namespace
+
+ListBox::ListBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+                 const QStringList &headings)
+    : Control(parent, name, geometry, anchors)
+{
+    auto *v = new ListView(this, parent);
+    m_model = new Model(headings, v);
+    v->setModel(m_model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setDragEnabled(true);
+    v->setDragDropMode(QAbstractItemView::DragOnly);
+    v->setShowGrid(false);
+    v->setWordWrap(false);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    v->verticalHeader()->hide();
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 4);
+    v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    v->horizontalHeader()->setStretchLastSection(true);
+    v->horizontalHeader()->setHighlightSections(false);
+    v->setFrameShape(QFrame::StyledPanel);
+    QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v, [this] {
+        if (onChange)
+            onChange();
+    });
+    QObject::connect(v, &QAbstractItemView::doubleClicked, v, [this] {
+        if (onDoubleClick)
+            onDoubleClick();
+    });
+    setWidget(v);
+}
+
+QTableView *ListBox::view() const { return static_cast<QTableView *>(widget()); }
+
+int ListBox::columnCount() const { return m_model->columnCount(); }
+
+void ListBox::setColumnWidths(const QString &text)
+{
+    m_widths.clear();
+    const QStringList parts = text.split(u',');
+    for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
+        const QString p = parts[c].trimmed();
+        if (p == QLatin1String("*")) {
+            m_widths.push_back(-1);
+            continue; // the last section stretches into what is left
+        }
+        bool ok = false;
+        const int w = p.toInt(&ok);
+        m_widths.push_back(ok ? std::max(0, w) : -1);
+        if (!ok)
+            continue;
+        if (w <= 0)
+            view()->setColumnHidden(c, true);
+        else
+            view()->setColumnWidth(c, w);
+    }
+}
+
+int ListBox::columnWidth(int column) const
+{
+    return column >= 0 && column < int(m_widths.size()) ? m_widths[size_t(column)] : -1;
+}
+
+void ListBox::addRow(const QString &cell0)
+{
+    std::vector<QStringList> one;
+    one.push_back(QStringList{cell0});
+    m_model->append(std::move(one));
+}
+
+void ListBox::addRows(std::vector<QStringList> rows) { m_model->append(std::move(rows)); }
+int ListBox::rowCount() const { return m_model->rowCount(); }
+QString ListBox::cell(int row, int column) const { return m_model->cell(row, column); }
+
+void ListBox::setCell(int row, int column, const QString &text)
+{
+    m_model->setCell(row, column, text);
+}
+
+bool ListBox::isSelected(int row) const
+{
+    return view()->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void ListBox::setSelected(int row, bool on)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    view()->selectionModel()->select(m_model->index(row, 0),
+                                     (on ? QItemSelectionModel::Select
+                                         : QItemSelectionModel::Deselect) |
+                                         QItemSelectionModel::Rows);
+}
+
+int ListBox::selectedCount() const { return int(view()->selectionModel()->selectedRows().size()); }
+
+std::vector<int> ListBox::selectedRows() const
+{
+    std::vector<int> rows;
+    const QModelIndexList sel = view()->selectionModel()->selectedRows();
+    rows.reserve(size_t(sel.size()));
+    for (const QModelIndex &i : sel)
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ListBox::clearSelection() { view()->selectionModel()->clearSelection(); }
+
+int ListBox::currentRow() const
+{
+    // Qt keeps a current index even when nothing is selected; the program
+    // means the selected row, so an unselected current index does not count.
+    const QModelIndex cur = view()->selectionModel()->currentIndex();
+    if (cur.isValid() && isSelected(cur.row()))
+        return cur.row();
+    const std::vector<int> sel = selectedRows();
+    return sel.empty() ? -1 : sel.front();
+}
+
+void ListBox::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        clearSelection();
+        return;
+    }
+    view()->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+}
+
+void ListBox::startDrag()
+{
+    QString text;
+    if (onDragRow && onDragRow(text, currentRow()))
+        desktop().dragText(view(), text);
+}
+
+void ListBox::doubleClick(int row)
+{
+    setCurrentRow(row);
+    if (onDoubleClick)
+        onDoubleClick();
+}
+
+// ----------------------------------------------------------------- Canvas
+
+namespace {
+
+class CanvasWidget : public QWidget {
+public:
+    CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        m_owner->paintNow();
+        QPainter p(this);
+        // One picture pixel per logical pixel; on high-DPI screens Qt scales
+        // without smoothing, so lines stay crisp.
+        p.drawImage(e->rect(), m_owner->image(), e->rect());
+    }
+    void resizeEvent(QResizeEvent *e) override { m_owner->handleResize(e->size()); }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() != Qt::LeftButton || m_tracking)
+            return;
+        const QPoint p = e->position().toPoint();
+        m_tracking = m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y());
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!m_tracking)
+            return;
+        const QPoint p = e->position().toPoint();
+        if (m_owner->onMouseDrag)
+            m_owner->onMouseDrag(p.x(), p.y());
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (!m_tracking || e->button() != Qt::LeftButton)
+            return;
+        m_tracking = false;
+        const QPoint p = e->position().toPoint();
+        if (m_owner->onMouseUp)
+            m_owner->onMouseUp(p.x(), p.y());
+    }
+
+private:
+    Canvas *m_owner;
+    bool m_tracking = false;
+};
+
+const QColor kErase(255, 255, 255);
+
+} // namespace
+
+Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
+    : Control(parent, name, geometry, anchors)
+{
+    m_image = QImage(geometry.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_image.fill(kErase);
+    setWidget(new CanvasWidget(this, parent));
+}
+
+int Canvas::width() const { return m_image.width(); }
+int Canvas::height() const { return m_image.height(); }
+
+void Canvas::refresh()
+{
+    m_dirty = true;
+    widget()->update();
+}
+
+void Canvas::paintNow()
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    m_image.fill(kErase);
+    if (onPaint) {
+        Graphics g(m_image);
+        onPaint(g);
+    }
+}
+
+Graphics Canvas::graphics()
+{
+    QWidget *w = widget();
+    return Graphics(m_image, [w](const QRect &r) { w->update(r); });
+}
+
+Rgb Canvas::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return Rgb{0, 0, 0};
+    const QRgb c = m_image.pixel(x, y);
+    return Rgb{qRed(c), qGreen(c), qBlue(c)};
+}
+
+void Canvas::handleResize(const QSize &size)
+{
+    const QSize s = size.expandedTo(QSize(1, 1));
+    if (s == m_image.size())
+        return;
+    // Until the window handles the resize, show the old picture where it fits.
+    QImage next(s, QImage::Format_RGB32);
+    next.fill(kErase);
+    {
+        QPainter p(&next);
+        p.drawImage(0, 0, m_image);
+    }
+    m_image = std::move(next);
+}
+
+} // namespace platform

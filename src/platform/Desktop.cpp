@@ -1,0 +1,156 @@
+#include "platform/Desktop.h"
+
+#include "platform/FolderDialog.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDrag>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+Desktop *g_installed = nullptr;
+
+QString screenText(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
+
+// Ends a local event loop once the watched widget is hidden or destroyed.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget *w, QEventLoop *loop) : m_loop(loop) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)
+            m_loop->quit();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QEventLoop *m_loop;
+};
+
+} // namespace
+
+Desktop &desktop()
+{
+    static QtDesktop qt;
+    return g_installed ? *g_installed : qt;
+}
+
+void setDesktop(Desktop *d) { g_installed = d; }
+
+// ------------------------------------------------------------- QtDesktop
+
+FolderItem QtDesktop::chooseFolder() { return runFolderDialog(); }
+
+void QtDesktop::messageBox(const QString &text)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(screenText(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+void QtDesktop::beep() { QApplication::beep(); }
+
+void QtDesktop::openUrl(const QString &url)
+{
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+bool QtDesktop::optionKeyDown()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+void QtDesktop::setClipboardText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+QString QtDesktop::clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+void QtDesktop::dragText(QWidget *source, const QString &text)
+{
+    auto *drag = new QDrag(source);
+    auto *mime = new QMimeData;
+    mime->setText(text);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}
+
+void QtDesktop::runModal(Window &window)
+{
+    QWidget *w = window.widget();
+    if (!w)
+        return;
+    QPointer<QWidget> guard(w);
+    w->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatcher watcher(w, &loop);
+    window.show();
+    w->activateWindow();
+    if (w->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    if (guard)
+        guard->setWindowModality(Qt::NonModal);
+}
+
+// ------------------------------------------------------- RecordingDesktop
+
+RecordingDesktop::RecordingDesktop() { setDesktop(this); }
+
+RecordingDesktop::~RecordingDesktop()
+{
+    if (g_installed == this)
+        setDesktop(nullptr);
+}
+
+FolderItem RecordingDesktop::chooseFolder()
+{
+    if (folderAnswers.empty())
+        return FolderItem();
+    FolderItem f = folderAnswers.front();
+    folderAnswers.pop_front();
+    return f;
+}
+
+void RecordingDesktop::messageBox(const QString &text)
+{
+    messages.append(text);
+    if (onMessage)
+        onMessage(text);
+}
+
+void RecordingDesktop::beep() { ++beeps; }
+void RecordingDesktop::openUrl(const QString &url) { openedUrls.append(url); }
+bool RecordingDesktop::optionKeyDown() { return option; }
+void RecordingDesktop::setClipboardText(const QString &text) { clipboard = text; }
+QString RecordingDesktop::clipboardText() { return clipboard; }
+void RecordingDesktop::dragText(QWidget *, const QString &text) { drags.append(text); }
+
+void RecordingDesktop::runModal(Window &window)
+{
+    ++modalRuns;
+    window.show();
+}
+
+} // namespace platform

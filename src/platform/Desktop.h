@@ -1,0 +1,89 @@
+#pragma once
+// Everything modal or system-wide goes through one interface, so tests can
+// answer dialogs from a script instead of blocking on them.
+
+#include "platform/FolderItem.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+class Window;
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Modal folder choice; none when the user cancels.
+    virtual FolderItem chooseFolder() = 0;
+    // Modal message box with an OK button. Carriage returns in the text are
+    // line breaks on screen.
+    virtual void messageBox(const QString &text) = 0;
+    virtual void beep() = 0;
+    virtual void openUrl(const QString &url) = 0;
+    // Whether the Option (Alt) key is held at this moment.
+    virtual bool optionKeyDown() = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+    virtual QString clipboardText() = 0;
+    // Drags text out of a control; returns when the drag has ended.
+    virtual void dragText(QWidget *source, const QString &text) = 0;
+    // Shows a window modally; returns once the window is hidden again.
+    virtual void runModal(Window &window) = 0;
+};
+
+// The desktop in use: the Qt one unless a test has installed another.
+Desktop &desktop();
+// Installs d (not owned) as the desktop; nullptr restores the Qt one.
+void setDesktop(Desktop *d);
+
+class QtDesktop : public Desktop {
+public:
+    FolderItem chooseFolder() override;
+    void messageBox(const QString &text) override;
+    void beep() override;
+    void openUrl(const QString &url) override;
+    bool optionKeyDown() override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    void dragText(QWidget *source, const QString &text) override;
+    void runModal(Window &window) override;
+};
+
+// The test double: answers folder choices from a script, records what the
+// program showed, and holds the Option key as told. Installs itself while
+// it lives.
+class RecordingDesktop : public Desktop {
+public:
+    RecordingDesktop();
+    ~RecordingDesktop() override;
+
+    std::deque<FolderItem> folderAnswers; // an empty script answers "cancel"
+    QStringList messages;
+    int beeps = 0;
+    QStringList openedUrls;
+    bool option = false;
+    QString clipboard;
+    QStringList drags;
+    int modalRuns = 0;
+    // Called when a message box is shown, e.g. to change state mid-command.
+    std::function<void(const QString &)> onMessage;
+
+    FolderItem chooseFolder() override;
+    void messageBox(const QString &text) override;
+    void beep() override;
+    void openUrl(const QString &url) override;
+    bool optionKeyDown() override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    void dragText(QWidget *source, const QString &text) override;
+    // Shows the window and returns at once; the test dismisses it.
+    void runModal(Window &window) override;
+};
+
+} // namespace platform

@@ -1,0 +1,197 @@
+#include "platform/Graphics.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// Products of two coordinate differences (each below 2^32) need more than 64 bits.
+__extension__ typedef __int128 Int128;
+
+// Offset along the minor axis after `i` steps along the major axis, for a line
+// that moves `minor` along the minor axis over `major` steps: i * minor / major
+// rounded half up. 0 <= minor <= major, major > 0, 0 <= i <= major.
+qint64 minorOffset(qint64 i, qint64 minor, qint64 major)
+{
+    return qint64((Int128(2) * i * minor + major) / (Int128(2) * major));
+}
+
+// Smallest step i >= 0 whose minor offset is at least k; n + 1 when no step up
+// to n reaches it. Inverts minorOffset: floor((2 i minor + major) / (2 major))
+// >= k  <=>  i >= major (2k - 1) / (2 minor).
+qint64 firstStepReaching(qint64 k, qint64 minor, qint64 major, qint64 n)
+{
+    if (k <= 0)
+        return 0;
+    if (minor == 0)
+        return n + 1;
+    const Int128 num = Int128(major) * (2 * k - 1);
+    const Int128 den = Int128(2) * minor;
+    const Int128 step = (num + den - 1) / den;
+    return step > n ? n + 1 : qint64(step);
+}
+
+QRgb toPixel(Rgb c)
+{
+    return qRgb(std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255));
+}
+
+} // namespace
+
+Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
+    : m_image(image), m_touched(std::move(touched))
+{
+    // Lines and rectangles write 32-bit pixels straight into the scan lines.
+    if (!m_image.isNull() && m_image.format() != QImage::Format_RGB32 &&
+        m_image.format() != QImage::Format_ARGB32)
+        m_image.convertTo(QImage::Format_RGB32);
+}
+
+int Graphics::width() const { return m_image.width(); }
+
+int Graphics::height() const { return m_image.height(); }
+
+void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h)
+{
+    const qint64 left = std::max<qint64>(x, 0);
+    const qint64 top = std::max<qint64>(y, 0);
+    const qint64 right = std::min<qint64>(x + w, m_image.width());
+    const qint64 bottom = std::min<qint64>(y + h, m_image.height());
+    if (left >= right || top >= bottom)
+        return;
+    const QRgb value = toPixel(m_color);
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    for (qint64 row = top; row < bottom; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(bits + row * stride);
+        std::fill(line + left, line + right, value);
+    }
+    if (m_touched)
+        m_touched(QRect(int(left), int(top), int(right - left), int(bottom - top)));
+}
+
+void Graphics::fillRect(int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    fillClipped(x, y, w, h);
+}
+
+// The pen's corner walks the Bresenham path of the line; the pixels covered
+// are the union of the pen rectangles at every corner position. Row by row
+// that union is one run: the corners whose rectangle reaches the row form a
+// contiguous stretch of the path, and x moves at most one pixel per step, so
+// their rectangles overlap into [leftmost corner, rightmost corner + w). Each
+// row's stretch is found by arithmetic, so only rows of the picture are
+// visited, however far outside it the ends lie.
+void Graphics::drawLine(int x1, int y1, int x2, int y2)
+{
+    const qint64 w = m_penWidth;
+    const qint64 h = m_penHeight;
+    qint64 ax = x1, ay = y1, bx = x2, by = y2;
+
+    if (ax == bx || ay == by) {
+        const qint64 left = std::min(ax, bx);
+        const qint64 top = std::min(ay, by);
+        fillClipped(left, top, std::max(ax, bx) - left + w, std::max(ay, by) - top + h);
+        return;
+    }
+
+    const qint64 adx = std::llabs(bx - ax);
+    const qint64 ady = std::llabs(by - ay);
+    const bool xMajor = adx >= ady;
+    // Walk along the major axis in increasing order, so a line and its reverse
+    // give the same pixels.
+    if ((xMajor && ax > bx) || (!xMajor && ay > by)) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
+    const qint64 n = xMajor ? adx : ady;
+    const qint64 minor = xMajor ? ady : adx;
+    const bool minorForward = xMajor ? by > ay : bx > ax;
+
+    const qint64 imgW = m_image.width();
+    const qint64 imgH = m_image.height();
+    const qint64 minX = std::min(ax, bx), maxX = std::max(ax, bx) + w;
+    const qint64 rowFirst = std::max<qint64>(std::min(ay, by), 0);
+    const qint64 rowEnd = std::min<qint64>(std::max(ay, by) + h, imgH);
+    if (rowFirst >= rowEnd || maxX <= 0 || minX >= imgW)
+        return;
+
+    const QRgb value = toPixel(m_color);
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    qint64 doneLeft = imgW, doneRight = 0, doneTop = imgH, doneBottom = 0;
+
+    const auto cornerX = [&](qint64 i) {
+        if (xMajor)
+            return ax + i;
+        const qint64 off = minorOffset(i, minor, n);
+        return minorForward ? ax + off : ax - off;
+    };
+
+    for (qint64 row = rowFirst; row < rowEnd; ++row) {
+        // Steps whose corner y lies in [row - h + 1, row].
+        qint64 first = 0, last = 0;
+        if (xMajor) {
+            // Corner y = ay +/- minorOffset(i): the wanted offsets form [kLo, kHi].
+            const qint64 kLo = minorForward ? row - h + 1 - ay : ay - row;
+            const qint64 kHi = minorForward ? row - ay : ay - row + h - 1;
+            first = firstStepReaching(kLo, minor, n, n);
+            last = std::min(firstStepReaching(kHi + 1, minor, n, n) - 1, n);
+        } else {
+            first = std::max<qint64>(row - h + 1 - ay, 0);
+            last = std::min<qint64>(row - ay, n);
+        }
+        if (first > last)
+            continue;
+        const qint64 xa = cornerX(first), xb = cornerX(last);
+        const qint64 left = std::max<qint64>(std::min(xa, xb), 0);
+        const qint64 right = std::min<qint64>(std::max(xa, xb) + w, imgW);
+        if (left >= right)
+            continue;
+        auto *line = reinterpret_cast<QRgb *>(bits + row * stride);
+        std::fill(line + left, line + right, value);
+        doneLeft = std::min(doneLeft, left);
+        doneRight = std::max(doneRight, right);
+        doneTop = std::min(doneTop, row);
+        doneBottom = row + 1;
+    }
+    if (m_touched && doneLeft < doneRight)
+        m_touched(QRect(int(doneLeft), int(doneTop), int(doneRight - doneLeft),
+                        int(doneBottom - doneTop)));
+}
+
+void Graphics::drawString(const QString &text, int x, int y)
+{
+    if (m_image.isNull() || text.isEmpty())
+        return;
+    const QFont font = QGuiApplication::font();
+    {
+        QPainter painter(&m_image);
+        painter.setFont(font);
+        painter.setPen(QColor(toPixel(m_color)));
+        painter.drawText(QPoint(x, y), text);
+    }
+    if (m_touched) {
+        const QRect bounds = QFontMetrics(font, &m_image).boundingRect(text).translated(x, y);
+        const QRect clipped = bounds.intersected(m_image.rect());
+        if (!clipped.isEmpty())
+            m_touched(clipped);
+    }
+}
+
+Rgb Graphics::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return Rgb{0, 0, 0};
+    const QRgb p = m_image.pixel(x, y);
+    return Rgb{qRed(p), qGreen(p), qBlue(p)};
+}
+
+} // namespace platform

@@ -1,0 +1,212 @@
+#include "platform/MenuBar.h"
+
+#include "platform/Application.h"
+#include "platform/Window.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+
+namespace platform {
+
+namespace {
+MenuBar *g_current = nullptr;
+
+// Qt's own key code for the one character after the modifiers.
+Qt::Key keyFor(QChar c)
+{
+    const QChar u = c.toUpper();
+    return static_cast<Qt::Key>(u.unicode());
+}
+} // namespace
+
+QList<QKeySequence> parseShortcutText(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    Qt::KeyboardModifiers mods;
+    qsizetype i = 0;
+    for (;;) {
+        auto modifierAt = [&](QLatin1String word) {
+            return text.mid(i, word.size()).compare(word, Qt::CaseInsensitive) == 0 &&
+                   i + word.size() < text.size() &&
+                   (text[i + word.size()] == u'+' || text[i + word.size()] == u'-') &&
+                   i + word.size() + 1 < text.size();
+        };
+        if (modifierAt(QLatin1String("Cmd"))) {
+            mods |= Qt::ControlModifier;
+            i += 4;
+        } else if (modifierAt(QLatin1String("Alt"))) {
+            mods |= Qt::AltModifier;
+            i += 4;
+        } else {
+            break;
+        }
+    }
+    if (text.size() - i != 1)
+        return {};
+    const Qt::Key key = keyFor(text[i]);
+    QList<QKeySequence> seqs{QKeySequence(QKeyCombination(mods, key))};
+    // Where "+" needs Shift (US layout: Shift+=) the key event carries Shift;
+    // the keypad plus carries the keypad modifier. Both are the plus key.
+    if (key == Qt::Key_Plus) {
+        seqs.append(QKeySequence(QKeyCombination(mods | Qt::ShiftModifier, key)));
+        seqs.append(QKeySequence(QKeyCombination(mods | Qt::KeypadModifier, key)));
+    }
+    return seqs;
+}
+
+MenuItem::MenuItem(MenuItemKind kind, const QString &name) : m_kind(kind), m_name(name)
+{
+    m_action = new QAction();
+    m_action->setObjectName(name);
+    if (kind == MenuItemKind::Quit)
+        m_action->setMenuRole(QAction::QuitRole);
+    else if (name == QLatin1String("Ueber"))
+        m_action->setMenuRole(QAction::AboutRole);
+    else
+        m_action->setMenuRole(QAction::NoRole);
+    // A shortcut fires wherever focus is inside one of our windows.
+    m_action->setShortcutContext(Qt::ApplicationShortcut);
+    QAction *action = m_action;
+    QObject::connect(m_action, &QAction::triggered, m_action, [action, name = m_name](bool checked) {
+        // Qt flips a checkable action before it reports the trigger; our
+        // check marks belong to the handlers, so undo that flip first.
+        if (action->isCheckable()) {
+            QSignalBlocker block(action);
+            action->setChecked(!checked);
+        }
+        if (auto *app = Application::instance())
+            app->routeMenuCommand(name);
+    });
+}
+
+MenuItem::~MenuItem()
+{
+    m_children.clear();
+    delete m_menu;
+    delete m_action;
+}
+
+void MenuItem::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    m_action->setSeparator(caption == QLatin1String("-"));
+    QString shown = caption;
+    shown.replace(u'&', QLatin1String("&&")); // no accidental mnemonics
+    m_action->setText(shown);
+    if (m_menu)
+        m_menu->setTitle(shown);
+}
+
+void MenuItem::setShortcutText(const QString &text)
+{
+    m_shortcut = text;
+    m_action->setShortcuts(parseShortcutText(text));
+}
+
+bool MenuItem::isEnabled() const { return m_action->isEnabled(); }
+void MenuItem::setEnabled(bool on) { m_action->setEnabled(on); }
+bool MenuItem::isChecked() const { return m_action->isChecked(); }
+
+void MenuItem::setChecked(bool on)
+{
+    if (on)
+        m_action->setCheckable(true);
+    m_action->setChecked(on);
+}
+
+QMenu *MenuItem::menu()
+{
+    if (!m_menu) {
+        m_menu = new QMenu();
+        m_menu->setTitle(m_action->text());
+        m_action->setMenu(m_menu);
+        QObject::connect(m_menu, &QMenu::aboutToShow, m_menu, [] {
+            if (auto *bar = MenuBar::current())
+                bar->runEnablingPass();
+        });
+    }
+    return m_menu;
+}
+
+void MenuItem::append(std::unique_ptr<MenuItem> child)
+{
+    menu()->addAction(child->action());
+    m_children.push_back(std::move(child));
+}
+
+MenuItem *MenuItem::childNamed(const QString &name) const
+{
+    for (const auto &c : m_children)
+        if (c->name() == name)
+            return c.get();
+    return nullptr;
+}
+
+MenuBar::MenuBar() = default;
+
+MenuBar::~MenuBar()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void MenuBar::append(std::unique_ptr<MenuItem> menu)
+{
+    menu->menu();
+    m_menus.push_back(std::move(menu));
+}
+
+MenuItem *MenuBar::menuNamed(const QString &name) const
+{
+    for (const auto &m : m_menus)
+        if (m->name() == name)
+            return m.get();
+    return nullptr;
+}
+
+MenuItem *MenuBar::find(const QString &name) const
+{
+    MenuItem *found = nullptr;
+    forEach([&](MenuItem &item) {
+        if (!found && item.name() == name)
+            found = &item;
+    });
+    return found;
+}
+
+QMenuBar *MenuBar::createWidgetBar(QWidget *parent)
+{
+    auto *bar = new QMenuBar(parent);
+    for (const auto &m : m_menus)
+        bar->addMenu(m->menu());
+    return bar;
+}
+
+void MenuBar::runEnablingPass()
+{
+    Application *app = Application::instance();
+    Window *front = Window::frontWindow();
+    forEach([&](MenuItem &item) {
+        if (!item.children().empty() || item.isSeparator())
+            return;
+        bool on = false;
+        if (item.kind() == MenuItemKind::Quit)
+            on = true;
+        else if (item.autoEnable())
+            on = (front && front->hasMenuHandler(item.name())) ||
+                 (app && app->hasMenuHandler(item.name()));
+        item.setEnabled(on);
+    });
+    if (app)
+        app->Event_EnableMenuItems();
+    if (front)
+        front->Event_EnableMenuItems();
+}
+
+MenuBar *MenuBar::current() { return g_current; }
+void MenuBar::setCurrent(MenuBar *bar) { g_current = bar; }
+
+} // namespace platform

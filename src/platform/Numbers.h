@@ -1,0 +1,31 @@
+#pragma once
+// Text-to-number and number-to-text rules shared by every reader and by the
+// value readout. None of them depends on the process locale.
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace platform {
+
+// The decimal number at the start of the text (blanks before it skipped;
+// sign, digits, decimal point, exponent); the rest is ignored. Text that does
+// not start with a number gives 0. "inf", "nan", hex and a lone sign are not
+// numbers.
+double lenientNumber(QStringView text);
+
+// A double as an Int32, truncated toward zero. NaN gives 0; values outside
+// the Int32 range are clamped first, since converting them is undefined.
+std::int32_t toInteger(double v);
+
+// Pattern "#,##0.0": thousands grouped with ",", one decimal after ".".
+QString formatGrouped1(double v);
+
+// Pattern "-0.00": a minus sign only for negative values, two decimals.
+QString formatFixed2(double v);
+
+// Characters [pos1, pos1 + count) of a line, with pos1 counted from 1 as in
+// fixed-column file layouts. Past the end gives the characters that are there.
+QString columnText(const QString &line, int pos1, int count);
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+#include <QDebug>
+
+namespace platform {
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+    constexpr bool operator==(const Rgb &) const = default;
+};
+
+inline QDebug operator<<(QDebug d, const Rgb &c)
+{
+    QDebugStateSaver s(d);
+    d.nospace() << "Rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
+    return d;
+}
+
+} // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+// Reading text files line by line: LF, CR and CR LF all end a line; UTF-8 is
+// decoded, and text that is not valid UTF-8 is read as Latin-1.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+// All lines of the file (without their line ends), or nothing when the file
+// cannot be opened or read (missing, a folder, no permission). A final line
+// end does not start another line. With maxLines >= 0 reading stops once that
+// many lines are complete, so a huge file costs no more than its first lines.
+std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines = -1);
+
+// The same rule applied to bytes already in memory.
+QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines = -1);
+
+} // namespace platform

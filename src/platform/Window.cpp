@@ -1,0 +1,374 @@
+#include "platform/Window.h"
+
+#include "platform/Controls.h"
+#include "platform/MenuBar.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Front first. The list holds the open windows; a closed window leaves it.
+std::vector<std::shared_ptr<Window>> &windowList()
+{
+    static std::vector<std::shared_ptr<Window>> list;
+    return list;
+}
+
+// Releases a reference from the event loop, so that a window that closes
+// from inside one of its own widget's events is not destroyed under it.
+void releaseLater(std::shared_ptr<Window> w)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [keep = std::move(w)] {});
+}
+
+} // namespace
+
+// The top-level widget: an optional menu bar on top, the content below it.
+class WindowWidget : public QWidget {
+public:
+    WindowWidget(Window *owner, const WindowSettings &s) : m_owner(owner), m_settings(s)
+    {
+        Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (s.frame == WindowFrame::MovableModal) {
+            f |= Qt::Dialog;
+        } else {
+            f |= Qt::Window;
+            if (s.closeBox)
+                f |= Qt::WindowCloseButtonHint;
+            if (s.minimizeBox)
+                f |= Qt::WindowMinimizeButtonHint;
+            if (s.zoomBox)
+                f |= Qt::WindowMaximizeButtonHint;
+        }
+        setWindowFlags(f);
+        m_resizeTimer.setSingleShot(true);
+        m_resizeTimer.setInterval(250);
+        QObject::connect(&m_resizeTimer, &QTimer::timeout, this, [this] {
+            if (m_owner)
+                m_owner->handleUserResize();
+        });
+    }
+
+    void setParts(QMenuBar *bar, QWidget *content)
+    {
+        m_bar = bar;
+        m_content = content;
+    }
+    int barHeight() const { return m_bar ? m_bar->sizeHint().height() : 0; }
+
+    void applyLimits()
+    {
+        const int bh = barHeight();
+        if (!m_settings.resizable) {
+            setFixedSize(m_settings.contentSize + QSize(0, bh));
+            return;
+        }
+        if (m_settings.minimumSize.isValid())
+            setMinimumSize(m_settings.minimumSize + QSize(0, bh));
+        if (m_settings.maximumSize.isValid())
+            setMaximumSize(m_settings.maximumSize + QSize(0, bh));
+    }
+
+    // Lays out the bar and the content for the widget's current size and
+    // returns whether the content size changed.
+    bool layoutParts(const QSize &size)
+    {
+        const int bh = barHeight();
+        if (m_bar)
+            m_bar->setGeometry(0, 0, size.width(), bh);
+        const QSize contentSize(size.width(), std::max(0, size.height() - bh));
+        const bool changed = contentSize != m_content->size();
+        m_content->setGeometry(0, bh, contentSize.width(), contentSize.height());
+        if (m_owner)
+            m_owner->layoutControls(contentSize);
+        return changed;
+    }
+
+    void detach()
+    {
+        m_owner = nullptr;
+        m_resizeTimer.stop();
+    }
+    void cancelPendingResize() { m_resizeTimer.stop(); }
+    bool m_inProgrammaticResize = false;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowActivate && m_owner)
+            m_owner->handleActivated();
+        else if (e->type() == QEvent::WindowDeactivate && m_owner)
+            m_owner->handleDeactivated();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        const bool changed = layoutParts(e->size());
+        if (!changed || !m_owner || m_inProgrammaticResize || !isVisible())
+            return;
+        if (m_settings.liveResize)
+            m_owner->handleUserResize();
+        else
+            m_resizeTimer.start(); // once, when the user has stopped resizing
+    }
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (m_owner && !m_owner->isClosed()) {
+            e->ignore();
+            if (!m_owner->isClosing())
+                m_owner->close();
+            return;
+        }
+        e->accept();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool returnKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (returnKey && plain && m_owner && m_owner->handleReturnKey()) {
+            e->accept();
+            return;
+        }
+        QWidget::keyPressEvent(e);
+    }
+
+private:
+    Window *m_owner;
+    WindowSettings m_settings;
+    QMenuBar *m_bar = nullptr;
+    QWidget *m_content = nullptr;
+    QTimer m_resizeTimer;
+};
+
+Window::Window(const WindowSettings &settings) : m_settings(settings)
+{
+    m_widget = new WindowWidget(this, settings);
+    m_widget->setWindowTitle(settings.title);
+    m_title = settings.title;
+    QMenuBar *bar = nullptr;
+    if (settings.menuBarInWindow && MenuBar::current())
+        bar = MenuBar::current()->createWidgetBar(m_widget);
+    m_content = new QWidget(m_widget);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_widget->setParts(bar, m_content);
+    m_content->setGeometry(0, m_widget->barHeight(), settings.contentSize.width(),
+                           settings.contentSize.height());
+    m_widget->m_inProgrammaticResize = true;
+    m_widget->resize(settings.contentSize + QSize(0, m_widget->barHeight()));
+    m_widget->m_inProgrammaticResize = false;
+    m_widget->applyLimits();
+}
+
+Window::~Window()
+{
+    if (m_widget) {
+        m_widget->detach();
+        delete m_widget;
+    }
+}
+
+void Window::registerWindow(const std::shared_ptr<Window> &w)
+{
+    auto &list = windowList();
+    if (std::find(list.begin(), list.end(), w) != list.end())
+        return;
+    list.insert(list.begin(), w);
+    if (w->m_settings.visibleAtCreation)
+        w->show();
+    if (auto *app = Application::instance())
+        app->windowsChanged();
+}
+
+std::vector<std::shared_ptr<Window>> Window::openWindows() { return windowList(); }
+
+Window *Window::frontWindow()
+{
+    for (const auto &w : windowList())
+        if (!w->m_closed && !w->m_closing && w->isVisible())
+            return w.get();
+    return nullptr;
+}
+
+QString Window::title() const { return m_title; }
+
+void Window::setTitle(const QString &title)
+{
+    m_title = title;
+    if (m_widget)
+        m_widget->setWindowTitle(title);
+}
+
+void Window::show()
+{
+    if (m_closed)
+        return;
+    m_widget->show();
+    m_widget->raise();
+}
+
+void Window::hide()
+{
+    if (m_widget)
+        m_widget->hide();
+    m_active = false;
+    if (auto *app = Application::instance())
+        app->windowsChanged();
+}
+
+bool Window::isVisible() const { return m_widget && !m_closed && m_widget->isVisible(); }
+
+void Window::activate()
+{
+    if (m_closed || m_closing)
+        return;
+    show();
+    m_widget->activateWindow();
+    for (const auto &w : windowList())
+        if (w.get() != this)
+            w->m_active = false;
+    m_active = false; // an explicit request always raises the event
+    handleActivated();
+}
+
+void Window::handleActivated()
+{
+    if (m_active || m_closed || m_closing)
+        return;
+    m_active = true;
+    auto &list = windowList();
+    auto it = std::find_if(list.begin(), list.end(), [this](auto &w) { return w.get() == this; });
+    if (it != list.end())
+        std::rotate(list.begin(), it, it + 1);
+    Event_Activate();
+}
+
+void Window::handleDeactivated() { m_active = false; }
+
+void Window::close()
+{
+    if (m_closing || m_closed)
+        return;
+    std::shared_ptr<Window> self;
+    auto &list = windowList();
+    auto it = std::find_if(list.begin(), list.end(), [this](auto &w) { return w.get() == this; });
+    if (it != list.end())
+        self = *it;
+    m_closing = true;
+    Event_Close();
+    m_closing = false;
+    m_closed = true;
+    m_active = false;
+    if (m_widget) {
+        m_widget->cancelPendingResize();
+        m_widget->hide();
+    }
+    auto again =
+        std::find_if(list.begin(), list.end(), [this](auto &w) { return w.get() == this; });
+    if (again != list.end())
+        list.erase(again);
+    releaseLater(std::move(self));
+    if (auto *app = Application::instance())
+        app->windowsChanged();
+}
+
+QSize Window::contentSize() const { return m_content->size(); }
+
+void Window::resizeContent(const QSize &size)
+{
+    if (m_closed)
+        return;
+    QSize s = size;
+    if (m_settings.minimumSize.isValid())
+        s = s.expandedTo(m_settings.minimumSize);
+    if (m_settings.maximumSize.isValid())
+        s = s.boundedTo(m_settings.maximumSize);
+    m_widget->m_inProgrammaticResize = true;
+    m_widget->resize(s + QSize(0, m_widget->barHeight()));
+    m_widget->layoutParts(s + QSize(0, m_widget->barHeight()));
+    m_widget->m_inProgrammaticResize = false;
+    m_widget->cancelPendingResize();
+    handleUserResize();
+}
+
+void Window::layoutControls(const QSize &contentSize)
+{
+    for (auto &[name, c] : m_controls)
+        c->applyAnchors(contentSize);
+}
+
+void Window::handleUserResize()
+{
+    if (!m_closed && !m_closing)
+        Event_Resized();
+}
+
+void Window::refresh()
+{
+    for (auto &[name, c] : m_controls) {
+        if (auto *canvas = dynamic_cast<Canvas *>(c.get()))
+            canvas->refresh();
+        else
+            c->widget()->update();
+    }
+}
+
+void Window::AddMenuHandler(const QString &itemName, MenuHandler handler)
+{
+    m_handlers[itemName] = std::move(handler);
+}
+
+bool Window::hasMenuHandler(const QString &itemName) const
+{
+    return m_handlers.count(itemName) != 0;
+}
+
+bool Window::callMenuHandler(const QString &itemName)
+{
+    auto it = m_handlers.find(itemName);
+    if (it == m_handlers.end())
+        return false;
+    MenuHandler h = it->second; // the handler may close this window
+    return h();
+}
+
+MenuItem *Window::menuItem(const QString &name) const
+{
+    return MenuBar::current() ? MenuBar::current()->find(name) : nullptr;
+}
+
+void Window::setTabOrder(const std::vector<Control *> &order)
+{
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i]->widget(), order[i + 1]->widget());
+    for (auto &[name, c] : m_controls) {
+        const bool inOrder = std::find(order.begin(), order.end(), c.get()) != order.end();
+        if (!inOrder)
+            c->widget()->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
+void Window::setDefaultButton(const QString &name) { m_defaultButton = name; }
+
+bool Window::handleReturnKey()
+{
+    auto *b = control<PushButton>(m_defaultButton);
+    if (!b || !b->isEnabled() || !b->isVisible())
+        return false;
+    b->push();
+    return true;
+}
+
+QWidget *Window::widget() const { return m_widget; }
+QWidget *Window::contentWidget() const { return m_content; }
+
+} // namespace platform

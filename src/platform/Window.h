@@ -1,0 +1,133 @@
+#pragma once
+// One top-level window of the program: its settings, its controls (reached by
+// name), its menu handlers and the events the program handles. The window
+// object outlives its widget while something refers to it, and closing is
+// idempotent: the close handling runs exactly once.
+
+#include "platform/Application.h"
+
+#include <QSize>
+#include <QString>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+class Control;
+class MenuItem;
+class WindowWidget;
+
+enum class WindowFrame { Document, MovableModal };
+
+struct WindowSettings {
+    QString title;
+    QSize contentSize;
+    QSize minimumSize;
+    QSize maximumSize;
+    bool resizable = true;
+    bool liveResize = true; // false: Event_Resized once, when the user ends a resize
+    bool closeBox = true;
+    bool minimizeBox = false;
+    bool zoomBox = false;
+    WindowFrame frame = WindowFrame::Document;
+    bool visibleAtCreation = true;
+    bool menuBarInWindow = true; // where menus sit inside windows
+};
+
+class Window : public std::enable_shared_from_this<Window> {
+public:
+    explicit Window(const WindowSettings &settings);
+    virtual ~Window();
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    virtual void Event_Activate() {}
+    virtual void Event_Resized() {}
+    virtual void Event_EnableMenuItems() {}
+    virtual void Event_Close() {}
+
+    // Makes the window known to the window list and shows it if its settings
+    // say so. Call once, right after construction, with the owning pointer.
+    static void registerWindow(const std::shared_ptr<Window> &w);
+    // Open windows, front first.
+    static std::vector<std::shared_ptr<Window>> openWindows();
+    // The frontmost open, visible window; nullptr when none.
+    static Window *frontWindow();
+
+    QString title() const;
+    void setTitle(const QString &title);
+
+    void show();
+    void hide();
+    bool isVisible() const;
+    // Brings the window to the front and raises Event_Activate.
+    void activate();
+
+    // Runs the close handling once, then hides and releases the widget.
+    // Closing a window that is closed or closing does nothing.
+    void close();
+    bool isClosed() const { return m_closed; }
+    bool isClosing() const { return m_closing; }
+
+    // Size of the content area below any menu bar.
+    QSize contentSize() const;
+    // Resizes the content area and handles the resize at once, as if the user
+    // had ended a resize at that size.
+    void resizeContent(const QSize &size);
+    // Asks every control to repaint, erasing first.
+    void refresh();
+
+    void AddMenuHandler(const QString &itemName, MenuHandler handler);
+    bool hasMenuHandler(const QString &itemName) const;
+    bool callMenuHandler(const QString &itemName);
+
+    // The item of that name in the one menu bar.
+    MenuItem *menuItem(const QString &name) const;
+
+    // Controls are created by the window and reached by name.
+    template <class T> T *control(const QString &name) const
+    {
+        auto it = m_controls.find(name);
+        return it == m_controls.end() ? nullptr : dynamic_cast<T *>(it->second.get());
+    }
+    template <class T, class... Args> T *addControl(const QString &name, Args &&...args)
+    {
+        auto c = std::make_unique<T>(contentWidget(), name, std::forward<Args>(args)...);
+        T *raw = c.get();
+        m_controls[name] = std::move(c);
+        m_tabOrder.push_back(raw);
+        return raw;
+    }
+    // The order in which the keyboard focus moves between controls.
+    void setTabOrder(const std::vector<Control *> &order);
+    // Pushed by Return while enabled.
+    void setDefaultButton(const QString &name);
+
+    QWidget *widget() const; // nullptr once closed
+    QWidget *contentWidget() const;
+
+    // Called by the widget layer.
+    void handleActivated();
+    void handleDeactivated();
+    void handleUserResize();
+    bool handleReturnKey();
+    void layoutControls(const QSize &contentSize);
+
+private:
+    WindowSettings m_settings;
+    QString m_title;
+    bool m_active = false;
+    WindowWidget *m_widget = nullptr;
+    QWidget *m_content = nullptr;
+    std::map<QString, std::unique_ptr<Control>> m_controls;
+    std::vector<Control *> m_tabOrder;
+    std::map<QString, MenuHandler> m_handlers;
+    QString m_defaultButton;
+    bool m_closing = false;
+    bool m_closed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,354 @@
+#include "spectrum/SpectWindow.h"
+
+#include "app/App.h"
+#include "instrument/InstrWindow.h"
+#include "platform/Desktop.h"
+#include "platform/MenuBar.h"
+#include "platform/Numbers.h"
+#include "spectrum/core/Readout.h"
+#include "spectrum/core/SpectrumScale.h"
+#include "spectrum/core/ToneFile.h"
+
+#include <QSize>
+
+namespace {
+
+constexpr platform::Rgb kBlack{0, 0, 0};
+constexpr platform::Rgb kWhite{255, 255, 255};
+constexpr platform::Rgb kBlue{0, 126, 255};
+constexpr platform::Rgb kRed{255, 0, 0};
+constexpr platform::Rgb kGreen{0, 255, 0};
+constexpr platform::Rgb kYellow{255, 255, 0};
+
+constexpr int kBroadPen = 3;
+
+platform::WindowSettings spectSettings()
+{
+    platform::WindowSettings s;
+    s.title = QStringLiteral("Spektrum");
+    s.contentSize = QSize(630, 300);
+    s.minimumSize = QSize(630, 300);
+    s.maximumSize = QSize(1024, 800);
+    s.resizable = true;
+    s.liveResize = false;
+    s.closeBox = true;
+    s.minimizeBox = false;
+    s.zoomBox = false;
+    s.frame = platform::WindowFrame::Document;
+    return s;
+}
+
+struct FrequencyTick {
+    double f;
+    const char *label;
+    int labelShift;
+};
+
+constexpr FrequencyTick kFrequencyTicks[] = {
+    {20, "20", 3},      {50, "50", -6},     {100, "100", -6}, {200, "200", -6},    {500, "500", -6},
+    {1000, "1k", -6},   {2000, "2k", -6},   {5000, "5k", -6}, {10000, "10kHz", -6},
+};
+
+} // namespace
+
+platform::CursorShape PickCursor()
+{
+    return platform::CursorShape::Cross;
+}
+
+std::shared_ptr<SpectWindow> SpectWindow::create()
+{
+    auto w = std::make_shared<SpectWindow>();
+    platform::Window::registerWindow(w);
+    return w;
+}
+
+SpectWindow::SpectWindow() : platform::Window(spectSettings())
+{
+    auto *c = addControl<platform::Canvas>(QStringLiteral("Canvas1"), QRect(0, 0, 630, 300),
+                                           platform::AnchorAll);
+    c->onPaint = [this](platform::Graphics &g) { Canvas1_Paint(g); };
+    c->onMouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
+    c->onMouseDrag = [this](int x, int y) { Canvas1_MouseDrag(x, y); };
+    c->onMouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
+    // The canvas takes no keyboard focus.
+    setTabOrder({});
+    AddMenuHandlers();
+}
+
+void SpectWindow::AddMenuHandlers()
+{
+    AddMenuHandler(QStringLiteral("AblageSchließen"), [this] { return _AblageSchließen_Action(); });
+    AddMenuHandler(QStringLiteral("BearbeitenPhase"), [this] { return _BearbeitenPhase_Action(); });
+    AddMenuHandler(QStringLiteral("BearbeitendB"), [this] { return _BearbeitendB_Action(); });
+    AddMenuHandler(QStringLiteral("BearbeitenFein"), [this] { return _BearbeitenFein_Action(); });
+}
+
+platform::Canvas *SpectWindow::canvas() const
+{
+    return control<platform::Canvas>(QStringLiteral("Canvas1"));
+}
+
+std::int32_t SpectWindow::margin() const
+{
+    return App() ? App()->Rand : 0;
+}
+
+spectrum::PlotLayout SpectWindow::paintedLayout() const
+{
+    spectrum::PlotLayout l;
+    l.factor = factor;
+    l.yAxis = yAxis;
+    l.vert = vert;
+    l.freq = Freq;
+    l.anzahl = Anzahl;
+    l.fineLine = FineLine;
+    l.phase = Phase;
+    l.plus20 = m_paintedPlus20;
+    return l;
+}
+
+// ---------------------------------------------------------------- mouse
+
+bool SpectWindow::Canvas1_MouseDown(int x, int y)
+{
+    canvas()->setCursor(PickCursor());
+    if (y < vert)
+        WriteVal(x, y);
+    return true;
+}
+
+void SpectWindow::Canvas1_MouseDrag(int x, int y)
+{
+    auto *c = canvas();
+    c->setCursor(PickCursor());
+    if (x < c->width() && y < vert && y > 0)
+        WriteVal(x, y);
+}
+
+void SpectWindow::Canvas1_MouseUp(int, int)
+{
+    canvas()->setCursor(platform::CursorShape::Arrow);
+}
+
+// ---------------------------------------------------------------- painting
+
+void SpectWindow::Canvas1_Paint(platform::Graphics &g)
+{
+    m_paintedPlus20 = BearbeitendB()->isChecked();
+    const int w = g.width();
+    const int h = g.height();
+    const std::int32_t r = margin();
+    // A tone without a usable fundamental has no positions: axes only.
+    const std::size_t rows = Freq > 0.0 ? spectrum::drawnRows(Werte, Anzahl) : 0;
+
+    g.setForeColor(kBlack);
+    g.fillRect(0, 0, w, h);
+    g.setForeColor(kBlue);
+    if (!FineLine)
+        g.setPenWidth(kBroadPen);
+    for (std::size_t i = 0; i < rows; ++i)
+        drawFreq(g, Werte[i][0], double(i + 1) * Freq);
+    if (Phase) {
+        g.setForeColor(kRed);
+        const std::int32_t yPi = platform::toInteger(vert / 2.0);
+        g.drawLine(r, yPi, w - 4, yPi);
+        g.drawString(QStringLiteral("π"), 16, platform::toInteger(vert / 2.0 + 5));
+        g.drawString(QStringLiteral("-π"), 9, h - 4);
+        for (std::size_t j = 0; j < rows; ++j)
+            drawPhase(g, Werte[j][1], double(j + 1) * Freq);
+    }
+    g.setPenWidth(1);
+    drawAxis(g);
+}
+
+// Draws with the +20 dB state read when the current paint began.
+void SpectWindow::drawFreq(platform::Graphics &g, double level, double f)
+{
+    const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
+    if (m_paintedPlus20)
+        g.setForeColor(kYellow);
+    g.drawLine(x, spectrum::levelToY(level, m_paintedPlus20, vert), x, vert);
+}
+
+void SpectWindow::drawPhase(platform::Graphics &g, double phase, double f)
+{
+    const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
+    g.drawLine(x, spectrum::phaseToY(phase, vert), x, vert);
+}
+
+void SpectWindow::drawAxis(platform::Graphics &g)
+{
+    const int w = g.width();
+    const int h = g.height();
+    const std::int32_t r = margin();
+
+    g.setForeColor(kGreen);
+    if (!FineLine)
+        g.setPenWidth(kBroadPen);
+    g.drawLine(4, vert, w - 4, vert);
+    g.drawLine(r, 4, r, h - 4);
+    g.setPenWidth(1);
+
+    for (const auto &tick : kFrequencyTicks) {
+        const std::int32_t x = spectrum::frequencyToX(tick.f, factor, yAxis);
+        g.drawLine(x, vert - 2, x, vert + 5);
+        g.drawString(QString::fromLatin1(tick.label), x + tick.labelShift, vert + 17);
+    }
+
+    int shift = 0;
+    if (m_paintedPlus20) {
+        g.setForeColor(kYellow);
+        shift = spectrum::kLevelShift;
+    }
+    for (int k = 1; k <= 7; ++k) {
+        const std::int32_t y = platform::toInteger(double(vert) * k / 8.0);
+        g.drawLine(26, y, r, y);
+    }
+    for (int k = 1; k <= 7; k += 2) {
+        g.drawString(QStringLiteral("-") + QString::number(10 * k + shift), 4,
+                     platform::toInteger(double(vert) * k / 8.0 + 5));
+    }
+}
+
+void SpectWindow::InitScale()
+{
+    const auto *c = canvas();
+    const spectrum::Scale s = spectrum::computeScale(c->width(), c->height(), margin());
+    factor = s.factor;
+    yAxis = s.yAxis;
+    vert = s.vert;
+}
+
+// ---------------------------------------------------------------- readout
+
+void SpectWindow::WriteVal(int x, int)
+{
+    // Before the first scale there is no plot to read.
+    if (!(factor > 0.0))
+        return;
+    platform::Graphics g = canvas()->graphics();
+    if (g.pixel(x, vert - 3) == kBlack)
+        return;
+
+    const int left = margin() + 16;
+    g.setForeColor(kBlack);
+    g.fillRect(left, vert + 20, 120, 60);
+
+    g.setForeColor(kWhite);
+    g.drawString(spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)), left,
+                 vert + 36);
+
+    const auto row = spectrum::readoutRow(x, Werte, paintedLayout());
+    if (!row)
+        return;
+    g.setForeColor(kBlue);
+    g.drawString(spectrum::levelText(Werte[*row][0]), left, vert + 56);
+    if (Phase) {
+        g.setForeColor(kRed);
+        g.drawString(spectrum::phaseText(Werte[*row][1]), left, vert + 76);
+    }
+}
+
+// ---------------------------------------------------------------- tone file
+
+void SpectWindow::ReadFile(const platform::FolderItem &file)
+{
+    Anzahl = spectrum::boundedHarmonicCount(Anzahl);
+    if (auto table = spectrum::readToneFile(file, Anzahl)) {
+        Werte = std::move(*table);
+        return;
+    }
+    // Rows of zeros would draw as full-height 0 dB lines, a tone that is not
+    // there: the window shows its axes only.
+    Anzahl = 0;
+    Werte.assign(1, {0.0, 0.0});
+    platform::desktop().messageBox(QStringLiteral("Die Tondatei ") + file.name() +
+                                   QStringLiteral(" konnte nicht gelesen werden."));
+}
+
+// ---------------------------------------------------------------- window events
+
+void SpectWindow::Event_Activate()
+{
+    setTitle(TonFile.name());
+    FineLine = true;
+    InitScale();
+    canvas()->refresh();
+}
+
+void SpectWindow::Event_Resized()
+{
+    InitScale();
+    canvas()->refresh();
+}
+
+void SpectWindow::Event_EnableMenuItems()
+{
+    AblageSchließen()->setEnabled(true);
+    if (platform::desktop().optionKeyDown()) {
+        AblageSchließen()->setCaption(QStringLiteral("Alle Schließen"));
+        AblageSchließen()->setShortcutText(QStringLiteral("Cmd-Alt-W"));
+    } else {
+        AblageSchließen()->setCaption(QStringLiteral("Schließen"));
+        AblageSchließen()->setShortcutText(QStringLiteral("Cmd-W"));
+    }
+    BearbeitenPhase()->setEnabled(true);
+    BearbeitendB()->setEnabled(true);
+    BearbeitenFein()->setEnabled(true);
+}
+
+void SpectWindow::Event_Close()
+{
+    const std::shared_ptr<InstrWindow> owner = mywin.lock();
+    if (platform::desktop().optionKeyDown()) {
+        if (owner) {
+            owner->closeSpect = true;
+            owner->Closeall();
+        }
+        return;
+    }
+    if (away || !owner)
+        return;
+    // Removing the entry may drop the last reference but one to this window;
+    // keep it alive until the handler is done.
+    const auto self = weak_from_this().lock();
+    auto &list = owner->win;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        if (list[i].get() == this) {
+            list.erase(list.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- menu commands
+
+bool SpectWindow::_AblageSchließen_Action()
+{
+    close();
+    return true;
+}
+
+bool SpectWindow::_BearbeitenPhase_Action()
+{
+    Phase = !Phase;
+    BearbeitenPhase()->setChecked(Phase);
+    refresh();
+    return false;
+}
+
+bool SpectWindow::_BearbeitendB_Action()
+{
+    BearbeitendB()->setChecked(!BearbeitendB()->isChecked());
+    refresh();
+    return false;
+}
+
+bool SpectWindow::_BearbeitenFein_Action()
+{
+    FineLine = !FineLine;
+    BearbeitenFein()->setCaption(FineLine ? QStringLiteral("Breit") : QStringLiteral("Fein"));
+    refresh();
+    return false;
+}

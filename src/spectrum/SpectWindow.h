@@ -1,0 +1,80 @@
+#pragma once
+// A window showing the spectrum of one tone: one line per harmonic on a
+// logarithmic frequency axis, optionally with phases, and a value readout.
+
+#include "menus/Menu1.h"
+#include "platform/Controls.h"
+#include "platform/FolderItem.h"
+#include "platform/Graphics.h"
+#include "platform/Window.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class InstrWindow;
+namespace spectrum {
+struct PlotLayout;
+}
+
+// The pointer shown while values are picked from a spectrum: the same shape
+// for every window, all run long.
+platform::CursorShape PickCursor();
+
+class SpectWindow : public platform::Window, public MenuAccessors {
+public:
+    // Creates the window and registers it with the window list; it opens with
+    // the title "Spektrum" and becomes visible.
+    static std::shared_ptr<SpectWindow> create();
+
+    platform::FolderItem TonFile;
+    std::int32_t Anzahl = 0;
+    // The instrument window that opened this one; held weakly, since that
+    // window holds this one in its list and closes it when it closes.
+    std::weak_ptr<InstrWindow> mywin;
+    bool away = false;
+    double Freq = 0.0;
+    // Row i holds harmonic i + 1: level in dB, phase in radians.
+    std::vector<std::array<double, 2>> Werte{{0.0, 0.0}};
+    double factor = 0.0;
+    std::int32_t yAxis = 0;
+    std::int32_t vert = 0;
+    bool Phase = false;
+    bool FineLine = false;
+
+    bool Canvas1_MouseDown(int x, int y);
+    void Canvas1_MouseDrag(int x, int y);
+    void Canvas1_MouseUp(int x, int y);
+    void Canvas1_Paint(platform::Graphics &g);
+
+    void Event_Resized() override;
+    void Event_EnableMenuItems() override;
+    void Event_Close() override;
+    void Event_Activate() override;
+
+    bool _AblageSchließen_Action();
+    bool _BearbeitenPhase_Action();
+    bool _BearbeitendB_Action();
+    bool _BearbeitenFein_Action();
+
+    void ReadFile(const platform::FolderItem &file);
+    void drawFreq(platform::Graphics &g, double level, double f);
+    void drawPhase(platform::Graphics &g, double phase, double f);
+    void drawAxis(platform::Graphics &g);
+    void InitScale();
+    void WriteVal(int x, int y);
+
+    SpectWindow();
+
+private:
+    void AddMenuHandlers();
+    platform::Canvas *canvas() const;
+    std::int32_t margin() const;
+    spectrum::PlotLayout paintedLayout() const;
+
+    // The +20 dB state read at the start of the last paint: the picture (and
+    // so the readout's hit test) shows it until the next paint, even when
+    // another window switches it meanwhile.
+    bool m_paintedPlus20 = false;
+};

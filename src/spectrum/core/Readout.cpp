@@ -1,0 +1,73 @@
+#include "spectrum/core/Readout.h"
+
+#include "platform/Numbers.h"
+#include "spectrum/core/SpectrumScale.h"
+
+#include <algorithm>
+
+namespace spectrum {
+
+std::size_t drawnRows(const ToneTable &werte, std::int32_t anzahl)
+{
+    return std::min(werte.size(), std::size_t(std::max<std::int32_t>(anzahl, 0)));
+}
+
+std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotLayout &layout)
+{
+    if (!(layout.freq > 0.0) || werte.empty())
+        return std::nullopt;
+
+    const std::size_t n = drawnRows(werte, layout.anzahl);
+    const int width = layout.fineLine ? 1 : 3;
+    const std::int32_t testY = layout.vert - 3;
+    auto column = [&](std::size_t i) {
+        return frequencyToX(double(i + 1) * layout.freq, layout.factor, layout.yAxis);
+    };
+
+    // Columns grow with the row, so the lines covering x are a run of rows
+    // ending at the last one that starts at or left of x.
+    std::size_t lo = 0, hi = n; // first row starting right of x
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (column(mid) <= x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::size_t first = lo;
+    while (first > 0 && std::int64_t(column(first - 1)) > std::int64_t(x) - width)
+        --first;
+
+    // Phase lines are painted after every level line, later rows after
+    // earlier ones: the last painter is the first found going backwards.
+    if (layout.phase) {
+        for (std::size_t i = lo; i-- > first;)
+            if (phaseToY(werte[i][1], layout.vert) <= testY)
+                return i;
+    }
+    for (std::size_t i = lo; i-- > first;)
+        if (levelToY(werte[i][0], layout.plus20, layout.vert) <= testY)
+            return i;
+
+    const double f = xToFrequency(x, layout.factor, layout.yAxis);
+    const std::int32_t k = platform::toInteger(f / layout.freq);
+    return std::size_t(std::clamp<std::int64_t>(k, 0, std::int64_t(werte.size()) - 1));
+}
+
+QString frequencyText(double f)
+{
+    return QStringLiteral("f = ") + platform::formatGrouped1(f) + QStringLiteral(" Hz");
+}
+
+QString levelText(double level)
+{
+    return QStringLiteral("p = ") + platform::formatFixed2(level) + QStringLiteral(" dB");
+}
+
+QString phaseText(double phase)
+{
+    return QStringLiteral("π = ") + platform::formatFixed2(180.0 * phase / kDegreeDivisor) +
+           QStringLiteral("°");
+}
+
+} // namespace spectrum

@@ -1,0 +1,336 @@
+// The one menu bar: its items as built, lookup by name, routing of commands
+// and the enabling pass, also when reached by keyboard shortcut.
+
+#include "KlanoFixture.h"
+
+#include "about/UeberFenster.h"
+#include "app/App.h"
+#include "menus/Menu1.h"
+#include "platform/Desktop.h"
+#include "platform/MenuBar.h"
+
+#include <QtTest>
+
+using platform::MenuItem;
+using platform::MenuItemKind;
+
+Q_DECLARE_METATYPE(platform::MenuItemKind)
+
+namespace {
+
+using Accessor = MenuItem *(MenuAccessors::*)() const;
+
+// A window that serves the +20 dB command, to see shortcuts reach the front
+// window's handler through the enabling pass.
+class ProbeWindow : public platform::Window, public MenuAccessors {
+public:
+    ProbeWindow() : platform::Window(settings())
+    {
+        AddMenuHandler("BearbeitendB", [this] {
+            ++dBCalls;
+            return false;
+        });
+    }
+    int dBCalls = 0;
+
+private:
+    static platform::WindowSettings settings()
+    {
+        platform::WindowSettings s;
+        s.title = "Probe";
+        s.contentSize = QSize(200, 100);
+        return s;
+    }
+};
+
+} // namespace
+
+class TstMenus : public QObject {
+    Q_OBJECT
+
+    platform::RecordingDesktop desk;
+    KlanoFixture fx;
+
+    std::shared_ptr<InstrWindow> openViolin()
+    {
+        desk.folderAnswers.push_back(fx.item("klano ƒ/Violine"));
+        App()->_AblageÖffnen_Action();
+        const auto wins = KlanoFixture::instrWindows();
+        return wins.empty() ? nullptr : wins.front();
+    }
+
+    static bool enabled(const char *name)
+    {
+        return Menu1::instance().find(QString::fromUtf8(name))->isEnabled();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fx.isValid());
+        _NewAppInstance();
+        _ApplicationAddMenuHandlers();
+        App()->Event_Open();
+    }
+
+    void cleanup()
+    {
+        KlanoFixture::closeAllWindows();
+        desk.folderAnswers.clear();
+        desk.messages.clear();
+        desk.beeps = 0;
+        desk.modalRuns = 0;
+        desk.clipboard.clear();
+    }
+
+    void items_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<MenuItemKind>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortcut");
+
+        const auto P = MenuItemKind::Plain;
+        const auto A = MenuItemKind::ApplicationMenu;
+        const auto Q = MenuItemKind::Quit;
+        struct Row {
+            const char *menu;
+            const char *name;
+            MenuItemKind kind;
+            const char *caption;
+            const char *shortcut;
+        };
+        const Row rows[] = {
+            {"FileMenu", "AblageÖffnen", P, "Öffnen", "Cmd+O"},
+            {"FileMenu", "AblageSchließen", P, "Schließen", "Cmd+W"},
+            {"FileMenu", "UntitledSeparator0", P, "-", ""},
+            {"FileMenu", "FileQuit", Q, "Beenden", "Cmd+Q"},
+            {"FileMenu", "UntitledSeparator", P, "-", ""},
+            {"FileMenu", "Ueber", A, "Über KLANO Reader", ""},
+            {"FileMenu", "UntitledSeparator3", A, "-", ""},
+            {"UntitledMenu0", "EditUndo", P, "Rückgängig", "Cmd+Z"},
+            {"UntitledMenu0", "UntitledSeparator1", P, "-", ""},
+            {"UntitledMenu0", "EditCut", P, "Ausschneiden", "Cmd+X"},
+            {"UntitledMenu0", "EditCopy", P, "Kopieren", "Cmd+C"},
+            {"UntitledMenu0", "EditPaste", P, "Einfügen", "Cmd+V"},
+            {"UntitledMenu0", "EditClear", P, "Löschen", ""},
+            {"UntitledMenu0", "UntitledSeparator2", P, "-", ""},
+            {"UntitledMenu0", "BearbeitenPhase", P, "Phase", "Cmd+P"},
+            {"UntitledMenu0", "BearbeitendB", P, "+20 dB", "Cmd++"},
+            {"UntitledMenu0", "BearbeitenFein", P, "Breit", "Cmd+F"},
+        };
+        QString last;
+        int index = 0;
+        for (const Row &r : rows) {
+            const QString menu = QString::fromUtf8(r.menu);
+            index = menu == last ? index + 1 : 0;
+            last = menu;
+            QTest::newRow(r.name) << menu << index << QString::fromUtf8(r.name) << r.kind
+                                  << QString::fromUtf8(r.caption) << QString::fromUtf8(r.shortcut);
+        }
+    }
+
+    // Run before any enabling pass or command has touched the items.
+    void items()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(MenuItemKind, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, shortcut);
+
+        MenuItem *m = Menu1::instance().menuNamed(menu);
+        QVERIFY(m);
+        QVERIFY(index < int(m->children().size()));
+        MenuItem *item = m->children()[std::size_t(index)].get();
+        QCOMPARE(item->name(), name);
+        QCOMPARE(item->kind(), kind);
+        QCOMPARE(item->caption(), caption);
+        QCOMPARE(item->shortcutText(), shortcut);
+        QCOMPARE(item->isSeparator(), caption == "-");
+        QVERIFY(item->autoEnable());
+        QVERIFY(!item->isChecked());
+        QVERIFY(item->children().empty());
+        QCOMPARE(Menu1::instance().find(name), item);
+    }
+
+    void menus()
+    {
+        const Menu1 &bar = Menu1::instance();
+        QCOMPARE(int(bar.menus().size()), 2);
+        const struct {
+            const char *name, *caption;
+            int entries;
+        } expected[] = {{"FileMenu", "Ablage", 7}, {"UntitledMenu0", "Bearbeiten", 10}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const MenuItem &m = *bar.menus()[i];
+            QCOMPARE(m.name(), QString::fromUtf8(expected[i].name));
+            QCOMPARE(m.caption(), QString::fromUtf8(expected[i].caption));
+            QCOMPARE(m.kind(), MenuItemKind::Plain);
+            QCOMPARE(m.shortcutText(), QString());
+            QVERIFY(m.autoEnable());
+            QCOMPARE(int(m.children().size()), expected[i].entries);
+        }
+        QCOMPARE(&Menu1::instance(), &bar);
+        QCOMPARE(bar.find("Gibtsnicht"), nullptr);
+    }
+
+    void accessorsFindTheSharedItems_data()
+    {
+        QTest::addColumn<Accessor>("accessor");
+        QTest::addColumn<QString>("name");
+#define ROW(n) QTest::newRow(#n) << Accessor(&MenuAccessors::n) << QString::fromUtf8(#n)
+        ROW(FileMenu);
+        ROW(AblageÖffnen);
+        ROW(AblageSchließen);
+        ROW(UntitledSeparator0);
+        ROW(FileQuit);
+        ROW(UntitledSeparator);
+        ROW(Ueber);
+        ROW(UntitledSeparator3);
+        ROW(UntitledMenu0);
+        ROW(EditUndo);
+        ROW(UntitledSeparator1);
+        ROW(EditCut);
+        ROW(EditCopy);
+        ROW(EditPaste);
+        ROW(EditClear);
+        ROW(UntitledSeparator2);
+        ROW(BearbeitenPhase);
+        ROW(BearbeitendB);
+        ROW(BearbeitenFein);
+#undef ROW
+    }
+
+    // Whichever window asks, the same item object comes back.
+    void accessorsFindTheSharedItems()
+    {
+        QFETCH(Accessor, accessor);
+        QFETCH(QString, name);
+        MenuItem *item = Menu1::instance().find(name);
+        QVERIFY(item);
+        QCOMPARE(item->name(), name);
+
+        auto instr = openViolin();
+        QVERIFY(instr);
+        auto about = UeberFenster::instance();
+        auto probe = std::make_shared<ProbeWindow>();
+        platform::Window::registerWindow(probe);
+        QCOMPARE((static_cast<MenuAccessors &>(*instr).*accessor)(), item);
+        QCOMPARE((static_cast<MenuAccessors &>(*about).*accessor)(), item);
+        QCOMPARE(((*probe).*accessor)(), item);
+    }
+
+    void noWindow()
+    {
+        QCOMPARE(platform::Window::frontWindow(), nullptr);
+        platform::MenuBar::current()->runEnablingPass();
+        QVERIFY(enabled("AblageÖffnen"));
+        QVERIFY(enabled("Ueber"));
+        QVERIFY(enabled("FileQuit"));
+        for (const char *off : {"AblageSchließen", "EditUndo", "EditCut", "EditCopy", "EditPaste",
+                                "EditClear", "BearbeitenPhase", "BearbeitendB", "BearbeitenFein"})
+            QVERIFY2(!enabled(off), off);
+
+        // "Öffnen" runs the folder dialog; cancelled, it says so.
+        QVERIFY(platform::Application::instance()->routeMenuCommand("AblageÖffnen"));
+        QCOMPARE(desk.beeps, 1);
+        QCOMPARE(desk.messages.size(), 1);
+
+        // An item nobody serves does nothing.
+        QVERIFY(!platform::Application::instance()->routeMenuCommand("EditCopy"));
+        QVERIFY(desk.clipboard.isEmpty());
+
+        // "Über" shows the About window modally.
+        QVERIFY(platform::Application::instance()->routeMenuCommand("Ueber"));
+        QCOMPARE(desk.modalRuns, 1);
+        auto about = UeberFenster::instance();
+        QVERIFY(about->isVisible());
+
+        // With it in front the application's items still work.
+        platform::MenuBar::current()->runEnablingPass();
+        QVERIFY(enabled("AblageÖffnen"));
+        QVERIFY(enabled("Ueber"));
+        QVERIFY(!enabled("EditCopy"));
+        about->control<platform::PushButton>("PushButton1")->push();
+        QVERIFY(!about->isVisible());
+    }
+
+    void instrumentWindowInFront()
+    {
+        auto w = openViolin();
+        QVERIFY(w);
+        w->activate();
+        QCOMPARE(platform::Window::frontWindow(), w.get());
+        auto *list = w->control<platform::ListBox>("ListBox1");
+        QVERIFY(list && list->rowCount() > 0);
+        list->setSelected(0, true);
+        list->setCurrentRow(0);
+
+        platform::MenuBar::current()->runEnablingPass();
+        for (const char *on : {"AblageÖffnen", "Ueber", "FileQuit", "AblageSchließen", "EditCopy",
+                               "BearbeitenPhase"})
+            QVERIFY2(enabled(on), on);
+        for (const char *off :
+             {"EditUndo", "EditCut", "EditPaste", "EditClear", "BearbeitendB", "BearbeitenFein"})
+            QVERIFY2(!enabled(off), off);
+
+        QVERIFY(platform::Application::instance()->routeMenuCommand("EditCopy"));
+        QVERIFY2(desk.clipboard.contains("Violine - Ton: "), qPrintable(desk.clipboard));
+        // Still handled by the application while the window is in front.
+        QVERIFY(platform::Application::instance()->routeMenuCommand("AblageÖffnen"));
+        QCOMPARE(desk.beeps, 1);
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Cmd+Shift+= on a US layout")
+            << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::newRow("Cmd+keypad plus")
+            << int(Qt::Key_Plus)
+            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("Cmd+plus") << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    // "Cmd++" is the plus key with Command, however the keyboard produces
+    // the plus; the enabling pass runs before the shortcut is matched.
+    void shortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto probe = std::make_shared<ProbeWindow>();
+        platform::Window::registerWindow(probe);
+        probe->activate();
+        QVERIFY(QTest::qWaitForWindowActive(probe->widget()));
+        probe->BearbeitendB()->setEnabled(false);
+
+        QTest::keyClick(probe->widget(), Qt::Key(key), modifiers);
+        QCOMPARE(probe->dBCalls, 1);
+        QVERIFY(probe->BearbeitendB()->isEnabled());
+        // A second modifier is another shortcut, not "Cmd++".
+        QTest::keyClick(probe->widget(), Qt::Key(key), modifiers | Qt::AltModifier);
+        QCOMPARE(probe->dBCalls, 1);
+    }
+
+    void copyShortcutReachesTheInstrumentWindow()
+    {
+        auto w = openViolin();
+        QVERIFY(w);
+        w->activate();
+        QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+        auto *list = w->control<platform::ListBox>("ListBox1");
+        list->setSelected(0, true);
+        list->setCurrentRow(0);
+        w->EditCopy()->setEnabled(false);
+        QTest::keyClick(w->widget(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(desk.clipboard.contains("Violine - Ton: "), qPrintable(desk.clipboard));
+    }
+};
+
+QTEST_MAIN(TstMenus)
+#include "tst_menus.moc"
