@@ -1,10 +1,9 @@
 // The process entry point: start-up, the event loop, and the release of the
 // long-lived objects once the loop has ended.
 
-#include "app/App.h"
 #include "platform/Main.h"
+#include "app/App.h"
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     return platform::runApplication(argc, argv, _Startup, _Shutdown);
 }

@@ -6,14 +6,12 @@
 
 namespace {
 
-std::shared_ptr<UeberFenster> &theWindow()
-{
+std::shared_ptr<UeberFenster> &theWindow() {
     static std::shared_ptr<UeberFenster> w;
     return w;
 }
 
-platform::WindowSettings settings()
-{
+platform::WindowSettings settings() {
     platform::WindowSettings s;
     s.title = QStringLiteral("Ueber den KLANO Reader");
     s.contentSize = QSize(384, 252);
@@ -31,13 +29,11 @@ platform::WindowSettings settings()
 
 } // namespace
 
-platform::CursorShape HandCursor()
-{
+platform::CursorShape HandCursor() {
     return platform::CursorShape::PointingHand;
 }
 
-QString UeberFenster::descriptionText()
-{
+QString UeberFenster::descriptionText() {
     const QChar cr(13);
     return QStringLiteral("Der KLANO Reader ermöglicht die Darstellung der Frequenzspektren der "
                           "\"KLANO TIMBRE DATABASE\" von ") +
@@ -50,12 +46,12 @@ QString UeberFenster::descriptionText()
            QStringLiteral("Wird die Maus im Spektral-Fenster gedrückt, werden die Werte und ggf. "
                           "die Phase angezeigt.") +
            cr +
-           QStringLiteral("Im Menü Bearbeiten kann die Phasendarstellung und eine +20dB Funktion "
-                          "eingeschaltet werden. Die Einstellung Breit eignet sich für Projektion.");
+           QStringLiteral(
+               "Im Menü Bearbeiten kann die Phasendarstellung und eine +20dB Funktion "
+               "eingeschaltet werden. Die Einstellung Breit eignet sich für Projektion.");
 }
 
-UeberFenster::UeberFenster() : platform::Window(settings())
-{
+UeberFenster::UeberFenster() : platform::Window(settings()) {
     using namespace platform;
     const unsigned anchors = AnchorLeft | AnchorTop;
 
@@ -81,8 +77,7 @@ UeberFenster::UeberFenster() : platform::Window(settings())
     setDefaultButton("PushButton1");
 }
 
-std::shared_ptr<UeberFenster> UeberFenster::instance()
-{
+std::shared_ptr<UeberFenster> UeberFenster::instance() {
     auto &w = theWindow();
     if (!w || w->isClosed()) {
         w = std::make_shared<UeberFenster>();
@@ -91,42 +86,35 @@ std::shared_ptr<UeberFenster> UeberFenster::instance()
     return w;
 }
 
-void UeberFenster::release()
-{
+void UeberFenster::release() {
     auto &w = theWindow();
     if (w)
         w->close();
     w.reset();
 }
 
-void UeberFenster::PushButton1_Action()
-{
+void UeberFenster::PushButton1_Action() {
     hide();
 }
 
-void UeberFenster::StaticText2_MouseEnter()
-{
+void UeberFenster::StaticText2_MouseEnter() {
     control<platform::Label>("StaticText2")->setCursor(HandCursor());
 }
 
-void UeberFenster::StaticText2_MouseExit()
-{
+void UeberFenster::StaticText2_MouseExit() {
     control<platform::Label>("StaticText2")->setCursor(platform::CursorShape::FourWayArrow);
 }
 
-bool UeberFenster::StaticText2_MouseDown(int, int)
-{
+bool UeberFenster::StaticText2_MouseDown(int, int) {
     platform::desktop().openUrl(QString::fromUtf16(AboutSettings::webAddress));
     return false;
 }
 
-void UeberFenster::Event_Close()
-{
+void UeberFenster::Event_Close() {
     hide();
 }
 
-bool app::_Ueber_Action()
-{
+bool app::_Ueber_Action() {
     auto w = UeberFenster::instance();
     platform::desktop().runModal(*w);
     return true;

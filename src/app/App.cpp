@@ -12,45 +12,38 @@ const QString topFolderName = QStringLiteral("klano ƒ");
 // Case-insensitive, and blind to whether the file system hands out names in
 // composed or decomposed form ("ƒ" has no decomposition, but the letters of
 // a top folder renamed with accents would).
-bool sameFolderName(const QString &a, const QString &b)
-{
+bool sameFolderName(const QString &a, const QString &b) {
     return QString::compare(a.normalized(QString::NormalizationForm_C),
                             b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
 
-app::app()
-{
+app::app() {
     Constructor();
 }
 
 app::~app() = default;
 
-void app::Event_Open()
-{
+void app::Event_Open() {
     Rand = 32;
 }
 
-void app::Event_NewDocument()
-{
+void app::Event_NewDocument() {
     openChosenFolder();
 }
 
-void app::Event_EnableMenuItems()
-{
+void app::Event_EnableMenuItems() {
     ::AblageÖffnen()->setEnabled(true);
     ::Ueber()->setEnabled(true);
 }
 
-bool app::_AblageÖffnen_Action()
-{
+bool app::_AblageÖffnen_Action() {
     openChosenFolder();
     return true;
 }
 
-void app::openChosenFolder()
-{
+void app::openChosenFolder() {
     const platform::FolderItem folder = platform::desktop().chooseFolder();
     if (!check(folder))
         return;
@@ -60,8 +53,7 @@ void app::openChosenFolder()
     w->OpenInstrument(App()->ContentFile);
 }
 
-bool app::check(const platform::FolderItem &folder)
-{
+bool app::check(const platform::FolderItem &folder) {
     QString firstLine;
     if (!folder.isNone() && folder.isDirectory()) {
         const platform::FolderItem parent = folder.parent();

@@ -10,46 +10,39 @@
 
 namespace {
 
-std::unique_ptr<app> &theApp()
-{
+std::unique_ptr<app> &theApp() {
     static std::unique_ptr<app> a;
     return a;
 }
 
 } // namespace
 
-app *App()
-{
+app *App() {
     return theApp().get();
 }
 
-platform::MenuItem *AblageÖffnen()
-{
+platform::MenuItem *AblageÖffnen() {
     return Menu1::instance().find(QStringLiteral("AblageÖffnen"));
 }
 
-platform::MenuItem *Ueber()
-{
+platform::MenuItem *Ueber() {
     return Menu1::instance().find(QStringLiteral("Ueber"));
 }
 
-void _NewAppInstance()
-{
+void _NewAppInstance() {
     theApp() = std::make_unique<app>();
     Menu1 &bar = Menu1::instance();
     App()->setMenuBar(&bar);
     platform::MenuBar::setCurrent(&bar);
 }
 
-void _ApplicationAddMenuHandlers()
-{
+void _ApplicationAddMenuHandlers() {
     app *a = App();
     a->AddMenuHandler(QStringLiteral("Ueber"), [a] { return a->_Ueber_Action(); });
     a->AddMenuHandler(QStringLiteral("AblageÖffnen"), [a] { return a->_AblageÖffnen_Action(); });
 }
 
-void _Startup()
-{
+void _Startup() {
     // The platform needs no further set-up and the program registers no
     // document file types.
     _NewAppInstance();
@@ -59,8 +52,9 @@ void _Startup()
 void _Shutdown()
 {
     UeberFenster::release();
+    // The application goes before the menus it shows.
     if (App())
         App()->setMenuBar(nullptr);
-    Menu1::release();
     theApp().reset();
+    Menu1::release();
 }

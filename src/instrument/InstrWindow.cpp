@@ -153,8 +153,9 @@ void InstrWindow::ListBox1_DoubleClick() {
     const int row = list->currentRow();
     if (row < 0)
         return;
-    platform::desktop().messageBox(u"Filename:\r" + list->cell(row, instrument::NameColumn) +
-                                   u"\r\rPath:\r" + list->cell(row, instrument::PathColumn));
+    platform::desktop().messageBox(
+        QStringLiteral("Filename:\r") + list->cell(row, instrument::NameColumn) +
+        QStringLiteral("\r\rPath:\r") + list->cell(row, instrument::PathColumn));
 }
 
 bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
@@ -175,13 +176,15 @@ void InstrWindow::ButtonZeigen_Action() {
         const QString name = list->cell(r, instrument::NameColumn);
         const QString path = list->cell(r, instrument::PathColumn);
         if (path.isEmpty()) {
-            platform::desktop().messageBox(u"Keine zu" + name + u"gehörige Datei gefunden");
+            platform::desktop().messageBox(QStringLiteral("Keine zu") + name +
+                                           QStringLiteral("gehörige Datei gefunden"));
             return;
         }
         const platform::FolderItem file(path);
         if (!file.exists()) {
             // Removed since the list was read.
-            platform::desktop().messageBox(u"Die Datei " + name + u" wurde nicht gefunden.");
+            platform::desktop().messageBox(QStringLiteral("Die Datei ") + name +
+                                           QStringLiteral(" wurde nicht gefunden."));
             return;
         }
 

@@ -7,8 +7,7 @@ using platform::MenuItemKind;
 
 namespace {
 
-std::unique_ptr<Menu1> &theBar()
-{
+std::unique_ptr<Menu1> &theBar() {
     static std::unique_ptr<Menu1> bar;
     return bar;
 }
@@ -22,8 +21,7 @@ struct Entry {
 };
 
 // Creates the menu itself and appends it to the bar.
-void addMenu(Menu1 &bar, const char *name, const char *caption)
-{
+void addMenu(Menu1 &bar, const char *name, const char *caption) {
     auto menu = std::make_unique<MenuItem>(MenuItemKind::Plain, QString::fromUtf8(name));
     menu->setAutoEnable(true);
     menu->setCaption(QString::fromUtf8(caption));
@@ -33,8 +31,8 @@ void addMenu(Menu1 &bar, const char *name, const char *caption)
 
 // Creates each entry and appends it to the menu of that name among the bar's
 // own menus.
-template <std::size_t N> void addEntries(Menu1 &bar, const char *menuName, const Entry (&entries)[N])
-{
+template <std::size_t N>
+void addEntries(Menu1 &bar, const char *menuName, const Entry (&entries)[N]) {
     for (const Entry &e : entries) {
         auto item = std::make_unique<MenuItem>(e.kind, QString::fromUtf8(e.name));
         item->setAutoEnable(true);
@@ -47,8 +45,7 @@ template <std::size_t N> void addEntries(Menu1 &bar, const char *menuName, const
 
 } // namespace
 
-Menu1 &Menu1::instance()
-{
+Menu1 &Menu1::instance() {
     auto &bar = theBar();
     if (!bar) {
         bar.reset(new Menu1());
@@ -57,22 +54,19 @@ Menu1 &Menu1::instance()
     return *bar;
 }
 
-void Menu1::release()
-{
+void Menu1::release() {
     auto &bar = theBar();
     if (bar && platform::MenuBar::current() == bar.get())
         platform::MenuBar::setCurrent(nullptr);
     bar.reset();
 }
 
-void Menu1::Constructor()
-{
+void Menu1::Constructor() {
     Untitled1();
     Untitled2();
 }
 
-void Menu1::Untitled1()
-{
+void Menu1::Untitled1() {
     addMenu(*this, "FileMenu", "Ablage");
     static const Entry entries[] = {
         {MenuItemKind::Plain, "AblageÖffnen", "Öffnen", "Cmd+O"},
@@ -86,8 +80,7 @@ void Menu1::Untitled1()
     addEntries(*this, "FileMenu", entries);
 }
 
-void Menu1::Untitled2()
-{
+void Menu1::Untitled2() {
     addMenu(*this, "UntitledMenu0", "Bearbeiten");
     static const Entry entries[] = {
         {MenuItemKind::Plain, "EditUndo", "Rückgängig", "Cmd+Z"},
@@ -105,8 +98,7 @@ void Menu1::Untitled2()
 }
 
 namespace {
-MenuItem *item(const char *name)
-{
+MenuItem *item(const char *name) {
     return Menu1::instance().find(QString::fromUtf8(name));
 }
 } // namespace

@@ -25,9 +25,8 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::ShortcutOverride && watched->isWidgetType()) {
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::ShortcutOverride) {
             if (auto *bar = MenuBar::current())
                 bar->runEnablingPass();
         }
@@ -39,8 +38,7 @@ protected:
 
 class Application::MenuHost : public QWidget {
 public:
-    explicit MenuHost(Application *app) : m_app(app)
-    {
+    explicit MenuHost(Application *app) : m_app(app) {
         setWindowTitle(QApplication::applicationDisplayName());
         auto *layout = new QVBoxLayout(this);
         if (auto *bar = MenuBar::current())
@@ -56,8 +54,7 @@ public:
     }
 
 protected:
-    void closeEvent(QCloseEvent *e) override
-    {
+    void closeEvent(QCloseEvent *e) override {
         // Closing the last thing on screen ends the program.
         e->accept();
         QTimer::singleShot(0, qApp, [app = m_app] { app->quit(); });
@@ -67,40 +64,36 @@ private:
     Application *m_app;
 };
 
-Application::Application()
-{
+Application::Application() {
     g_app = this;
     if (qApp)
         qApp->installEventFilter(new ShortcutEnabler(qApp));
 }
 
-Application::~Application()
-{
+Application::~Application() {
     m_menuHost.reset();
     if (g_app == this)
         g_app = nullptr;
 }
 
-Application *Application::instance() { return g_app; }
+Application *Application::instance() {
+    return g_app;
+}
 
-void Application::setMenuBar(MenuBar *bar)
-{
+void Application::setMenuBar(MenuBar *bar) {
     m_menuBar = bar;
     MenuBar::setCurrent(bar);
 }
 
-void Application::AddMenuHandler(const QString &itemName, MenuHandler handler)
-{
+void Application::AddMenuHandler(const QString &itemName, MenuHandler handler) {
     m_handlers[itemName] = std::move(handler);
 }
 
-bool Application::hasMenuHandler(const QString &itemName) const
-{
+bool Application::hasMenuHandler(const QString &itemName) const {
     return m_handlers.count(itemName) != 0;
 }
 
-bool Application::callMenuHandler(const QString &itemName)
-{
+bool Application::callMenuHandler(const QString &itemName) {
     auto it = m_handlers.find(itemName);
     if (it == m_handlers.end())
         return false;
@@ -108,10 +101,10 @@ bool Application::callMenuHandler(const QString &itemName)
     return h();
 }
 
-bool Application::routeMenuCommand(const QString &itemName)
-{
+bool Application::routeMenuCommand(const QString &itemName) {
     if (m_menuBar) {
-        if (MenuItem *item = m_menuBar->find(itemName); item && item->kind() == MenuItemKind::Quit) {
+        if (MenuItem *item = m_menuBar->find(itemName);
+            item && item->kind() == MenuItemKind::Quit) {
             quit();
             return true;
         }
@@ -123,8 +116,7 @@ bool Application::routeMenuCommand(const QString &itemName)
     return callMenuHandler(itemName);
 }
 
-int Application::run()
-{
+int Application::run() {
     m_running = true;
     QTimer::singleShot(0, qApp, [this] {
         Event_Open();
@@ -136,8 +128,7 @@ int Application::run()
     return code;
 }
 
-void Application::quit()
-{
+void Application::quit() {
     if (m_quitting)
         return;
     m_quitting = true;
@@ -153,8 +144,7 @@ void Application::quit()
     m_quitting = false;
 }
 
-void Application::windowsChanged()
-{
+void Application::windowsChanged() {
 #ifndef Q_OS_MACOS
     if (!m_running || m_quitting)
         return;

@@ -19,32 +19,35 @@ namespace platform {
 
 Control::Control(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
     : m_name(name), m_initial(geometry), m_parentInitial(parent ? parent->size() : QSize()),
-      m_anchors(anchors)
-{
-}
+      m_anchors(anchors) {}
 
 Control::~Control() = default; // the widget belongs to its parent widget
 
-void Control::setWidget(QWidget *w)
-{
+void Control::setWidget(QWidget *w) {
     m_widget = w;
     m_widget->setObjectName(m_name);
     m_widget->setGeometry(m_initial);
 }
 
-QRect Control::geometry() const { return m_widget->geometry(); }
-bool Control::isEnabled() const { return m_widget->isEnabled(); }
-void Control::setEnabled(bool on) { m_widget->setEnabled(on); }
-bool Control::isVisible() const { return m_visible; }
+QRect Control::geometry() const {
+    return m_widget->geometry();
+}
+bool Control::isEnabled() const {
+    return m_widget->isEnabled();
+}
+void Control::setEnabled(bool on) {
+    m_widget->setEnabled(on);
+}
+bool Control::isVisible() const {
+    return m_visible;
+}
 
-void Control::setVisible(bool on)
-{
+void Control::setVisible(bool on) {
     m_visible = on;
     m_widget->setVisible(on);
 }
 
-void Control::setCursor(CursorShape shape)
-{
+void Control::setCursor(CursorShape shape) {
     m_cursor = shape;
     Qt::CursorShape q = Qt::ArrowCursor;
     switch (shape) {
@@ -64,8 +67,7 @@ void Control::setCursor(CursorShape shape)
     m_widget->setCursor(q);
 }
 
-void Control::setFontPointSize(int points)
-{
+void Control::setFontPointSize(int points) {
     QFont f = m_widget->font();
     if (points > 0)
         f.setPointSize(points);
@@ -74,8 +76,7 @@ void Control::setFontPointSize(int points)
     m_widget->setFont(f);
 }
 
-void Control::applyAnchors(const QSize &parentSize)
-{
+void Control::applyAnchors(const QSize &parentSize) {
     const int dw = parentSize.width() - m_parentInitial.width();
     const int dh = parentSize.height() - m_parentInitial.height();
     QRect r = m_initial;
@@ -101,8 +102,7 @@ void Control::applyAnchors(const QSize &parentSize)
 
 PushButton::PushButton(QWidget *parent, const QString &name, const QRect &geometry,
                        unsigned anchors, const QString &caption)
-    : Control(parent, name, geometry, anchors)
-{
+    : Control(parent, name, geometry, anchors) {
     auto *b = new QPushButton(caption, parent);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, b, [this] {
@@ -112,10 +112,11 @@ PushButton::PushButton(QWidget *parent, const QString &name, const QRect &geomet
     setWidget(b);
 }
 
-QString PushButton::caption() const { return static_cast<QPushButton *>(widget())->text(); }
+QString PushButton::caption() const {
+    return static_cast<QPushButton *>(widget())->text();
+}
 
-void PushButton::push()
-{
+void PushButton::push() {
     if (isEnabled() && onAction)
         onAction();
 }
@@ -124,8 +125,7 @@ void PushButton::push()
 
 CheckBox::CheckBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
                    const QString &caption)
-    : Control(parent, name, geometry, anchors)
-{
+    : Control(parent, name, geometry, anchors) {
     auto *c = new QCheckBox(caption, parent);
     // clicked comes from the user only, never from setChecked.
     QObject::connect(c, &QCheckBox::clicked, c, [this] {
@@ -135,10 +135,18 @@ CheckBox::CheckBox(QWidget *parent, const QString &name, const QRect &geometry, 
     setWidget(c);
 }
 
-QString CheckBox::caption() const { return static_cast<QCheckBox *>(widget())->text(); }
-bool CheckBox::value() const { return static_cast<QCheckBox *>(widget())->isChecked(); }
-void CheckBox::setValue(bool on) { static_cast<QCheckBox *>(widget())->setChecked(on); }
-void CheckBox::click() { static_cast<QCheckBox *>(widget())->click(); }
+QString CheckBox::caption() const {
+    return static_cast<QCheckBox *>(widget())->text();
+}
+bool CheckBox::value() const {
+    return static_cast<QCheckBox *>(widget())->isChecked();
+}
+void CheckBox::setValue(bool on) {
+    static_cast<QCheckBox *>(widget())->setChecked(on);
+}
+void CheckBox::click() {
+    static_cast<QCheckBox *>(widget())->click();
+}
 
 // ------------------------------------------------------------------ Label
 
@@ -149,20 +157,17 @@ public:
     LabelWidget(Label *owner, QWidget *parent) : QLabel(parent), m_owner(owner) {}
 
 protected:
-    void enterEvent(QEnterEvent *e) override
-    {
+    void enterEvent(QEnterEvent *e) override {
         if (m_owner->onMouseEnter)
             m_owner->onMouseEnter();
         QLabel::enterEvent(e);
     }
-    void leaveEvent(QEvent *e) override
-    {
+    void leaveEvent(QEvent *e) override {
         if (m_owner->onMouseExit)
             m_owner->onMouseExit();
         QLabel::leaveEvent(e);
     }
-    void mousePressEvent(QMouseEvent *e) override
-    {
+    void mousePressEvent(QMouseEvent *e) override {
         const QPoint p = e->position().toPoint();
         if (m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y()))
             e->accept();
@@ -174,8 +179,7 @@ private:
     Label *m_owner;
 };
 
-QString shownText(const QString &text)
-{
+QString shownText(const QString &text) {
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(u'\r', u'\n');
@@ -186,8 +190,7 @@ QString shownText(const QString &text)
 
 Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
              const QString &text, bool multiline)
-    : Control(parent, name, geometry, anchors)
-{
+    : Control(parent, name, geometry, anchors) {
     auto *l = new LabelWidget(this, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(multiline);
@@ -197,14 +200,12 @@ Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsign
     setTextColor(m_color);
 }
 
-void Label::setText(const QString &text)
-{
+void Label::setText(const QString &text) {
     m_text = text;
     static_cast<QLabel *>(widget())->setText(shownText(text));
 }
 
-void Label::setTextColor(Rgb c)
-{
+void Label::setTextColor(Rgb c) {
     m_color = c;
     QPalette p = widget()->palette();
     p.setColor(QPalette::WindowText, QColor(c.r, c.g, c.b));
@@ -216,47 +217,38 @@ void Label::setTextColor(Rgb c)
 class ListBox::Model : public QAbstractTableModel {
 public:
     explicit Model(const QStringList &headings, QObject *parent)
-        : QAbstractTableModel(parent), m_headings(headings)
-    {
-    }
+        : QAbstractTableModel(parent), m_headings(headings) {}
 
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
+    int rowCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : int(m_rows.size());
     }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
+    int columnCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : int(m_headings.size());
     }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
+    QVariant data(const QModelIndex &index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         return cell(index.row(), index.column());
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < m_headings.size())
             return m_headings[section];
         return {};
     }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
         if (!index.isValid())
             return Qt::NoItemFlags;
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     }
 
-    QString cell(int row, int column) const
-    {
+    QString cell(int row, int column) const {
         if (row < 0 || row >= int(m_rows.size()) || column < 0)
             return {};
         const QStringList &r = m_rows[size_t(row)];
         return column < r.size() ? r[column] : QString();
     }
-    void setCell(int row, int column, const QString &text)
-    {
+    void setCell(int row, int column, const QString &text) {
         if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_headings.size())
             return;
         QStringList &r = m_rows[size_t(row)];
@@ -266,8 +258,7 @@ public:
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i, {Qt::DisplayRole});
     }
-    void append(std::vector<QStringList> rows)
-    {
+    void append(std::vector<QStringList> rows) {
         if (rows.empty())
             return;
         const int first = int(m_rows.size());
@@ -300,8 +291,7 @@ private:
 
 ListBox::ListBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
                  const QStringList &headings)
-    : Control(parent, name, geometry, anchors)
-{
+    : Control(parent, name, geometry, anchors) {
     auto *v = new ListView(this, parent);
     m_model = new Model(headings, v);
     v->setModel(m_model);
@@ -332,12 +322,15 @@ ListBox::ListBox(QWidget *parent, const QString &name, const QRect &geometry, un
     setWidget(v);
 }
 
-QTableView *ListBox::view() const { return static_cast<QTableView *>(widget()); }
+QTableView *ListBox::view() const {
+    return static_cast<QTableView *>(widget());
+}
 
-int ListBox::columnCount() const { return m_model->columnCount(); }
+int ListBox::columnCount() const {
+    return m_model->columnCount();
+}
 
-void ListBox::setColumnWidths(const QString &text)
-{
+void ListBox::setColumnWidths(const QString &text) {
     m_widths.clear();
     const QStringList parts = text.split(u',');
     for (int c = 0; c < parts.size() && c < columnCount(); ++c) {
@@ -358,46 +351,47 @@ void ListBox::setColumnWidths(const QString &text)
     }
 }
 
-int ListBox::columnWidth(int column) const
-{
+int ListBox::columnWidth(int column) const {
     return column >= 0 && column < int(m_widths.size()) ? m_widths[size_t(column)] : -1;
 }
 
-void ListBox::addRow(const QString &cell0)
-{
+void ListBox::addRow(const QString &cell0) {
     std::vector<QStringList> one;
     one.push_back(QStringList{cell0});
     m_model->append(std::move(one));
 }
 
-void ListBox::addRows(std::vector<QStringList> rows) { m_model->append(std::move(rows)); }
-int ListBox::rowCount() const { return m_model->rowCount(); }
-QString ListBox::cell(int row, int column) const { return m_model->cell(row, column); }
+void ListBox::addRows(std::vector<QStringList> rows) {
+    m_model->append(std::move(rows));
+}
+int ListBox::rowCount() const {
+    return m_model->rowCount();
+}
+QString ListBox::cell(int row, int column) const {
+    return m_model->cell(row, column);
+}
 
-void ListBox::setCell(int row, int column, const QString &text)
-{
+void ListBox::setCell(int row, int column, const QString &text) {
     m_model->setCell(row, column, text);
 }
 
-bool ListBox::isSelected(int row) const
-{
+bool ListBox::isSelected(int row) const {
     return view()->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
-void ListBox::setSelected(int row, bool on)
-{
+void ListBox::setSelected(int row, bool on) {
     if (row < 0 || row >= rowCount())
         return;
-    view()->selectionModel()->select(m_model->index(row, 0),
-                                     (on ? QItemSelectionModel::Select
-                                         : QItemSelectionModel::Deselect) |
-                                         QItemSelectionModel::Rows);
+    view()->selectionModel()->select(
+        m_model->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                    QItemSelectionModel::Rows);
 }
 
-int ListBox::selectedCount() const { return int(view()->selectionModel()->selectedRows().size()); }
+int ListBox::selectedCount() const {
+    return int(view()->selectionModel()->selectedRows().size());
+}
 
-std::vector<int> ListBox::selectedRows() const
-{
+std::vector<int> ListBox::selectedRows() const {
     std::vector<int> rows;
     const QModelIndexList sel = view()->selectionModel()->selectedRows();
     rows.reserve(size_t(sel.size()));
@@ -407,10 +401,11 @@ std::vector<int> ListBox::selectedRows() const
     return rows;
 }
 
-void ListBox::clearSelection() { view()->selectionModel()->clearSelection(); }
+void ListBox::clearSelection() {
+    view()->selectionModel()->clearSelection();
+}
 
-int ListBox::currentRow() const
-{
+int ListBox::currentRow() const {
     // Qt keeps a current index even when nothing is selected; the program
     // means the selected row, so an unselected current index does not count.
     const QModelIndex cur = view()->selectionModel()->currentIndex();
@@ -420,26 +415,22 @@ int ListBox::currentRow() const
     return sel.empty() ? -1 : sel.front();
 }
 
-void ListBox::setCurrentRow(int row)
-{
+void ListBox::setCurrentRow(int row) {
     if (row < 0 || row >= rowCount()) {
         clearSelection();
         return;
     }
-    view()->selectionModel()->setCurrentIndex(m_model->index(row, 0),
-                                              QItemSelectionModel::ClearAndSelect |
-                                                  QItemSelectionModel::Rows);
+    view()->selectionModel()->setCurrentIndex(
+        m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void ListBox::startDrag()
-{
+void ListBox::startDrag() {
     QString text;
     if (onDragRow && onDragRow(text, currentRow()))
         desktop().dragText(view(), text);
 }
 
-void ListBox::doubleClick(int row)
-{
+void ListBox::doubleClick(int row) {
     setCurrentRow(row);
     if (onDoubleClick)
         onDoubleClick();
@@ -451,15 +442,13 @@ namespace {
 
 class CanvasWidget : public QWidget {
 public:
-    CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner)
-    {
+    CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
-    void paintEvent(QPaintEvent *e) override
-    {
+    void paintEvent(QPaintEvent *e) override {
         m_owner->paintNow();
         QPainter p(this);
         // One picture pixel per logical pixel; on high-DPI screens Qt scales
@@ -467,23 +456,20 @@ protected:
         p.drawImage(e->rect(), m_owner->image(), e->rect());
     }
     void resizeEvent(QResizeEvent *e) override { m_owner->handleResize(e->size()); }
-    void mousePressEvent(QMouseEvent *e) override
-    {
+    void mousePressEvent(QMouseEvent *e) override {
         if (e->button() != Qt::LeftButton || m_tracking)
             return;
         const QPoint p = e->position().toPoint();
         m_tracking = m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y());
     }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
+    void mouseMoveEvent(QMouseEvent *e) override {
         if (!m_tracking)
             return;
         const QPoint p = e->position().toPoint();
         if (m_owner->onMouseDrag)
             m_owner->onMouseDrag(p.x(), p.y());
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
+    void mouseReleaseEvent(QMouseEvent *e) override {
         if (!m_tracking || e->button() != Qt::LeftButton)
             return;
         m_tracking = false;
@@ -502,24 +488,25 @@ const QColor kErase(255, 255, 255);
 } // namespace
 
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
-    : Control(parent, name, geometry, anchors)
-{
+    : Control(parent, name, geometry, anchors) {
     m_image = QImage(geometry.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     m_image.fill(kErase);
     setWidget(new CanvasWidget(this, parent));
 }
 
-int Canvas::width() const { return m_image.width(); }
-int Canvas::height() const { return m_image.height(); }
+int Canvas::width() const {
+    return m_image.width();
+}
+int Canvas::height() const {
+    return m_image.height();
+}
 
-void Canvas::refresh()
-{
+void Canvas::refresh() {
     m_dirty = true;
     widget()->update();
 }
 
-void Canvas::paintNow()
-{
+void Canvas::paintNow() {
     if (!m_dirty)
         return;
     m_dirty = false;
@@ -530,22 +517,19 @@ void Canvas::paintNow()
     }
 }
 
-Graphics Canvas::graphics()
-{
+Graphics Canvas::graphics() {
     QWidget *w = widget();
     return Graphics(m_image, [w](const QRect &r) { w->update(r); });
 }
 
-Rgb Canvas::pixel(int x, int y) const
-{
+Rgb Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Rgb{0, 0, 0};
     const QRgb c = m_image.pixel(x, y);
     return Rgb{qRed(c), qGreen(c), qBlue(c)};
 }
 
-void Canvas::handleResize(const QSize &size)
-{
+void Canvas::handleResize(const QSize &size) {
     const QSize s = size.expandedTo(QSize(1, 1));
     if (s == m_image.size())
         return;

@@ -20,8 +20,7 @@ namespace {
 
 Desktop *g_installed = nullptr;
 
-QString screenText(const QString &text)
-{
+QString screenText(const QString &text) {
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(u'\r', u'\n');
@@ -34,8 +33,7 @@ public:
     HideWatcher(QWidget *w, QEventLoop *loop) : m_loop(loop) { w->installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
+    bool eventFilter(QObject *watched, QEvent *e) override {
         if (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)
             m_loop->quit();
         return QObject::eventFilter(watched, e);
@@ -47,20 +45,22 @@ private:
 
 } // namespace
 
-Desktop &desktop()
-{
+Desktop &desktop() {
     static QtDesktop qt;
     return g_installed ? *g_installed : qt;
 }
 
-void setDesktop(Desktop *d) { g_installed = d; }
+void setDesktop(Desktop *d) {
+    g_installed = d;
+}
 
 // ------------------------------------------------------------- QtDesktop
 
-FolderItem QtDesktop::chooseFolder() { return runFolderDialog(); }
+FolderItem QtDesktop::chooseFolder() {
+    return runFolderDialog();
+}
 
-void QtDesktop::messageBox(const QString &text)
-{
+void QtDesktop::messageBox(const QString &text) {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setTextFormat(Qt::PlainText);
@@ -69,27 +69,27 @@ void QtDesktop::messageBox(const QString &text)
     box.exec();
 }
 
-void QtDesktop::beep() { QApplication::beep(); }
+void QtDesktop::beep() {
+    QApplication::beep();
+}
 
-void QtDesktop::openUrl(const QString &url)
-{
+void QtDesktop::openUrl(const QString &url) {
     QDesktopServices::openUrl(QUrl(url));
 }
 
-bool QtDesktop::optionKeyDown()
-{
+bool QtDesktop::optionKeyDown() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
-void QtDesktop::setClipboardText(const QString &text)
-{
+void QtDesktop::setClipboardText(const QString &text) {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-QString QtDesktop::clipboardText() { return QGuiApplication::clipboard()->text(); }
+QString QtDesktop::clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
-void QtDesktop::dragText(QWidget *source, const QString &text)
-{
+void QtDesktop::dragText(QWidget *source, const QString &text) {
     auto *drag = new QDrag(source);
     auto *mime = new QMimeData;
     mime->setText(text);
@@ -97,8 +97,7 @@ void QtDesktop::dragText(QWidget *source, const QString &text)
     drag->exec(Qt::CopyAction);
 }
 
-void QtDesktop::runModal(Window &window)
-{
+void QtDesktop::runModal(Window &window) {
     QWidget *w = window.widget();
     if (!w)
         return;
@@ -116,16 +115,16 @@ void QtDesktop::runModal(Window &window)
 
 // ------------------------------------------------------- RecordingDesktop
 
-RecordingDesktop::RecordingDesktop() { setDesktop(this); }
+RecordingDesktop::RecordingDesktop() {
+    setDesktop(this);
+}
 
-RecordingDesktop::~RecordingDesktop()
-{
+RecordingDesktop::~RecordingDesktop() {
     if (g_installed == this)
         setDesktop(nullptr);
 }
 
-FolderItem RecordingDesktop::chooseFolder()
-{
+FolderItem RecordingDesktop::chooseFolder() {
     if (folderAnswers.empty())
         return FolderItem();
     FolderItem f = folderAnswers.front();
@@ -133,22 +132,32 @@ FolderItem RecordingDesktop::chooseFolder()
     return f;
 }
 
-void RecordingDesktop::messageBox(const QString &text)
-{
+void RecordingDesktop::messageBox(const QString &text) {
     messages.append(text);
     if (onMessage)
         onMessage(text);
 }
 
-void RecordingDesktop::beep() { ++beeps; }
-void RecordingDesktop::openUrl(const QString &url) { openedUrls.append(url); }
-bool RecordingDesktop::optionKeyDown() { return option; }
-void RecordingDesktop::setClipboardText(const QString &text) { clipboard = text; }
-QString RecordingDesktop::clipboardText() { return clipboard; }
-void RecordingDesktop::dragText(QWidget *, const QString &text) { drags.append(text); }
+void RecordingDesktop::beep() {
+    ++beeps;
+}
+void RecordingDesktop::openUrl(const QString &url) {
+    openedUrls.append(url);
+}
+bool RecordingDesktop::optionKeyDown() {
+    return option;
+}
+void RecordingDesktop::setClipboardText(const QString &text) {
+    clipboard = text;
+}
+QString RecordingDesktop::clipboardText() {
+    return clipboard;
+}
+void RecordingDesktop::dragText(QWidget *, const QString &text) {
+    drags.append(text);
+}
 
-void RecordingDesktop::runModal(Window &window)
-{
+void RecordingDesktop::runModal(Window &window) {
     ++modalRuns;
     window.show();
 }

@@ -8,16 +8,14 @@
 
 namespace platform {
 
-FolderItem::FolderItem(const QString &path)
-{
+FolderItem::FolderItem(const QString &path) {
     if (!path.isEmpty())
         m_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 // A volume root has no last component; its name is the root path itself, so
 // it never looks like an empty name.
-QString FolderItem::name() const
-{
+QString FolderItem::name() const {
     if (isNone())
         return QString();
     if (QDir(m_path).isRoot())
@@ -25,19 +23,21 @@ QString FolderItem::name() const
     return QFileInfo(m_path).fileName();
 }
 
-FolderItem FolderItem::parent() const
-{
+FolderItem FolderItem::parent() const {
     if (isNone() || QDir(m_path).isRoot())
         return FolderItem();
     return FolderItem(QFileInfo(m_path).absolutePath());
 }
 
-bool FolderItem::exists() const { return !isNone() && QFileInfo::exists(m_path); }
+bool FolderItem::exists() const {
+    return !isNone() && QFileInfo::exists(m_path);
+}
 
-bool FolderItem::isDirectory() const { return !isNone() && QFileInfo(m_path).isDir(); }
+bool FolderItem::isDirectory() const {
+    return !isNone() && QFileInfo(m_path).isDir();
+}
 
-qint64 FolderItem::length() const
-{
+qint64 FolderItem::length() const {
     if (isNone())
         return 0;
     const QFileInfo info(m_path);
@@ -46,8 +46,7 @@ qint64 FolderItem::length() const
     return info.size();
 }
 
-FolderItem FolderItem::child(const QString &name) const
-{
+FolderItem FolderItem::child(const QString &name) const {
     if (isNone())
         return FolderItem();
     return FolderItem(m_path.endsWith(u'/') ? m_path + name : m_path + u'/' + name);
@@ -55,8 +54,7 @@ FolderItem FolderItem::child(const QString &name) const
 
 // Lists the folder once per call; callers walking every entry should keep the
 // vector rather than call item() in a loop.
-std::vector<FolderItem> FolderItem::entries() const
-{
+std::vector<FolderItem> FolderItem::entries() const {
     std::vector<FolderItem> result;
     if (isNone())
         return result;
@@ -79,10 +77,11 @@ std::vector<FolderItem> FolderItem::entries() const
     return result;
 }
 
-int FolderItem::count() const { return int(entries().size()); }
+int FolderItem::count() const {
+    return int(entries().size());
+}
 
-FolderItem FolderItem::item(int index1) const
-{
+FolderItem FolderItem::item(int index1) const {
     if (index1 < 1)
         return FolderItem();
     const std::vector<FolderItem> all = entries();
@@ -91,10 +90,11 @@ FolderItem FolderItem::item(int index1) const
     return all[std::size_t(index1) - 1];
 }
 
-QString FolderItem::absolutePath() const { return QDir::toNativeSeparators(m_path); }
+QString FolderItem::absolutePath() const {
+    return QDir::toNativeSeparators(m_path);
+}
 
-std::optional<QStringList> FolderItem::readLines(qsizetype maxLines) const
-{
+std::optional<QStringList> FolderItem::readLines(qsizetype maxLines) const {
     if (isNone())
         return std::nullopt;
     return readTextLines(m_path, maxLines);

@@ -16,16 +16,14 @@ __extension__ typedef __int128 Int128;
 // Offset along the minor axis after `i` steps along the major axis, for a line
 // that moves `minor` along the minor axis over `major` steps: i * minor / major
 // rounded half up. 0 <= minor <= major, major > 0, 0 <= i <= major.
-qint64 minorOffset(qint64 i, qint64 minor, qint64 major)
-{
+qint64 minorOffset(qint64 i, qint64 minor, qint64 major) {
     return qint64((Int128(2) * i * minor + major) / (Int128(2) * major));
 }
 
 // Smallest step i >= 0 whose minor offset is at least k; n + 1 when no step up
 // to n reaches it. Inverts minorOffset: floor((2 i minor + major) / (2 major))
 // >= k  <=>  i >= major (2k - 1) / (2 minor).
-qint64 firstStepReaching(qint64 k, qint64 minor, qint64 major, qint64 n)
-{
+qint64 firstStepReaching(qint64 k, qint64 minor, qint64 major, qint64 n) {
     if (k <= 0)
         return 0;
     if (minor == 0)
@@ -36,28 +34,29 @@ qint64 firstStepReaching(qint64 k, qint64 minor, qint64 major, qint64 n)
     return step > n ? n + 1 : qint64(step);
 }
 
-QRgb toPixel(Rgb c)
-{
+QRgb toPixel(Rgb c) {
     return qRgb(std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255));
 }
 
 } // namespace
 
 Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
-    : m_image(image), m_touched(std::move(touched))
-{
+    : m_image(image), m_touched(std::move(touched)) {
     // Lines and rectangles write 32-bit pixels straight into the scan lines.
     if (!m_image.isNull() && m_image.format() != QImage::Format_RGB32 &&
         m_image.format() != QImage::Format_ARGB32)
         m_image.convertTo(QImage::Format_RGB32);
 }
 
-int Graphics::width() const { return m_image.width(); }
+int Graphics::width() const {
+    return m_image.width();
+}
 
-int Graphics::height() const { return m_image.height(); }
+int Graphics::height() const {
+    return m_image.height();
+}
 
-void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h)
-{
+void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h) {
     const qint64 left = std::max<qint64>(x, 0);
     const qint64 top = std::max<qint64>(y, 0);
     const qint64 right = std::min<qint64>(x + w, m_image.width());
@@ -75,8 +74,7 @@ void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h)
         m_touched(QRect(int(left), int(top), int(right - left), int(bottom - top)));
 }
 
-void Graphics::fillRect(int x, int y, int w, int h)
-{
+void Graphics::fillRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0)
         return;
     fillClipped(x, y, w, h);
@@ -89,8 +87,7 @@ void Graphics::fillRect(int x, int y, int w, int h)
 // their rectangles overlap into [leftmost corner, rightmost corner + w). Each
 // row's stretch is found by arithmetic, so only rows of the picture are
 // visited, however far outside it the ends lie.
-void Graphics::drawLine(int x1, int y1, int x2, int y2)
-{
+void Graphics::drawLine(int x1, int y1, int x2, int y2) {
     const qint64 w = m_penWidth;
     const qint64 h = m_penHeight;
     qint64 ax = x1, ay = y1, bx = x2, by = y2;
@@ -167,8 +164,7 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2)
                         int(doneBottom - doneTop)));
 }
 
-void Graphics::drawString(const QString &text, int x, int y)
-{
+void Graphics::drawString(const QString &text, int x, int y) {
     if (m_image.isNull() || text.isEmpty())
         return;
     const QFont font = QGuiApplication::font();
@@ -186,8 +182,7 @@ void Graphics::drawString(const QString &text, int x, int y)
     }
 }
 
-Rgb Graphics::pixel(int x, int y) const
-{
+Rgb Graphics::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Rgb{0, 0, 0};
     const QRgb p = m_image.pixel(x, y);

@@ -6,8 +6,7 @@
 
 namespace platform {
 
-int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)())
-{
+int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)()) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KLANO Reader"));
     // With no window open the program still runs: "Öffnen" and "Beenden"

@@ -14,15 +14,13 @@ namespace {
 MenuBar *g_current = nullptr;
 
 // Qt's own key code for the one character after the modifiers.
-Qt::Key keyFor(QChar c)
-{
+Qt::Key keyFor(QChar c) {
     const QChar u = c.toUpper();
     return static_cast<Qt::Key>(u.unicode());
 }
 } // namespace
 
-QList<QKeySequence> parseShortcutText(const QString &text)
-{
+QList<QKeySequence> parseShortcutText(const QString &text) {
     if (text.isEmpty())
         return {};
     Qt::KeyboardModifiers mods;
@@ -57,8 +55,7 @@ QList<QKeySequence> parseShortcutText(const QString &text)
     return seqs;
 }
 
-MenuItem::MenuItem(MenuItemKind kind, const QString &name) : m_kind(kind), m_name(name)
-{
+MenuItem::MenuItem(MenuItemKind kind, const QString &name) : m_kind(kind), m_name(name) {
     m_action = new QAction();
     m_action->setObjectName(name);
     if (kind == MenuItemKind::Quit)
@@ -70,27 +67,26 @@ MenuItem::MenuItem(MenuItemKind kind, const QString &name) : m_kind(kind), m_nam
     // A shortcut fires wherever focus is inside one of our windows.
     m_action->setShortcutContext(Qt::ApplicationShortcut);
     QAction *action = m_action;
-    QObject::connect(m_action, &QAction::triggered, m_action, [action, name = m_name](bool checked) {
-        // Qt flips a checkable action before it reports the trigger; our
-        // check marks belong to the handlers, so undo that flip first.
-        if (action->isCheckable()) {
-            QSignalBlocker block(action);
-            action->setChecked(!checked);
-        }
-        if (auto *app = Application::instance())
-            app->routeMenuCommand(name);
-    });
+    QObject::connect(m_action, &QAction::triggered, m_action,
+                     [action, name = m_name](bool checked) {
+                         // Qt flips a checkable action before it reports the trigger; our
+                         // check marks belong to the handlers, so undo that flip first.
+                         if (action->isCheckable()) {
+                             QSignalBlocker block(action);
+                             action->setChecked(!checked);
+                         }
+                         if (auto *app = Application::instance())
+                             app->routeMenuCommand(name);
+                     });
 }
 
-MenuItem::~MenuItem()
-{
+MenuItem::~MenuItem() {
     m_children.clear();
     delete m_menu;
     delete m_action;
 }
 
-void MenuItem::setCaption(const QString &caption)
-{
+void MenuItem::setCaption(const QString &caption) {
     m_caption = caption;
     m_action->setSeparator(caption == QLatin1String("-"));
     QString shown = caption;
@@ -100,25 +96,28 @@ void MenuItem::setCaption(const QString &caption)
         m_menu->setTitle(shown);
 }
 
-void MenuItem::setShortcutText(const QString &text)
-{
+void MenuItem::setShortcutText(const QString &text) {
     m_shortcut = text;
     m_action->setShortcuts(parseShortcutText(text));
 }
 
-bool MenuItem::isEnabled() const { return m_action->isEnabled(); }
-void MenuItem::setEnabled(bool on) { m_action->setEnabled(on); }
-bool MenuItem::isChecked() const { return m_action->isChecked(); }
+bool MenuItem::isEnabled() const {
+    return m_action->isEnabled();
+}
+void MenuItem::setEnabled(bool on) {
+    m_action->setEnabled(on);
+}
+bool MenuItem::isChecked() const {
+    return m_action->isChecked();
+}
 
-void MenuItem::setChecked(bool on)
-{
+void MenuItem::setChecked(bool on) {
     if (on)
         m_action->setCheckable(true);
     m_action->setChecked(on);
 }
 
-QMenu *MenuItem::menu()
-{
+QMenu *MenuItem::menu() {
     if (!m_menu) {
         m_menu = new QMenu();
         m_menu->setTitle(m_action->text());
@@ -131,14 +130,12 @@ QMenu *MenuItem::menu()
     return m_menu;
 }
 
-void MenuItem::append(std::unique_ptr<MenuItem> child)
-{
+void MenuItem::append(std::unique_ptr<MenuItem> child) {
     menu()->addAction(child->action());
     m_children.push_back(std::move(child));
 }
 
-MenuItem *MenuItem::childNamed(const QString &name) const
-{
+MenuItem *MenuItem::childNamed(const QString &name) const {
     for (const auto &c : m_children)
         if (c->name() == name)
             return c.get();
@@ -147,28 +144,24 @@ MenuItem *MenuItem::childNamed(const QString &name) const
 
 MenuBar::MenuBar() = default;
 
-MenuBar::~MenuBar()
-{
+MenuBar::~MenuBar() {
     if (g_current == this)
         g_current = nullptr;
 }
 
-void MenuBar::append(std::unique_ptr<MenuItem> menu)
-{
+void MenuBar::append(std::unique_ptr<MenuItem> menu) {
     menu->menu();
     m_menus.push_back(std::move(menu));
 }
 
-MenuItem *MenuBar::menuNamed(const QString &name) const
-{
+MenuItem *MenuBar::menuNamed(const QString &name) const {
     for (const auto &m : m_menus)
         if (m->name() == name)
             return m.get();
     return nullptr;
 }
 
-MenuItem *MenuBar::find(const QString &name) const
-{
+MenuItem *MenuBar::find(const QString &name) const {
     MenuItem *found = nullptr;
     forEach([&](MenuItem &item) {
         if (!found && item.name() == name)
@@ -177,16 +170,14 @@ MenuItem *MenuBar::find(const QString &name) const
     return found;
 }
 
-QMenuBar *MenuBar::createWidgetBar(QWidget *parent)
-{
+QMenuBar *MenuBar::createWidgetBar(QWidget *parent) {
     auto *bar = new QMenuBar(parent);
     for (const auto &m : m_menus)
         bar->addMenu(m->menu());
     return bar;
 }
 
-void MenuBar::runEnablingPass()
-{
+void MenuBar::runEnablingPass() {
     Application *app = Application::instance();
     Window *front = Window::frontWindow();
     forEach([&](MenuItem &item) {
@@ -206,7 +197,11 @@ void MenuBar::runEnablingPass()
         front->Event_EnableMenuItems();
 }
 
-MenuBar *MenuBar::current() { return g_current; }
-void MenuBar::setCurrent(MenuBar *bar) { g_current = bar; }
+MenuBar *MenuBar::current() {
+    return g_current;
+}
+void MenuBar::setCurrent(MenuBar *bar) {
+    g_current = bar;
+}
 
 } // namespace platform

@@ -78,8 +78,7 @@ public:
     // Finds an item by name anywhere in the tree; nullptr when none has it.
     MenuItem *find(const QString &name) const;
     // Visits every item of the tree, menus first, then their entries.
-    template <class F> void forEach(F &&f) const
-    {
+    template <class F> void forEach(F &&f) const {
         for (const auto &m : m_menus) {
             f(*m);
             for (const auto &c : m->children())

@@ -10,13 +10,14 @@ namespace platform {
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // from_chars reports a value too large or too small for a double without
 // telling which; the decimal order of the scanned text decides it.
 // intDigits/fracDigits are the mantissa digits, exponent the (clamped) exponent.
-bool isOverflow(const std::string &intDigits, const std::string &fracDigits, qint64 exponent)
-{
+bool isOverflow(const std::string &intDigits, const std::string &fracDigits, qint64 exponent) {
     const auto firstInt = intDigits.find_first_not_of('0');
     qint64 order = 0;
     if (firstInt != std::string::npos) {
@@ -40,8 +41,7 @@ struct Decimal {
     std::string fracDigits;
 };
 
-Decimal roundDecimal(double v, int decimals)
-{
+Decimal roundDecimal(double v, int decimals) {
     // The longest shortest-fixed text of a double is that of the smallest
     // subnormal: "0." followed by 324 digits.
     char buf[400];
@@ -83,8 +83,7 @@ Decimal roundDecimal(double v, int decimals)
     return d;
 }
 
-QString nonFiniteText(double v)
-{
+QString nonFiniteText(double v) {
     if (std::isnan(v))
         return QStringLiteral("nan");
     return v < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
@@ -95,8 +94,7 @@ QString nonFiniteText(double v)
 // Too large for a double ("1e999") gives the largest finite double with the
 // number's sign, never infinity, so later arithmetic stays finite; too small
 // ("1e-999") gives 0.
-double lenientNumber(QStringView text)
-{
+double lenientNumber(QStringView text) {
     const qsizetype n = text.size();
     qsizetype p = 0;
     while (p < n && (text[p] == u' ' || text[p] == u'\t'))
@@ -152,8 +150,8 @@ double lenientNumber(QStringView text)
     const auto res = std::from_chars(number.data(), number.data() + number.size(), value,
                                      std::chars_format::general);
     if (res.ec == std::errc::result_out_of_range) {
-        value = isOverflow(intDigits, fracDigits, exponent) ? std::numeric_limits<double>::max()
-                                                            : 0.0;
+        value =
+            isOverflow(intDigits, fracDigits, exponent) ? std::numeric_limits<double>::max() : 0.0;
     } else if (res.ec != std::errc()) {
         return 0.0;
     }
@@ -162,8 +160,7 @@ double lenientNumber(QStringView text)
     return negative ? -value : value;
 }
 
-std::int32_t toInteger(double v)
-{
+std::int32_t toInteger(double v) {
     if (std::isnan(v))
         return 0;
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
@@ -175,8 +172,7 @@ std::int32_t toInteger(double v)
     return static_cast<std::int32_t>(v); // truncates toward zero
 }
 
-QString formatGrouped1(double v)
-{
+QString formatGrouped1(double v) {
     if (!std::isfinite(v))
         return nonFiniteText(v);
     const Decimal d = roundDecimal(v, 1);
@@ -194,8 +190,7 @@ QString formatGrouped1(double v)
     return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
-QString formatFixed2(double v)
-{
+QString formatFixed2(double v) {
     if (!std::isfinite(v))
         return nonFiniteText(v);
     const Decimal d = roundDecimal(v, 2);
@@ -210,8 +205,7 @@ QString formatFixed2(double v)
 
 // A start before position 1 keeps only the part of the range that lies in the
 // line, so the range never shifts.
-QString columnText(const QString &line, int pos1, int count)
-{
+QString columnText(const QString &line, int pos1, int count) {
     qint64 start = qint64(pos1) - 1;
     qint64 len = count;
     if (start < 0) {

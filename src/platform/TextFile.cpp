@@ -18,8 +18,7 @@ class LineEndCounter {
 public:
     // Feeds bytes[from, size) and returns the offset just past the line end
     // that completes line number `limit`, or -1 when that line is not complete.
-    qsizetype feed(QByteArrayView bytes, qsizetype from, qsizetype limit)
-    {
+    qsizetype feed(QByteArrayView bytes, qsizetype from, qsizetype limit) {
         for (qsizetype i = from; i < bytes.size(); ++i) {
             const char c = bytes[i];
             const bool afterCr = m_lastWasCr;
@@ -37,8 +36,7 @@ private:
     bool m_lastWasCr = false;
 };
 
-QString decode(QByteArrayView bytes)
-{
+QString decode(QByteArrayView bytes) {
     static constexpr char bom[] = "\xEF\xBB\xBF";
     if (bytes.startsWith(QByteArrayView(bom, 3)))
         bytes = bytes.sliced(3);
@@ -49,8 +47,7 @@ QString decode(QByteArrayView bytes)
     return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
-QStringList splitDecoded(const QString &text)
-{
+QStringList splitDecoded(const QString &text) {
     QStringList lines;
     const QChar *data = text.constData();
     const qsizetype n = text.size();
@@ -71,8 +68,7 @@ QStringList splitDecoded(const QString &text)
 
 } // namespace
 
-QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines)
-{
+QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines) {
     if (maxLines == 0)
         return {};
     qsizetype used = bytes.size();
@@ -86,8 +82,7 @@ QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines)
     return splitDecoded(decode(QByteArrayView(bytes.constData(), used)));
 }
 
-std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines)
-{
+std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines) {
     // QFile opens a folder for reading without complaint on some systems.
     if (QFileInfo(path).isDir())
         return std::nullopt;

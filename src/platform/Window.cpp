@@ -4,7 +4,7 @@
 #include "platform/MenuBar.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -16,16 +16,14 @@ namespace platform {
 namespace {
 
 // Front first. The list holds the open windows; a closed window leaves it.
-std::vector<std::shared_ptr<Window>> &windowList()
-{
+std::vector<std::shared_ptr<Window>> &windowList() {
     static std::vector<std::shared_ptr<Window>> list;
     return list;
 }
 
 // Releases a reference from the event loop, so that a window that closes
 // from inside one of its own widget's events is not destroyed under it.
-void releaseLater(std::shared_ptr<Window> w)
-{
+void releaseLater(std::shared_ptr<Window> w) {
     if (!QCoreApplication::instance())
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [keep = std::move(w)] {});
@@ -36,8 +34,7 @@ void releaseLater(std::shared_ptr<Window> w)
 // The top-level widget: an optional menu bar on top, the content below it.
 class WindowWidget : public QWidget {
 public:
-    WindowWidget(Window *owner, const WindowSettings &s) : m_owner(owner), m_settings(s)
-    {
+    WindowWidget(Window *owner, const WindowSettings &s) : m_owner(owner), m_settings(s) {
         Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (s.frame == WindowFrame::MovableModal) {
             f |= Qt::Dialog;
@@ -59,15 +56,13 @@ public:
         });
     }
 
-    void setParts(QMenuBar *bar, QWidget *content)
-    {
+    void setParts(QMenuBar *bar, QWidget *content) {
         m_bar = bar;
         m_content = content;
     }
     int barHeight() const { return m_bar ? m_bar->sizeHint().height() : 0; }
 
-    void applyLimits()
-    {
+    void applyLimits() {
         const int bh = barHeight();
         if (!m_settings.resizable) {
             setFixedSize(m_settings.contentSize + QSize(0, bh));
@@ -81,8 +76,7 @@ public:
 
     // Lays out the bar and the content for the widget's current size and
     // returns whether the content size changed.
-    bool layoutParts(const QSize &size)
-    {
+    bool layoutParts(const QSize &size) {
         const int bh = barHeight();
         if (m_bar)
             m_bar->setGeometry(0, 0, size.width(), bh);
@@ -94,8 +88,7 @@ public:
         return changed;
     }
 
-    void detach()
-    {
+    void detach() {
         m_owner = nullptr;
         m_resizeTimer.stop();
     }
@@ -103,16 +96,14 @@ public:
     bool m_inProgrammaticResize = false;
 
 protected:
-    bool event(QEvent *e) override
-    {
+    bool event(QEvent *e) override {
         if (e->type() == QEvent::WindowActivate && m_owner)
             m_owner->handleActivated();
         else if (e->type() == QEvent::WindowDeactivate && m_owner)
             m_owner->handleDeactivated();
         return QWidget::event(e);
     }
-    void resizeEvent(QResizeEvent *e) override
-    {
+    void resizeEvent(QResizeEvent *e) override {
         const bool changed = layoutParts(e->size());
         if (!changed || !m_owner || m_inProgrammaticResize || !isVisible())
             return;
@@ -121,8 +112,7 @@ protected:
         else
             m_resizeTimer.start(); // once, when the user has stopped resizing
     }
-    void closeEvent(QCloseEvent *e) override
-    {
+    void closeEvent(QCloseEvent *e) override {
         if (m_owner && !m_owner->isClosed()) {
             e->ignore();
             if (!m_owner->isClosing())
@@ -131,8 +121,7 @@ protected:
         }
         e->accept();
     }
-    void keyPressEvent(QKeyEvent *e) override
-    {
+    void keyPressEvent(QKeyEvent *e) override {
         const bool returnKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
         if (returnKey && plain && m_owner && m_owner->handleReturnKey()) {
@@ -150,8 +139,7 @@ private:
     QTimer m_resizeTimer;
 };
 
-Window::Window(const WindowSettings &settings) : m_settings(settings)
-{
+Window::Window(const WindowSettings &settings) : m_settings(settings) {
     m_widget = new WindowWidget(this, settings);
     m_widget->setWindowTitle(settings.title);
     m_title = settings.title;
@@ -169,16 +157,14 @@ Window::Window(const WindowSettings &settings) : m_settings(settings)
     m_widget->applyLimits();
 }
 
-Window::~Window()
-{
+Window::~Window() {
     if (m_widget) {
         m_widget->detach();
         delete m_widget;
     }
 }
 
-void Window::registerWindow(const std::shared_ptr<Window> &w)
-{
+void Window::registerWindow(const std::shared_ptr<Window> &w) {
     auto &list = windowList();
     if (std::find(list.begin(), list.end(), w) != list.end())
         return;
@@ -189,35 +175,34 @@ void Window::registerWindow(const std::shared_ptr<Window> &w)
         app->windowsChanged();
 }
 
-std::vector<std::shared_ptr<Window>> Window::openWindows() { return windowList(); }
+std::vector<std::shared_ptr<Window>> Window::openWindows() {
+    return windowList();
+}
 
-Window *Window::frontWindow()
-{
+Window *Window::frontWindow() {
     for (const auto &w : windowList())
         if (!w->m_closed && !w->m_closing && w->isVisible())
             return w.get();
     return nullptr;
 }
 
-QString Window::title() const { return m_title; }
+QString Window::title() const {
+    return m_title;
+}
 
-void Window::setTitle(const QString &title)
-{
+void Window::setTitle(const QString &title) {
     m_title = title;
     if (m_widget)
         m_widget->setWindowTitle(title);
 }
 
-void Window::show()
-{
+void Window::show() {
     if (m_closed)
         return;
     m_widget->show();
-    m_widget->raise();
 }
 
-void Window::hide()
-{
+void Window::hide() {
     if (m_widget)
         m_widget->hide();
     m_active = false;
@@ -225,13 +210,16 @@ void Window::hide()
         app->windowsChanged();
 }
 
-bool Window::isVisible() const { return m_widget && !m_closed && m_widget->isVisible(); }
+bool Window::isVisible() const {
+    return m_widget && !m_closed && m_widget->isVisible();
+}
 
-void Window::activate()
-{
+void Window::activate() {
     if (m_closed || m_closing)
         return;
     show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        m_widget->raise(); // the headless platform has no stacking order
     m_widget->activateWindow();
     for (const auto &w : windowList())
         if (w.get() != this)
@@ -240,8 +228,7 @@ void Window::activate()
     handleActivated();
 }
 
-void Window::handleActivated()
-{
+void Window::handleActivated() {
     if (m_active || m_closed || m_closing)
         return;
     m_active = true;
@@ -252,10 +239,11 @@ void Window::handleActivated()
     Event_Activate();
 }
 
-void Window::handleDeactivated() { m_active = false; }
+void Window::handleDeactivated() {
+    m_active = false;
+}
 
-void Window::close()
-{
+void Window::close() {
     if (m_closing || m_closed)
         return;
     std::shared_ptr<Window> self;
@@ -281,10 +269,11 @@ void Window::close()
         app->windowsChanged();
 }
 
-QSize Window::contentSize() const { return m_content->size(); }
+QSize Window::contentSize() const {
+    return m_content->size();
+}
 
-void Window::resizeContent(const QSize &size)
-{
+void Window::resizeContent(const QSize &size) {
     if (m_closed)
         return;
     QSize s = size;
@@ -300,20 +289,17 @@ void Window::resizeContent(const QSize &size)
     handleUserResize();
 }
 
-void Window::layoutControls(const QSize &contentSize)
-{
+void Window::layoutControls(const QSize &contentSize) {
     for (auto &[name, c] : m_controls)
         c->applyAnchors(contentSize);
 }
 
-void Window::handleUserResize()
-{
+void Window::handleUserResize() {
     if (!m_closed && !m_closing)
         Event_Resized();
 }
 
-void Window::refresh()
-{
+void Window::refresh() {
     for (auto &[name, c] : m_controls) {
         if (auto *canvas = dynamic_cast<Canvas *>(c.get()))
             canvas->refresh();
@@ -322,18 +308,15 @@ void Window::refresh()
     }
 }
 
-void Window::AddMenuHandler(const QString &itemName, MenuHandler handler)
-{
+void Window::AddMenuHandler(const QString &itemName, MenuHandler handler) {
     m_handlers[itemName] = std::move(handler);
 }
 
-bool Window::hasMenuHandler(const QString &itemName) const
-{
+bool Window::hasMenuHandler(const QString &itemName) const {
     return m_handlers.count(itemName) != 0;
 }
 
-bool Window::callMenuHandler(const QString &itemName)
-{
+bool Window::callMenuHandler(const QString &itemName) {
     auto it = m_handlers.find(itemName);
     if (it == m_handlers.end())
         return false;
@@ -341,13 +324,11 @@ bool Window::callMenuHandler(const QString &itemName)
     return h();
 }
 
-MenuItem *Window::menuItem(const QString &name) const
-{
+MenuItem *Window::menuItem(const QString &name) const {
     return MenuBar::current() ? MenuBar::current()->find(name) : nullptr;
 }
 
-void Window::setTabOrder(const std::vector<Control *> &order)
-{
+void Window::setTabOrder(const std::vector<Control *> &order) {
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i]->widget(), order[i + 1]->widget());
     for (auto &[name, c] : m_controls) {
@@ -357,10 +338,11 @@ void Window::setTabOrder(const std::vector<Control *> &order)
     }
 }
 
-void Window::setDefaultButton(const QString &name) { m_defaultButton = name; }
+void Window::setDefaultButton(const QString &name) {
+    m_defaultButton = name;
+}
 
-bool Window::handleReturnKey()
-{
+bool Window::handleReturnKey() {
     auto *b = control<PushButton>(m_defaultButton);
     if (!b || !b->isEnabled() || !b->isVisible())
         return false;
@@ -368,7 +350,11 @@ bool Window::handleReturnKey()
     return true;
 }
 
-QWidget *Window::widget() const { return m_widget; }
-QWidget *Window::contentWidget() const { return m_content; }
+QWidget *Window::widget() const {
+    return m_widget;
+}
+QWidget *Window::contentWidget() const {
+    return m_content;
+}
 
 } // namespace platform

@@ -88,13 +88,11 @@ public:
     MenuItem *menuItem(const QString &name) const;
 
     // Controls are created by the window and reached by name.
-    template <class T> T *control(const QString &name) const
-    {
+    template <class T> T *control(const QString &name) const {
         auto it = m_controls.find(name);
         return it == m_controls.end() ? nullptr : dynamic_cast<T *>(it->second.get());
     }
-    template <class T, class... Args> T *addControl(const QString &name, Args &&...args)
-    {
+    template <class T, class... Args> T *addControl(const QString &name, Args &&...args) {
         auto c = std::make_unique<T>(contentWidget(), name, std::forward<Args>(args)...);
         T *raw = c.get();
         m_controls[name] = std::move(c);

@@ -14,13 +14,12 @@
 class KlanoFixture {
 public:
     // One CONTENTS line with the fields at their columns.
-    static QByteArray contentsLine()
-    {
-        return QByteArrayLiteral(" A4   1  12 -20.0   440.00   440.50          0.000  1.000   0.5000");
+    static QByteArray contentsLine() {
+        return QByteArrayLiteral(
+            " A4   1  12 -20.0   440.00   440.50          0.000  1.000   0.5000");
     }
 
-    KlanoFixture()
-    {
+    KlanoFixture() {
         writeFile("klano ƒ/Violine/CONTENTS", contentsLine() + "\n");
         makeDir("klano ƒ/Violine/Sub");
         writeFile("klano ƒ/Leer/CONTENTS", QByteArray());
@@ -32,15 +31,13 @@ public:
     }
 
     bool isValid() const { return m_tmp.isValid(); }
-    QString path(const QString &rel) const
-    {
+    QString path(const QString &rel) const {
         return rel.isEmpty() ? m_tmp.path() : m_tmp.path() + u'/' + rel;
     }
     platform::FolderItem item(const QString &rel) const { return platform::FolderItem(path(rel)); }
 
     void makeDir(const QString &rel) { QDir().mkpath(path(rel)); }
-    void writeFile(const QString &rel, const QByteArray &data)
-    {
+    void writeFile(const QString &rel, const QByteArray &data) {
         const QString p = path(rel);
         QDir().mkpath(QFileInfo(p).absolutePath());
         QFile f(p);
@@ -48,8 +45,7 @@ public:
             f.write(data);
     }
 
-    static std::vector<std::shared_ptr<InstrWindow>> instrWindows()
-    {
+    static std::vector<std::shared_ptr<InstrWindow>> instrWindows() {
         std::vector<std::shared_ptr<InstrWindow>> result;
         for (const auto &w : platform::Window::openWindows())
             if (auto iw = std::dynamic_pointer_cast<InstrWindow>(w))
@@ -57,8 +53,7 @@ public:
         return result;
     }
 
-    static void closeAllWindows()
-    {
+    static void closeAllWindows() {
         for (const auto &w : platform::Window::openWindows())
             w->close();
     }

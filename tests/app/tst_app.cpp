@@ -12,7 +12,8 @@
 #include <QtTest>
 
 namespace {
-const QString oneLine = QStringLiteral("Bitte wählen Sie einen Instrumentenordner im Ordner \"klano ƒ\"");
+const QString oneLine =
+    QStringLiteral("Bitte wählen Sie einen Instrumentenordner im Ordner \"klano ƒ\"");
 const QString twoLines = QStringLiteral("Konnte die 'CONTENTS'-Daten nicht finden\r") + oneLine;
 const QString unchanged = QStringLiteral("<unchanged>");
 } // namespace
@@ -23,8 +24,7 @@ class TstApp : public QObject {
     platform::RecordingDesktop desk;
     KlanoFixture fx;
 
-    void resetDesk()
-    {
+    void resetDesk() {
         desk.folderAnswers.clear();
         desk.messages.clear();
         desk.beeps = 0;
@@ -33,8 +33,7 @@ class TstApp : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(fx.isValid());
         _NewAppInstance();
         _ApplicationAddMenuHandlers();
@@ -43,14 +42,12 @@ private slots:
         App()->Event_Open();
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         KlanoFixture::closeAllWindows();
         resetDesk();
     }
 
-    void startupInstallsTheOneMenuBarAndTheHandlers()
-    {
+    void startupInstallsTheOneMenuBarAndTheHandlers() {
         QCOMPARE(platform::Application::instance(), static_cast<platform::Application *>(App()));
         QCOMPARE(App()->menuBar(), &Menu1::instance());
         QCOMPARE(platform::MenuBar::current(), &Menu1::instance());
@@ -63,9 +60,8 @@ private slots:
         QCOMPARE(Ueber(), Menu1::instance().find("Ueber"));
     }
 
-    void openFolder_data()
-    {
-        QTest::addColumn<QString>("chosen"); // relative to the fixture; null: cancelled
+    void openFolder_data() {
+        QTest::addColumn<QString>("chosen");  // relative to the fixture; null: cancelled
         QTest::addColumn<QString>("message"); // empty: none
         QTest::addColumn<int>("windows");
         QTest::addColumn<QString>("contentFile"); // relative, or unchanged
@@ -84,11 +80,11 @@ private slots:
         QTest::newRow("valid") << "klano ƒ/Violine" << QString() << 1 << "klano ƒ/Violine/CONTENTS";
         QTest::newRow("top folder in capitals")
             << "KLANO ƒ/Horn" << QString() << 1 << "KLANO ƒ/Horn/CONTENTS";
-        QTest::newRow("capital hooked f") << "KLANO Ƒ/Tuba" << QString() << 1 << "KLANO Ƒ/Tuba/CONTENTS";
+        QTest::newRow("capital hooked f")
+            << "KLANO Ƒ/Tuba" << QString() << 1 << "KLANO Ƒ/Tuba/CONTENTS";
     }
 
-    void openFolder()
-    {
+    void openFolder() {
         QFETCH(QString, chosen);
         QFETCH(QString, message);
         QFETCH(int, windows);
@@ -119,8 +115,7 @@ private slots:
         QCOMPARE(App()->ContentFile.absolutePath(), expected.absolutePath());
     }
 
-    void checkAlone_data()
-    {
+    void checkAlone_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("none") << QString() << false;
@@ -130,22 +125,19 @@ private slots:
     }
 
     // check opens nothing by itself: it only answers, and tells the user.
-    void checkAlone()
-    {
+    void checkAlone() {
         QFETCH(QString, chosen);
         QFETCH(bool, accepted);
-        const platform::FolderItem item =
-            chosen.isNull()       ? platform::FolderItem()
-            : chosen.startsWith('/') ? platform::FolderItem(chosen)
-                                     : fx.item(chosen);
+        const platform::FolderItem item = chosen.isNull()          ? platform::FolderItem()
+                                          : chosen.startsWith('/') ? platform::FolderItem(chosen)
+                                                                   : fx.item(chosen);
         QCOMPARE(App()->check(item), accepted);
         QCOMPARE(desk.beeps, accepted ? 0 : 1);
         QCOMPARE(desk.messages.size(), accepted ? 0 : 1);
         QCOMPARE(int(KlanoFixture::instrWindows().size()), 0);
     }
 
-    void newWindowTakesTheFolderNameAndFolder()
-    {
+    void newWindowTakesTheFolderNameAndFolder() {
         desk.folderAnswers.push_back(fx.item("klano ƒ/Violine"));
         App()->Event_NewDocument();
         const auto wins = KlanoFixture::instrWindows();
@@ -159,8 +151,7 @@ private slots:
         QCOMPARE(list->rowCount(), 1);
     }
 
-    void sameFolderTwiceGivesTwoWindows()
-    {
+    void sameFolderTwiceGivesTwoWindows() {
         desk.folderAnswers.push_back(fx.item("klano ƒ/Violine"));
         desk.folderAnswers.push_back(fx.item("klano ƒ/Violine"));
         QVERIFY(App()->routeMenuCommand("AblageÖffnen"));
@@ -173,8 +164,7 @@ private slots:
         QCOMPARE(desk.beeps, 0);
     }
 
-    void enablingTurnsOnOpenAndAboutOnly()
-    {
+    void enablingTurnsOnOpenAndAboutOnly() {
         Menu1 &bar = Menu1::instance();
         bar.forEach([](platform::MenuItem &i) { i.setEnabled(false); });
         App()->Event_EnableMenuItems();
@@ -190,8 +180,7 @@ private slots:
 
     // The event loop starts with the open event, then the new-document
     // event, which asks for a folder before any window exists.
-    void runAsksForAFolderFirst()
-    {
+    void runAsksForAFolderFirst() {
         App()->Rand = 0;
         int windowsAtMessage = -1;
         desk.onMessage = [&](const QString &) {
@@ -205,8 +194,7 @@ private slots:
         QCOMPARE(windowsAtMessage, 0);
     }
 
-    void shutdownReleasesEverything()
-    {
+    void shutdownReleasesEverything() {
         _Shutdown();
         QCOMPARE(App(), nullptr);
         QCOMPARE(platform::Application::instance(), nullptr);

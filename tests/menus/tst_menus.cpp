@@ -24,8 +24,7 @@ using Accessor = MenuItem *(MenuAccessors::*)() const;
 // window's handler through the enabling pass.
 class ProbeWindow : public platform::Window, public MenuAccessors {
 public:
-    ProbeWindow() : platform::Window(settings())
-    {
+    ProbeWindow() : platform::Window(settings()) {
         AddMenuHandler("BearbeitendB", [this] {
             ++dBCalls;
             return false;
@@ -34,8 +33,7 @@ public:
     int dBCalls = 0;
 
 private:
-    static platform::WindowSettings settings()
-    {
+    static platform::WindowSettings settings() {
         platform::WindowSettings s;
         s.title = "Probe";
         s.contentSize = QSize(200, 100);
@@ -51,30 +49,26 @@ class TstMenus : public QObject {
     platform::RecordingDesktop desk;
     KlanoFixture fx;
 
-    std::shared_ptr<InstrWindow> openViolin()
-    {
+    std::shared_ptr<InstrWindow> openViolin() {
         desk.folderAnswers.push_back(fx.item("klano ƒ/Violine"));
         App()->_AblageÖffnen_Action();
         const auto wins = KlanoFixture::instrWindows();
         return wins.empty() ? nullptr : wins.front();
     }
 
-    static bool enabled(const char *name)
-    {
+    static bool enabled(const char *name) {
         return Menu1::instance().find(QString::fromUtf8(name))->isEnabled();
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(fx.isValid());
         _NewAppInstance();
         _ApplicationAddMenuHandlers();
         App()->Event_Open();
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         KlanoFixture::closeAllWindows();
         desk.folderAnswers.clear();
         desk.messages.clear();
@@ -83,8 +77,7 @@ private slots:
         desk.clipboard.clear();
     }
 
-    void items_data()
-    {
+    void items_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("name");
@@ -133,8 +126,7 @@ private slots:
     }
 
     // Run before any enabling pass or command has touched the items.
-    void items()
-    {
+    void items() {
         QFETCH(QString, menu);
         QFETCH(int, index);
         QFETCH(QString, name);
@@ -157,8 +149,7 @@ private slots:
         QCOMPARE(Menu1::instance().find(name), item);
     }
 
-    void menus()
-    {
+    void menus() {
         const Menu1 &bar = Menu1::instance();
         QCOMPARE(int(bar.menus().size()), 2);
         const struct {
@@ -178,8 +169,7 @@ private slots:
         QCOMPARE(bar.find("Gibtsnicht"), nullptr);
     }
 
-    void accessorsFindTheSharedItems_data()
-    {
+    void accessorsFindTheSharedItems_data() {
         QTest::addColumn<Accessor>("accessor");
         QTest::addColumn<QString>("name");
 #define ROW(n) QTest::newRow(#n) << Accessor(&MenuAccessors::n) << QString::fromUtf8(#n)
@@ -206,8 +196,7 @@ private slots:
     }
 
     // Whichever window asks, the same item object comes back.
-    void accessorsFindTheSharedItems()
-    {
+    void accessorsFindTheSharedItems() {
         QFETCH(Accessor, accessor);
         QFETCH(QString, name);
         MenuItem *item = Menu1::instance().find(name);
@@ -224,8 +213,7 @@ private slots:
         QCOMPARE(((*probe).*accessor)(), item);
     }
 
-    void noWindow()
-    {
+    void noWindow() {
         QCOMPARE(platform::Window::frontWindow(), nullptr);
         platform::MenuBar::current()->runEnablingPass();
         QVERIFY(enabled("AblageÖffnen"));
@@ -259,8 +247,7 @@ private slots:
         QVERIFY(!about->isVisible());
     }
 
-    void instrumentWindowInFront()
-    {
+    void instrumentWindowInFront() {
         auto w = openViolin();
         QVERIFY(w);
         w->activate();
@@ -285,22 +272,20 @@ private slots:
         QCOMPARE(desk.beeps, 1);
     }
 
-    void shortcuts_data()
-    {
+    void shortcuts_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::newRow("Cmd+Shift+= on a US layout")
             << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
         QTest::newRow("Cmd+keypad plus")
-            << int(Qt::Key_Plus)
-            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
-        QTest::newRow("Cmd+plus") << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier);
+            << int(Qt::Key_Plus) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("Cmd+plus") << int(Qt::Key_Plus)
+                                  << Qt::KeyboardModifiers(Qt::ControlModifier);
     }
 
     // "Cmd++" is the plus key with Command, however the keyboard produces
     // the plus; the enabling pass runs before the shortcut is matched.
-    void shortcuts()
-    {
+    void shortcuts() {
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         auto probe = std::make_shared<ProbeWindow>();
@@ -317,8 +302,7 @@ private slots:
         QCOMPARE(probe->dBCalls, 1);
     }
 
-    void copyShortcutReachesTheInstrumentWindow()
-    {
+    void copyShortcutReachesTheInstrumentWindow() {
         auto w = openViolin();
         QVERIFY(w);
         w->activate();

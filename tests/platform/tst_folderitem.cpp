@@ -28,14 +28,12 @@ private:
     int m_rowCounter = 0;
 };
 
-bool TestFolderItem::makeFile(const QString &path, const QByteArray &bytes)
-{
+bool TestFolderItem::makeFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-void TestFolderItem::initTestCase()
-{
+void TestFolderItem::initTestCase() {
     QVERIFY(m_dir.isValid());
     QDir d(m_dir.path());
     QVERIFY(d.mkpath(QStringLiteral("folder")));
@@ -44,8 +42,7 @@ void TestFolderItem::initTestCase()
     QVERIFY(makeFile(d.filePath(QStringLiteral("empty.txt")), ""));
 }
 
-void TestFolderItem::listing_data()
-{
+void TestFolderItem::listing_data() {
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QStringList>("expected");
@@ -55,8 +52,8 @@ void TestFolderItem::listing_data()
     QTest::newRow("exact order breaks all ties")
         << QStringList{"ab", "aB", "AB", "Ab"} << QStringList{}
         << QStringList{"AB", "Ab", "aB", "ab"};
-    QTest::newRow("folders sort with files")
-        << QStringList{"b.txt", "D"} << QStringList{"a", "C"} << QStringList{"a", "b.txt", "C", "D"};
+    QTest::newRow("folders sort with files") << QStringList{"b.txt", "D"} << QStringList{"a", "C"}
+                                             << QStringList{"a", "b.txt", "C", "D"};
     QTest::newRow("hidden entries left out")
         << QStringList{".hidden", "x", ".DS_Store"} << QStringList{".git"} << QStringList{"x"};
     QTest::newRow("by text, not by number")
@@ -65,8 +62,7 @@ void TestFolderItem::listing_data()
     QTest::newRow("empty folder") << QStringList{} << QStringList{} << QStringList{};
 }
 
-void TestFolderItem::listing()
-{
+void TestFolderItem::listing() {
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
     QFETCH(QStringList, expected);
@@ -95,8 +91,7 @@ void TestFolderItem::listing()
     QVERIFY(folder.item(folder.count() + 1).isNone());
 }
 
-void TestFolderItem::kinds_data()
-{
+void TestFolderItem::kinds_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("isDirectory");
@@ -111,8 +106,7 @@ void TestFolderItem::kinds_data()
         << QString::fromUtf8("klano ƒ") << true << true << qint64(0) << 1;
 }
 
-void TestFolderItem::kinds()
-{
+void TestFolderItem::kinds() {
     QFETCH(QString, name);
     QFETCH(bool, exists);
     QFETCH(bool, isDirectory);
@@ -130,8 +124,7 @@ void TestFolderItem::kinds()
     QCOMPARE(item.count(), count);
 }
 
-void TestFolderItem::childOfNone()
-{
+void TestFolderItem::childOfNone() {
     const FolderItem none;
     QVERIFY(none.isNone());
     QVERIFY(!none);
@@ -144,8 +137,7 @@ void TestFolderItem::childOfNone()
     QVERIFY(FolderItem(QString()).isNone());
 }
 
-void TestFolderItem::parentChainEndsAtRoot()
-{
+void TestFolderItem::parentChainEndsAtRoot() {
     FolderItem item = FolderItem(m_dir.path()).child(QStringLiteral("five.txt"));
     FolderItem last;
     int steps = 0;
@@ -162,8 +154,7 @@ void TestFolderItem::parentChainEndsAtRoot()
     QCOMPARE(last.child(QStringLiteral("tmp")).parent(), last);
 }
 
-void TestFolderItem::pathsAreCleaned_data()
-{
+void TestFolderItem::pathsAreCleaned_data() {
     QTest::addColumn<QString>("spelling");
     QTest::addColumn<QString>("canonical");
 
@@ -174,8 +165,7 @@ void TestFolderItem::pathsAreCleaned_data()
     QTest::newRow("relative") << "some/file" << QDir::current().absoluteFilePath("some/file");
 }
 
-void TestFolderItem::pathsAreCleaned()
-{
+void TestFolderItem::pathsAreCleaned() {
     QFETCH(QString, spelling);
     QFETCH(QString, canonical);
     const FolderItem item(spelling);
@@ -183,8 +173,7 @@ void TestFolderItem::pathsAreCleaned()
     QCOMPARE(item, FolderItem(canonical));
 }
 
-void TestFolderItem::absolutePathRoundTrip()
-{
+void TestFolderItem::absolutePathRoundTrip() {
     const FolderItem top = FolderItem(m_dir.path()).child(QString::fromUtf8("klano ƒ"));
     const FolderItem inner = top.item(1);
     QCOMPARE(inner.name(), QString::fromUtf8("Flöte 1"));
@@ -196,12 +185,16 @@ void TestFolderItem::absolutePathRoundTrip()
     QVERIFY(QFileInfo(inner.absolutePath()).isAbsolute());
 }
 
-void TestFolderItem::readLines()
-{
+void TestFolderItem::readLines() {
     const FolderItem top(m_dir.path());
     QVERIFY(makeFile(m_dir.filePath(QStringLiteral("lines.txt")), "a\r\nb\rc"));
-    QCOMPARE(top.child(QStringLiteral("lines.txt")).readLines(), QStringList({"a", "b", "c"}));
-    QCOMPARE(top.child(QStringLiteral("lines.txt")).readLines(1), QStringList({"a"}));
+    const FolderItem file = top.child(QStringLiteral("lines.txt"));
+    const std::optional<QStringList> all = file.readLines();
+    QVERIFY(all.has_value());
+    QCOMPARE(*all, QStringList({"a", "b", "c"}));
+    const std::optional<QStringList> first = file.readLines(1);
+    QVERIFY(first.has_value());
+    QCOMPARE(*first, QStringList({"a"}));
     QVERIFY(!top.child(QStringLiteral("folder")).readLines().has_value());
     QVERIFY(!top.child(QStringLiteral("missing")).readLines().has_value());
 }

@@ -26,15 +26,13 @@ private slots:
     void columnText();
 };
 
-void TestNumbers::initTestCase()
-{
+void TestNumbers::initTestCase() {
     // Take the locale from the environment, as a program started from a German
     // desktop would run.
     std::setlocale(LC_ALL, "");
 }
 
-void TestNumbers::processLocaleIsIgnored()
-{
+void TestNumbers::processLocaleIsIgnored() {
     // When this run was started under a German locale, make sure that locale
     // is really in force (a comma as decimal point); otherwise the run would
     // prove nothing.
@@ -47,8 +45,7 @@ void TestNumbers::processLocaleIsIgnored()
     QCOMPARE(platform::formatFixed2(-6.02), QStringLiteral("-6.02"));
 }
 
-void TestNumbers::lenientNumber_data()
-{
+void TestNumbers::lenientNumber_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("expected");
 
@@ -97,22 +94,19 @@ void TestNumbers::lenientNumber_data()
     QTest::newRow("leading zeros") << "007.5" << 7.5;
 }
 
-void TestNumbers::lenientNumber()
-{
+void TestNumbers::lenientNumber() {
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(platform::lenientNumber(text), expected);
 }
 
-void TestNumbers::lenientNumberHasNoNegativeZero()
-{
+void TestNumbers::lenientNumberHasNoNegativeZero() {
     QVERIFY(!std::signbit(platform::lenientNumber(u"-0")));
     QVERIFY(!std::signbit(platform::lenientNumber(u"-0.0e5")));
     QVERIFY(!std::signbit(platform::lenientNumber(u"-1e-999")));
 }
 
-void TestNumbers::toInteger_data()
-{
+void TestNumbers::toInteger_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("expected");
 
@@ -133,15 +127,13 @@ void TestNumbers::toInteger_data()
     QTest::newRow("largest double") << std::numeric_limits<double>::max() << maxI;
 }
 
-void TestNumbers::toInteger()
-{
+void TestNumbers::toInteger() {
     QFETCH(double, value);
     QFETCH(int, expected);
     QCOMPARE(platform::toInteger(value), expected);
 }
 
-void TestNumbers::formatGrouped1_data()
-{
+void TestNumbers::formatGrouped1_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
 
@@ -164,15 +156,13 @@ void TestNumbers::formatGrouped1_data()
     QTest::newRow("tiny") << 1e-300 << "0.0";
 }
 
-void TestNumbers::formatGrouped1()
-{
+void TestNumbers::formatGrouped1() {
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(platform::formatGrouped1(value), expected);
 }
 
-void TestNumbers::formatFixed2_data()
-{
+void TestNumbers::formatFixed2_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("expected");
 
@@ -195,15 +185,13 @@ void TestNumbers::formatFixed2_data()
     QTest::newRow("-6.02") << -6.02 << "-6.02";
 }
 
-void TestNumbers::formatFixed2()
-{
+void TestNumbers::formatFixed2() {
     QFETCH(double, value);
     QFETCH(QString, expected);
     QCOMPARE(platform::formatFixed2(value), expected);
 }
 
-void TestNumbers::columnText_data()
-{
+void TestNumbers::columnText_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("pos1");
     QTest::addColumn<int>("count");
@@ -224,11 +212,11 @@ void TestNumbers::columnText_data()
     QTest::newRow("largest count") << "abcdef" << 2 << maxI << "bcdef";
     QTest::newRow("largest start and count") << "abcdef" << maxI << maxI << "";
     QTest::newRow("smallest start, largest count") << "abcdef" << minI << maxI << "";
-    QTest::newRow("non-ASCII") << QString::fromUtf8("Töne ƒ 12") << 2 << 5 << QString::fromUtf8("öne ƒ");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Töne ƒ 12") << 2 << 5
+                               << QString::fromUtf8("öne ƒ");
 }
 
-void TestNumbers::columnText()
-{
+void TestNumbers::columnText() {
     QFETCH(QString, line);
     QFETCH(int, pos1);
     QFETCH(int, count);

@@ -21,10 +21,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestTextFile::initTestCase() { QVERIFY(m_dir.isValid()); }
+void TestTextFile::initTestCase() {
+    QVERIFY(m_dir.isValid());
+}
 
-QString TestTextFile::writeFile(const QString &name, const QByteArray &bytes)
-{
+QString TestTextFile::writeFile(const QString &name, const QByteArray &bytes) {
     const QString path = m_dir.filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -32,8 +33,7 @@ QString TestTextFile::writeFile(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-void TestTextFile::lines_data()
-{
+void TestTextFile::lines_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("maxLines");
     QTest::addColumn<QStringList>("expected");
@@ -43,28 +43,28 @@ void TestTextFile::lines_data()
     QTest::newRow("CR") << QByteArray("a\rb\r") << -1 << QStringList{"a", "b"};
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << -1 << QStringList{"a", "b"};
     QTest::newRow("mixed") << QByteArray("a\nb\rc\r\nd") << -1 << QStringList{"a", "b", "c", "d"};
-    QTest::newRow("LF CR is two line ends") << QByteArray("a\n\rb") << -1
-                                            << QStringList{"a", "", "b"};
+    QTest::newRow("LF CR is two line ends")
+        << QByteArray("a\n\rb") << -1 << QStringList{"a", "", "b"};
     QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << -1 << QStringList{"", ""};
     QTest::newRow("empty lines") << QByteArray("\n\n") << -1 << QStringList{"", ""};
     QTest::newRow("no final line end") << QByteArray("abc") << -1 << QStringList{"abc"};
     QTest::newRow("empty") << QByteArray() << -1 << QStringList{};
     QTest::newRow("only a line end") << QByteArray("\r\n") << -1 << QStringList{""};
-    QTest::newRow("NUL bytes kept") << QByteArray("a\0b\nc\0", 6) << -1
-                                    << QStringList{QString(QStringView(u"a\0b", 3)),
-                                                   QString(QStringView(u"c\0", 2))};
+    QTest::newRow("NUL bytes kept")
+        << QByteArray("a\0b\nc\0", 6) << -1
+        << QStringList{QStringView(u"a\0b", 3).toString(), QStringView(u"c\0", 2).toString()};
     QTest::newRow("Latin-1") << QByteArray("K\xe4se\n") << -1 << QStringList{"K" + ae + "se"};
     QTest::newRow("UTF-8") << QByteArray("klano \xc6\x92") << -1
                            << QStringList{QString::fromUtf8("klano ƒ")};
     QTest::newRow("UTF-8 BOM dropped") << QByteArray("\xef\xbb\xbf"
                                                      "ab\ncd")
                                        << -1 << QStringList{"ab", "cd"};
-    QTest::newRow("BOM before Latin-1 dropped") << QByteArray("\xef\xbb\xbf\xe4") << -1
-                                                << QStringList{ae};
+    QTest::newRow("BOM before Latin-1 dropped")
+        << QByteArray("\xef\xbb\xbf\xe4") << -1 << QStringList{ae};
     QTest::newRow("invalid UTF-8 later makes all Latin-1")
         << QByteArray("\xc6\x92\n\xe4") << -1 << QStringList{QString::fromLatin1("\xc6\x92"), ae};
-    QTest::newRow("overlong UTF-8 is Latin-1") << QByteArray("\xc0\xaf") << -1
-                                               << QStringList{QString::fromLatin1("\xc0\xaf")};
+    QTest::newRow("overlong UTF-8 is Latin-1")
+        << QByteArray("\xc0\xaf") << -1 << QStringList{QString::fromLatin1("\xc0\xaf")};
     QTest::newRow("cut UTF-8 sequence is Latin-1")
         << QByteArray("a\xc6") << -1 << QStringList{QString::fromLatin1("a\xc6")};
     QTest::newRow("bytes after the wanted lines do not decide")
@@ -72,8 +72,8 @@ void TestTextFile::lines_data()
     QTest::newRow("maxLines 0") << QByteArray("a\nb\n") << 0 << QStringList{};
     QTest::newRow("maxLines stops") << QByteArray("a\nb\nc\n") << 2 << QStringList{"a", "b"};
     QTest::newRow("maxLines beyond the end") << QByteArray("a\nb") << 5 << QStringList{"a", "b"};
-    QTest::newRow("maxLines stops at CR before LF") << QByteArray("a\r\nb") << 1
-                                                    << QStringList{"a"};
+    QTest::newRow("maxLines stops at CR before LF")
+        << QByteArray("a\r\nb") << 1 << QStringList{"a"};
 
     // Files are read in pieces of 64 KiB: the CR is the last byte of the
     // first piece and its LF the first of the next; they are one line end.
@@ -87,14 +87,13 @@ void TestTextFile::lines_data()
         << split << 1 << QStringList{QString::fromLatin1(first)};
 
     const QByteArray longLine(100000, 'q');
-    QTest::newRow("100 000 characters") << longLine + "\nend" << -1
-                                        << QStringList{QString::fromLatin1(longLine), "end"};
-    QTest::newRow("100 000 characters, limited") << longLine + "\nend" << 1
-                                                 << QStringList{QString::fromLatin1(longLine)};
+    QTest::newRow("100 000 characters")
+        << longLine + "\nend" << -1 << QStringList{QString::fromLatin1(longLine), "end"};
+    QTest::newRow("100 000 characters, limited")
+        << longLine + "\nend" << 1 << QStringList{QString::fromLatin1(longLine)};
 }
 
-void TestTextFile::lines()
-{
+void TestTextFile::lines() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, maxLines);
     QFETCH(QStringList, expected);
@@ -108,8 +107,7 @@ void TestTextFile::lines()
     QCOMPARE(*read, expected);
 }
 
-void TestTextFile::unreadablePaths_data()
-{
+void TestTextFile::unreadablePaths_data() {
     QTest::addColumn<QString>("relative");
     QTest::newRow("missing file") << "no such file.txt";
     QTest::newRow("inside a missing folder") << "missing/file.txt";
@@ -117,8 +115,7 @@ void TestTextFile::unreadablePaths_data()
     QTest::newRow("a folder with slash") << "sub/";
 }
 
-void TestTextFile::unreadablePaths()
-{
+void TestTextFile::unreadablePaths() {
     QFETCH(QString, relative);
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
     QVERIFY(!readTextLines(m_dir.filePath(relative)).has_value());

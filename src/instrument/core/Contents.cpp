@@ -82,8 +82,9 @@ SubstringIndex buildIndex(const QStringList &entryNames) {
 QString summaryLine(const QString &folderName, const QString &tone, const QString &measured,
                     const QString &harmonics, qsizetype toneWidth) {
     const QString padding(toneWidth - 2, u' ');
-    return u'\r' + folderName + u" - Ton: " + (tone + padding).left(toneWidth) + u", Frequenz: " +
-           withoutBlanks(measured) + u" Hz, " + harmonics + u" Obertöne";
+    return u'\r' + folderName + QStringLiteral(" - Ton: ") + (tone + padding).left(toneWidth) +
+           QStringLiteral(", Frequenz: ") + withoutBlanks(measured) + QStringLiteral(" Hz, ") +
+           harmonics + QStringLiteral(" Obertöne");
 }
 
 } // namespace

@@ -1,0 +1,171 @@
+// The About window and the About command.
+
+#include "about/AboutSettings.h"
+#include "about/UeberFenster.h"
+#include "app/App.h"
+#include "platform/Desktop.h"
+#include "platform/MenuBar.h"
+
+#include <QEnterEvent>
+#include <QtTest>
+
+using platform::Label;
+using platform::PushButton;
+
+class TstAbout : public QObject {
+    Q_OBJECT
+
+    platform::RecordingDesktop desk;
+
+    static std::shared_ptr<UeberFenster> showAbout() {
+        App()->_Ueber_Action();
+        return UeberFenster::instance();
+    }
+
+private slots:
+    void initTestCase() {
+        _NewAppInstance();
+        _ApplicationAddMenuHandlers();
+        App()->Event_Open();
+    }
+
+    void cleanup() {
+        for (const auto &w : platform::Window::openWindows())
+            w->close();
+        desk.openedUrls.clear();
+        desk.modalRuns = 0;
+    }
+
+    void createdHiddenOnFirstUse() {
+        auto w = UeberFenster::instance();
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(UeberFenster::instance(), w);
+    }
+
+    void aboutTwiceShowsTheSameWindow() {
+        QVERIFY(App()->_Ueber_Action());
+        auto first = UeberFenster::instance();
+        QCOMPARE(desk.modalRuns, 1);
+        QVERIFY(first->isVisible());
+        first->control<PushButton>("PushButton1")->push();
+        QVERIFY(!first->isVisible());
+
+        QVERIFY(App()->_Ueber_Action());
+        QCOMPARE(desk.modalRuns, 2);
+        QCOMPARE(UeberFenster::instance(), first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->control<Label>("Label1")->text(), UeberFenster::descriptionText());
+        first->control<PushButton>("PushButton1")->push();
+        QVERIFY(!first->isVisible());
+    }
+
+    void windowAndTexts() {
+        auto w = showAbout();
+        QCOMPARE(w->title(), QStringLiteral("Ueber den KLANO Reader"));
+        QCOMPARE(w->contentSize(), QSize(384, 252));
+
+        auto *ok = w->control<PushButton>("PushButton1");
+        QVERIFY(ok);
+        QCOMPARE(ok->geometry(), QRect(295, 224, 69, 20));
+        QCOMPARE(ok->caption(), QStringLiteral("OK"));
+
+        auto *label = w->control<Label>("Label1");
+        QVERIFY(label);
+        QCOMPARE(label->geometry(), QRect(16, 13, 352, 200));
+        const QString text = label->text();
+        const QStringList paragraphs = text.split(QChar(13));
+        QCOMPARE(paragraphs.size(), 4);
+        QCOMPARE(paragraphs[0],
+                 QStringLiteral("Der KLANO Reader ermöglicht die Darstellung der Frequenzspektren "
+                                "der \"KLANO TIMBRE DATABASE\" von ") +
+                     QString::fromUtf16(AboutSettings::databaseAuthor) + u'.');
+        QCOMPARE(paragraphs[1],
+                 QStringLiteral("Bitte wählen Sie einen Instrumentenordner um die Liste der "
+                                "vorhandenen Töne anzuzeigen. Dann kann jeweils ein Ton "
+                                "(Mehrfachselektion ist möglich) über die Taste \"Zeigen\" in "
+                                "einem eigenen Fenster dargestellt werden."));
+        QCOMPARE(paragraphs[2], QStringLiteral("Wird die Maus im Spektral-Fenster gedrückt, werden "
+                                               "die Werte und ggf. die Phase angezeigt."));
+        QCOMPARE(paragraphs[3],
+                 QStringLiteral("Im Menü Bearbeiten kann die Phasendarstellung und eine +20dB "
+                                "Funktion eingeschaltet werden. Die Einstellung Breit eignet sich "
+                                "für Projektion."));
+        QVERIFY(!text.contains(u'\n'));
+        QCOMPARE(label->textColor(), (platform::Rgb{0, 0, 0}));
+
+        auto *credit = w->control<Label>("StaticText1");
+        QVERIFY(credit);
+        QCOMPARE(credit->geometry(), QRect(12, 224, 141, 20));
+        QCOMPARE(credit->text(), QString::fromUtf16(AboutSettings::credit));
+        QCOMPARE(credit->textColor(), (platform::Rgb{0, 0, 0}));
+
+        auto *link = w->control<Label>("StaticText2");
+        QVERIFY(link);
+        QCOMPARE(link->geometry(), QRect(152, 224, 131, 20));
+        QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::hostName));
+        QCOMPARE(link->textColor(), (platform::Rgb{0, 0, 255}));
+    }
+
+    void returnPressesOk() {
+        auto w = showAbout();
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w->widget(), Qt::Key_Return);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->isClosed());
+    }
+
+    void linkOpensTheAddressOncePerPress() {
+        auto w = showAbout();
+        auto *link = w->control<Label>("StaticText2");
+        QTest::mousePress(link->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(link->widget(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(desk.openedUrls, QStringList{QString::fromUtf16(AboutSettings::webAddress)});
+        QTest::mousePress(link->widget(), Qt::LeftButton, {}, QPoint(6, 6));
+        QCOMPARE(desk.openedUrls.size(), 2);
+        QVERIFY(w->isVisible());
+        // The press is not claimed.
+        QVERIFY(!w->StaticText2_MouseDown(1, 1));
+    }
+
+    void cursorOverTheLink() {
+        auto w = showAbout();
+        auto *link = w->control<Label>("StaticText2");
+        auto enter = [&] {
+            QEnterEvent e(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+            QCoreApplication::sendEvent(link->widget(), &e);
+        };
+        auto leave = [&] {
+            QEvent e(QEvent::Leave);
+            QCoreApplication::sendEvent(link->widget(), &e);
+        };
+        enter();
+        QCOMPARE(link->cursor(), HandCursor());
+        QCOMPARE(HandCursor(), platform::CursorShape::PointingHand);
+        leave();
+        QCOMPARE(link->cursor(), platform::CursorShape::FourWayArrow);
+        enter();
+        QCOMPARE(link->cursor(), platform::CursorShape::PointingHand);
+    }
+
+    // Closing hides the window and lets the close go ahead; the next About
+    // command gets a fresh window.
+    void closeHidesAndEnds() {
+        auto w = showAbout();
+        w->close();
+        QVERIFY(w->isClosed());
+        QVERIFY(!w->isVisible());
+        auto again = UeberFenster::instance();
+        QVERIFY(again != w);
+        QVERIFY(!again->isVisible());
+    }
+
+    void hasNoMenuHandlers() {
+        auto w = UeberFenster::instance();
+        for (const char *name : {"AblageSchließen", "EditCopy", "BearbeitenPhase", "Ueber"})
+            QVERIFY2(!w->hasMenuHandler(QString::fromUtf8(name)), name);
+    }
+};
+
+QTEST_MAIN(TstAbout)
+#include "tst_about.moc"

@@ -1,0 +1,624 @@
+// The instrument window end to end: opening a folder, matching tone files,
+// the show command, information box, copy and drag, phases and closing.
+
+#include "app/App.h"
+#include "instrument/InstrWindow.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/MenuBar.h"
+#include "spectrum/SpectWindow.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::CheckBox;
+using platform::FolderItem;
+using platform::Label;
+using platform::ListBox;
+using platform::PushButton;
+
+namespace {
+
+// A CONTENTS line with every field at its columns.
+QByteArray line(const char *ton, const char *harmonics, const char *measured) {
+    return QStringLiteral("%1   1 %2 -12.0   261.63 %3          0.100  1.500   1234.5\n")
+        .arg(QString::fromUtf8(ton), -3)
+        .arg(QString::fromUtf8(harmonics), 3)
+        .arg(QString::fromUtf8(measured), 8)
+        .toUtf8();
+}
+
+// Instrument folders in a temporary database folder.
+class Database {
+public:
+    FolderItem make(const QString &name, const QByteArray &contents,
+                    const QStringList &files = {}) {
+        const QString dir = m_tmp.path() + QStringLiteral("/klano ƒ/") + name;
+        QDir().mkpath(dir);
+        write(dir + QStringLiteral("/CONTENTS"), contents);
+        for (const QString &f : files)
+            write(dir + u'/' + f, "  -6.02     1.57\n -12.00    -0.50\n");
+        return FolderItem(dir);
+    }
+    static void write(const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+std::shared_ptr<InstrWindow> open(const FolderItem &folder) {
+    auto w = InstrWindow::create();
+    w->setTitle(folder.name());
+    w->InstrFolder = folder;
+    w->OpenInstrument(folder.child(QStringLiteral("CONTENTS")));
+    return w;
+}
+
+ListBox *listOf(const std::shared_ptr<InstrWindow> &w) {
+    return w->control<ListBox>(QStringLiteral("ListBox1"));
+}
+
+QString countText(const std::shared_ptr<InstrWindow> &w) {
+    return w->control<Label>(QStringLiteral("StaticText1"))->text();
+}
+
+void select(const std::shared_ptr<InstrWindow> &w, std::initializer_list<int> rows) {
+    listOf(w)->clearSelection();
+    for (int r : rows)
+        listOf(w)->setSelected(r, true);
+}
+
+std::vector<std::shared_ptr<SpectWindow>> spectWindows(const std::shared_ptr<InstrWindow> &w) {
+    return {w->win.begin() + 1, w->win.end()};
+}
+
+platform::MenuItem *phaseItem() {
+    return platform::MenuBar::current()->find("BearbeitenPhase");
+}
+
+// The oboe: five tones, four with a file; listed "CONTENTS", "Oboe C#4.txt",
+// "oboe c4.txt", "oboe d4.txt", "oboe f4.txt".
+QByteArray oboeContents() {
+    return line(" C4", " 12", "  261.50") + line("C#4", "  9", "  277.20 ") +
+           line(" D4", "  7", "293.70") + line(" E4", "  5", "  329.60") +
+           line(" F4", " 20", "  349.20");
+}
+const QStringList OboeFiles{"oboe c4.txt", "Oboe C#4.txt", "oboe d4.txt", "oboe f4.txt"};
+
+} // namespace
+
+class TestInstrWindow : public QObject {
+    Q_OBJECT
+
+    platform::RecordingDesktop desk;
+    Database db;
+    FolderItem oboe;
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void layout();
+    void openFillsFieldsAndCount();
+    void matchesToneFiles_data();
+    void matchesToneFiles();
+    void badContents_data();
+    void badContents();
+    void contentsGoneBeforeOpening_data();
+    void contentsGoneBeforeOpening();
+
+    void selectionSetsButtonAndHint();
+    void showOpensOneWindowPerSelectedRow();
+    void showStopsAtRowWithoutFile_data();
+    void showStopsAtRowWithoutFile();
+    void showSameRowTwice();
+    void phaseCheckBoxGivesNewWindowsPhases();
+    void phaseMenuCommandTogglesCheckBox();
+
+    void informationBox();
+    void summaryCopyAndDrag_data();
+    void summaryCopyAndDrag();
+    void nothingWithoutCurrentRow();
+
+    void closingClosesOwnSpectrumWindowsOnly_data();
+    void closingClosesOwnSpectrumWindowsOnly();
+    void closingAfterCloseallChangesNothingElse();
+    void optionCloseOfSpectrumWindowClosesSiblings();
+};
+
+void TestInstrWindow::initTestCase() {
+    _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+    App()->Event_Open();
+    oboe = db.make(QStringLiteral("Oboe"), oboeContents(), OboeFiles);
+}
+
+void TestInstrWindow::cleanup() {
+    desk.option = false;
+    for (auto &w : platform::Window::openWindows())
+        w->close();
+    desk.messages.clear();
+    desk.drags.clear();
+    desk.clipboard.clear();
+    phaseItem()->setChecked(false);
+}
+
+void TestInstrWindow::layout() {
+    auto w = InstrWindow::create();
+    QCOMPARE(w->title(), QStringLiteral("Instrument"));
+    QCOMPARE(w->contentSize(), QSize(640, 478));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->win.size(), std::size_t(1));
+    QVERIFY(!w->win[0]);
+    QVERIFY(!w->closeSpect);
+
+    auto *list = listOf(w);
+    QCOMPARE(list->geometry(), QRect(20, 14, 600, 430));
+    QCOMPARE(list->rowCount(), 0);
+    const auto *model = list->widget()->findChild<QAbstractItemModel *>();
+    QVERIFY(model);
+    QStringList headings;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headings << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headings, (QStringList{"Ton", "Nr.", "Obertöne", "Pegel", "Frequenz", "(gemessen)",
+                                    "Start", "Dauer", "Spektral", "Name", "Pfad"}));
+    const std::vector<int> widths{52, 48, 68, 56, 82, 82, 68, 68, 82, 0, -1};
+    for (int c = 0; c < 11; ++c)
+        QCOMPARE(list->columnWidth(c), widths[std::size_t(c)]);
+
+    auto *button = w->control<PushButton>(QStringLiteral("ButtonZeigen"));
+    QCOMPARE(button->geometry(), QRect(20, 452, 110, 20));
+    QCOMPARE(button->caption(), QStringLiteral("Zeigen"));
+    QVERIFY(!button->isEnabled());
+    auto *hint = w->control<Label>(QStringLiteral("StaticText3"));
+    QCOMPARE(hint->geometry(), QRect(149, 453, 160, 20));
+    QCOMPARE(hint->text(), QStringLiteral("(Bitte Ton /Töne wählen)"));
+    QVERIFY(hint->isVisible());
+    auto *phase = w->control<CheckBox>(QStringLiteral("Phase"));
+    QCOMPARE(phase->geometry(), QRect(321, 453, 130, 20));
+    QCOMPARE(phase->caption(), QStringLiteral("Phasen anzeigen"));
+    QVERIFY(!phase->value());
+    auto *count = w->control<Label>(QStringLiteral("StaticText1"));
+    QCOMPARE(count->geometry(), QRect(462, 453, 160, 20));
+    QCOMPARE(count->text(), QStringLiteral("Anzahl der Töne:"));
+
+    // The list follows every edge, the row below keeps to the bottom left.
+    w->resizeContent(QSize(1000, 600));
+    QCOMPARE(list->geometry(), QRect(20, 14, 960, 552));
+    QCOMPARE(button->geometry(), QRect(20, 574, 110, 20));
+    QCOMPARE(count->geometry(), QRect(462, 575, 160, 20));
+}
+
+void TestInstrWindow::openFillsFieldsAndCount() {
+    const QByteArray contents =
+        " A4   1  12 -20.0   440.00   440.50XXXXXXXXXX 0.100  1.500   1234.5tail\n"
+        "Bb3   2  10 -18.0   233.08   233.00\n"
+        "\n"
+        "C5    3   8\n";
+    auto w = open(db.make(QStringLiteral("Fields"), contents));
+    auto *list = listOf(w);
+    QCOMPARE(list->rowCount(), 4);
+    QCOMPARE(countText(w), QStringLiteral("Anzahl der Töne: 4"));
+
+    QStringList row0;
+    for (int c = 0; c < 11; ++c)
+        row0 << list->cell(0, c);
+    QCOMPARE(row0, (QStringList{"A4", "  1", " 12", "-20.0", "  440.00", "  440.50", " 0.100",
+                                " 1.500", "  1234.5", "", ""}));
+    QCOMPARE(list->cell(1, 0), QStringLiteral("Bb3"));
+    QCOMPARE(list->cell(1, 5), QStringLiteral("  233.00"));
+    QCOMPARE(list->cell(1, 6), QString());
+    QCOMPARE(list->cell(2, 0), QString());
+    QCOMPARE(list->cell(3, 0), QStringLiteral("C5 "));
+    QCOMPARE(list->cell(3, 2), QStringLiteral("  8"));
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < 11; ++c)
+            QVERIFY(!list->cell(r, c).contains(u'X') && !list->cell(r, c).contains("tail"));
+}
+
+void TestInstrWindow::matchesToneFiles_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("names"); // cell "Name" of every row
+
+    QTest::newRow("first entry in listing order wins")
+        << line(" A4", "  1", "") << QStringList{"b A4.txt", "a a4.txt", "A4"} << QStringList{"A4"};
+    QTest::newRow("letters without regard to case")
+        << line("c#4", "  1", "") + line("Fis", "  1", "") << QStringList{"OBOE C#4", "x fis y"}
+        << QStringList{"OBOE C#4", "x fis y"};
+    QTest::newRow("a name ending in a blank needs the blank")
+        << line("A4", "  1", "") + line(" A4", "  1", "") << QStringList{"A4.txt", "z a4 .txt"}
+        << QStringList{"z a4 .txt", "A4.txt"};
+    QTest::newRow("no entry contains the name")
+        << line(" G2", "  1", "") << QStringList{"G3.txt"} << QStringList{""};
+    QTest::newRow("folders count as entries, hidden ones do not")
+        << line(" B1", "  1", "") + line(" B2", "  1", "") << QStringList{".b1 hidden", "sub b2/x"}
+        << QStringList{"", "sub b2"};
+    QTest::newRow("blank line matches the first entry")
+        << QByteArray("\n") << QStringList{"a.txt"} << QStringList{"a.txt"};
+}
+
+void TestInstrWindow::matchesToneFiles() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, names);
+
+    const QString folderName = QString::fromLatin1(QTest::currentDataTag());
+    const FolderItem folder = db.make(folderName, contents);
+    for (const QString &f : files) {
+        const QString path = folder.absolutePath() + u'/' + f;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        Database::write(path, "0\n");
+    }
+
+    auto w = open(folder);
+    auto *list = listOf(w);
+    QCOMPARE(list->rowCount(), names.size());
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QCOMPARE(list->cell(r, 9), names[r]);
+        const QString expectedPath =
+            names[r].isEmpty() ? QString() : folder.child(names[r]).absolutePath();
+        QCOMPARE(list->cell(r, 10), expectedPath);
+        if (!expectedPath.isEmpty())
+            QVERIFY(FolderItem(list->cell(r, 10)).exists());
+    }
+    QVERIFY(desk.messages.isEmpty());
+}
+
+void TestInstrWindow::badContents_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("tones");
+
+    QTest::newRow("CR line ends") << QByteArray(" C4\r D4\r E4") << QStringList{"C4", "D4", "E4"};
+    QTest::newRow("CR LF line ends, final one")
+        << QByteArray(" C4\r\n D4\r\n") << QStringList{"C4", "D4"};
+    QTest::newRow("mixed line ends with empty lines")
+        << QByteArray(" C4\n\r\r\n D4") << QStringList{"C4", "", "", "D4"};
+    QTest::newRow("NUL bytes") << QByteArray("A\0B   1\n\0\0\0\n", 12)
+                               << QStringList{QString::fromLatin1("A\0B", 3), QString(3, QChar(0))};
+    QTest::newRow("invalid UTF-8 is read as Latin-1")
+        << QByteArray("\xC4\x31 \n\xFF\xFE\xFD") << QStringList{"Ä1", "ÿþý"};
+    QTest::newRow("UTF-8") << QByteArray("Ä1 \nƒ  ") << QStringList{"Ä1 ", "ƒ  "};
+    QTest::newRow("100 000 characters")
+        << QByteArray(100000, ' ') + "x\n A4" << QStringList{"", "A4"};
+}
+
+void TestInstrWindow::badContents() {
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, tones);
+
+    auto w = open(
+        db.make(QStringLiteral("Bad ") + QString::fromLatin1(QTest::currentDataTag()), contents));
+    auto *list = listOf(w);
+    QStringList got;
+    for (int r = 0; r < list->rowCount(); ++r)
+        got << list->cell(r, 0);
+    QCOMPARE(got, tones);
+    QCOMPARE(countText(w), QStringLiteral("Anzahl der Töne: %1").arg(tones.size()));
+    QVERIFY(desk.messages.isEmpty());
+}
+
+void TestInstrWindow::contentsGoneBeforeOpening_data() {
+    QTest::addColumn<bool>("becomesFolder");
+    QTest::newRow("removed") << false;
+    QTest::newRow("turned into a folder") << true;
+}
+
+// The application checked CONTENTS, then it went away before the window read it.
+void TestInstrWindow::contentsGoneBeforeOpening() {
+    QFETCH(bool, becomesFolder);
+    const FolderItem folder =
+        db.make(QStringLiteral("Gone %1").arg(becomesFolder), line(" A4", "  1", ""), {"a4.txt"});
+    const QString contents = folder.child(QStringLiteral("CONTENTS")).absolutePath();
+    QVERIFY(QFile::remove(contents));
+    if (becomesFolder)
+        QVERIFY(QDir().mkdir(contents));
+
+    auto w = open(folder);
+    QCOMPARE(desk.messages, QStringList{"Die Datei 'CONTENTS' konnte nicht gelesen werden."});
+    QVERIFY(!w->isClosed());
+    QCOMPARE(listOf(w)->rowCount(), 0);
+    QCOMPARE(countText(w), QStringLiteral("Anzahl der Töne: 0"));
+}
+
+void TestInstrWindow::selectionSetsButtonAndHint() {
+    auto w = open(oboe);
+    auto *button = w->control<PushButton>(QStringLiteral("ButtonZeigen"));
+    auto *hint = w->control<Label>(QStringLiteral("StaticText3"));
+
+    listOf(w)->setSelected(1, true);
+    QVERIFY(button->isEnabled());
+    QVERIFY(!hint->isVisible());
+    listOf(w)->setSelected(3, true);
+    listOf(w)->setSelected(1, false);
+    QVERIFY(button->isEnabled());
+    listOf(w)->setSelected(3, false);
+    QVERIFY(!button->isEnabled());
+    QVERIFY(hint->isVisible());
+}
+
+void TestInstrWindow::showOpensOneWindowPerSelectedRow() {
+    auto w = open(oboe);
+    select(w, {4, 0, 2});
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+
+    QVERIFY(desk.messages.isEmpty());
+    QCOMPARE(w->win.size(), std::size_t(4));
+    QVERIFY(!w->win[0]);
+    const auto spects = spectWindows(w);
+    const QStringList files{"oboe c4.txt", "oboe d4.txt", "oboe f4.txt"};
+    const std::vector<int> harmonics{12, 7, 20};
+    const std::vector<double> freqs{261.5, 293.7, 349.2};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto &s = spects[i];
+        QVERIFY(!s->isClosed());
+        QCOMPARE(s->TonFile, oboe.child(files[qsizetype(i)]));
+        QCOMPARE(s->mywin.lock(), w);
+        QCOMPARE(s->Anzahl, harmonics[i]);
+        QCOMPARE(s->Freq, freqs[i]);
+        QVERIFY(!s->Phase);
+        QCOMPARE(s->Werte.size(), std::size_t(harmonics[i] + 1));
+        QCOMPARE(s->Werte[1][0], -12.0);
+    }
+    // Opened in list order: the later ones lie in front.
+    const auto order = platform::Window::openWindows();
+    const auto pos = [&](const std::shared_ptr<SpectWindow> &s) {
+        return std::find(order.begin(), order.end(), s) - order.begin();
+    };
+    QVERIFY(pos(spects[2]) < pos(spects[1]) && pos(spects[1]) < pos(spects[0]));
+}
+
+void TestInstrWindow::showStopsAtRowWithoutFile_data() {
+    QTest::addColumn<bool>("fileRemoved");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file matched") << false << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("file removed since")
+        << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
+}
+
+// Rows 2 and 4 have files, row 3 has none (or lost it); the command stops there.
+void TestInstrWindow::showStopsAtRowWithoutFile() {
+    QFETCH(bool, fileRemoved);
+    QFETCH(QString, message);
+
+    const FolderItem folder =
+        db.make(QStringLiteral("Stop %1").arg(fileRemoved), oboeContents(), OboeFiles);
+    auto w = open(folder);
+    if (fileRemoved)
+        QVERIFY(QFile::remove(folder.child(QStringLiteral("oboe d4.txt")).absolutePath()));
+    const int noFileRow = fileRemoved ? 2 : 3;
+    select(w, {noFileRow - 1, noFileRow, 4});
+    int windowsAtMessage = -1;
+    desk.onMessage = [&](const QString &) { windowsAtMessage = int(w->win.size()) - 1; };
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    desk.onMessage = nullptr;
+
+    QCOMPARE(desk.messages, QStringList{message});
+    QCOMPARE(windowsAtMessage, 1);
+    QCOMPARE(w->win.size(), std::size_t(2));
+    QCOMPARE(w->win[1]->TonFile.name(), listOf(w)->cell(noFileRow - 1, 9));
+    QVERIFY(!w->win[1]->isClosed());
+}
+
+void TestInstrWindow::showSameRowTwice() {
+    auto w = open(oboe);
+    select(w, {0});
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    QCOMPARE(w->win.size(), std::size_t(3));
+    QVERIFY(w->win[1] != w->win[2]);
+    QCOMPARE(w->win[1]->TonFile, w->win[2]->TonFile);
+    QVERIFY(!w->win[1]->isClosed() && !w->win[2]->isClosed());
+}
+
+void TestInstrWindow::phaseCheckBoxGivesNewWindowsPhases() {
+    auto w = open(oboe);
+    auto *phase = w->control<CheckBox>(QStringLiteral("Phase"));
+    auto *button = w->control<PushButton>(QStringLiteral("ButtonZeigen"));
+    select(w, {0});
+
+    phase->click();
+    QVERIFY(phase->value());
+    QVERIFY(phaseItem()->isChecked());
+    button->push();
+    QVERIFY(w->win[1]->Phase);
+
+    phase->click();
+    QVERIFY(!phaseItem()->isChecked());
+    button->push();
+    QVERIFY(w->win[1]->Phase);
+    QVERIFY(!w->win[2]->Phase);
+}
+
+void TestInstrWindow::phaseMenuCommandTogglesCheckBox() {
+    auto w = open(oboe);
+    auto *phase = w->control<CheckBox>(QStringLiteral("Phase"));
+    w->activate();
+    QCOMPARE(platform::Window::frontWindow(), w.get());
+
+    QVERIFY(platform::Application::instance()->routeMenuCommand("BearbeitenPhase"));
+    QVERIFY(phase->value());
+    QVERIFY(phaseItem()->isChecked());
+    QVERIFY(platform::Application::instance()->routeMenuCommand("BearbeitenPhase"));
+    QVERIFY(!phase->value());
+    QVERIFY(!phaseItem()->isChecked());
+
+    // The mark is one state shared with spectrum windows: the command inverts
+    // the mark as it stands, independently of the box.
+    phaseItem()->setChecked(true);
+    QVERIFY(platform::Application::instance()->routeMenuCommand("BearbeitenPhase"));
+    QVERIFY(phase->value());
+    QVERIFY(!phaseItem()->isChecked());
+
+    platform::MenuBar::current()->runEnablingPass();
+    auto *closeItem = platform::MenuBar::current()->find("AblageSchließen");
+    QVERIFY(closeItem->isEnabled());
+    QCOMPARE(closeItem->caption(), QStringLiteral("Schließen"));
+    QCOMPARE(closeItem->shortcutText(), QStringLiteral("Cmd-W"));
+    QVERIFY(phaseItem()->isEnabled());
+    QVERIFY(platform::MenuBar::current()->find("EditCopy")->isEnabled());
+}
+
+void TestInstrWindow::informationBox() {
+    auto w = open(oboe);
+    listOf(w)->doubleClick(1);
+    listOf(w)->doubleClick(3);
+    QCOMPARE(desk.messages,
+             (QStringList{QStringLiteral("Filename:\rOboe C#4.txt\r\rPath:\r") +
+                              oboe.child(QStringLiteral("Oboe C#4.txt")).absolutePath(),
+                          QStringLiteral("Filename:\r\r\rPath:\r")}));
+    QCOMPARE(platform::Window::openWindows().size(), std::size_t(1));
+}
+
+void TestInstrWindow::summaryCopyAndDrag_data() {
+    QTest::addColumn<std::vector<int>>("rows");
+    QTest::addColumn<QString>("summary");
+
+    QTest::newRow("one row, two-character name")
+        << std::vector<int>{0}
+        << QStringLiteral("\rOboe - Ton: C4 , Frequenz: 261.50 Hz,  12 Obertöne");
+    QTest::newRow("one row, three-character name")
+        << std::vector<int>{1}
+        << QStringLiteral("\rOboe - Ton: C#4, Frequenz: 277.20 Hz,   9 Obertöne");
+    QTest::newRow("several rows from the first, in list order")
+        << std::vector<int>{3, 0, 1}
+        << QStringLiteral("\rOboe - Ton: C4  , Frequenz: 261.50 Hz,  12 Obertöne"
+                          "\rOboe - Ton: C#4 , Frequenz: 277.20 Hz,   9 Obertöne"
+                          "\rOboe - Ton: E4  , Frequenz: 329.60 Hz,   5 Obertöne");
+}
+
+void TestInstrWindow::summaryCopyAndDrag() {
+    QFETCH(std::vector<int>, rows);
+    QFETCH(QString, summary);
+
+    auto w = open(oboe);
+    listOf(w)->clearSelection();
+    for (int r : rows)
+        listOf(w)->setSelected(r, true);
+    QCOMPARE(w->FormatRow(), summary);
+
+    w->activate();
+    QVERIFY(platform::Application::instance()->routeMenuCommand("EditCopy"));
+    QCOMPARE(desk.clipboard, summary);
+    listOf(w)->startDrag();
+    QCOMPARE(desk.drags, QStringList{summary});
+}
+
+void TestInstrWindow::nothingWithoutCurrentRow() {
+    auto w = open(oboe);
+    listOf(w)->clearSelection();
+    desk.clipboard = QStringLiteral("vorher");
+    w->activate();
+
+    QVERIFY(platform::Application::instance()->routeMenuCommand("EditCopy"));
+    QCOMPARE(desk.clipboard, QStringLiteral("vorher"));
+    listOf(w)->startDrag();
+    QVERIFY(desk.drags.isEmpty());
+    QString text;
+    QVERIFY(!w->ListBox1_DragRow(text, -1));
+    w->ListBox1_DoubleClick();
+    QVERIFY(desk.messages.isEmpty());
+}
+
+void TestInstrWindow::closingClosesOwnSpectrumWindowsOnly_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << QStringLiteral("close");
+    QTest::newRow("menu command") << QStringLiteral("menu");
+    QTest::newRow("Ctrl+W") << QStringLiteral("shortcut");
+}
+
+void TestInstrWindow::closingClosesOwnSpectrumWindowsOnly() {
+    QFETCH(QString, how);
+
+    auto a = open(oboe);
+    auto b = open(oboe);
+    for (const auto &w : {a, b}) {
+        select(w, {0, 1});
+        w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    }
+    const auto ownWindows = spectWindows(a);
+    const auto otherWindows = spectWindows(b);
+    a->activate();
+    QCOMPARE(platform::Window::frontWindow(), a.get());
+
+    if (how == QStringLiteral("close")) {
+        a->close();
+    } else if (how == QStringLiteral("menu")) {
+        QVERIFY(platform::Application::instance()->routeMenuCommand("AblageSchließen"));
+    } else {
+        QVERIFY(QTest::qWaitForWindowActive(a->widget()));
+        QTest::keyClick(a->widget(), Qt::Key_W, Qt::ControlModifier);
+    }
+
+    QVERIFY(a->isClosed());
+    for (const auto &s : ownWindows)
+        QVERIFY(s->isClosed() && s->away);
+    QCOMPARE(spectWindows(a), ownWindows);
+    QVERIFY(!b->isClosed());
+    for (const auto &s : otherWindows)
+        QVERIFY(!s->isClosed() && !s->away);
+    QVERIFY(!a->closeSpect);
+}
+
+void TestInstrWindow::closingAfterCloseallChangesNothingElse() {
+    auto a = open(oboe);
+    auto b = open(oboe);
+    for (const auto &w : {a, b}) {
+        select(w, {0, 2});
+        w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    }
+    const auto ownWindows = spectWindows(a);
+
+    a->Closeall();
+    QVERIFY(!a->isClosed());
+    QCOMPARE(spectWindows(a), ownWindows);
+    for (const auto &s : ownWindows)
+        QVERIFY(s->isClosed());
+    QVERIFY(!a->closeSpect);
+
+    a->close();
+    QVERIFY(a->isClosed());
+    QCOMPARE(spectWindows(a), ownWindows);
+    for (const auto &s : spectWindows(b))
+        QVERIFY(!s->isClosed());
+    QCOMPARE(platform::Window::openWindows().size(), std::size_t(3));
+    QVERIFY(desk.messages.isEmpty());
+}
+
+// The spectrum window's Option-close calls back into Closeall, which closes
+// that same window again and, nested, its siblings.
+void TestInstrWindow::optionCloseOfSpectrumWindowClosesSiblings() {
+    auto a = open(oboe);
+    auto b = open(oboe);
+    for (const auto &w : {a, b}) {
+        select(w, {0, 1, 2});
+        w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    }
+    const auto ownWindows = spectWindows(a);
+
+    desk.option = true;
+    ownWindows[1]->close();
+    desk.option = false;
+
+    for (const auto &s : ownWindows)
+        QVERIFY(s->isClosed());
+    QCOMPARE(spectWindows(a), ownWindows);
+    QVERIFY(!a->closeSpect);
+    QVERIFY(!a->isClosed());
+    for (const auto &s : spectWindows(b))
+        QVERIFY(!s->isClosed());
+
+    a->close();
+    QCOMPARE(spectWindows(a), ownWindows);
+    QCOMPARE(platform::Window::openWindows().size(), std::size_t(4));
+}
+
+QTEST_MAIN(TestInstrWindow)
+#include "tst_instrwindow.moc"

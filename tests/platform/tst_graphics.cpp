@@ -1,0 +1,235 @@
+#include "platform/Graphics.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QRegion>
+#include <QTest>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+constexpr int W = 20;
+constexpr int H = 16;
+constexpr Rgb White{255, 255, 255};
+constexpr Rgb Red{255, 0, 0};
+} // namespace
+
+class TestGraphics : public QObject {
+    Q_OBJECT
+private slots:
+    void shapes_data();
+    void shapes();
+    void pixelOutsideIsBlack_data();
+    void pixelOutsideIsBlack();
+    void otherImageFormatsAreConverted();
+    void text();
+};
+
+void TestGraphics::shapes_data() {
+    QTest::addColumn<bool>("isLine");
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("d");
+    QTest::addColumn<int>("penWidth");
+    QTest::addColumn<int>("penHeight");
+    QTest::addColumn<QRegion>("expected");
+
+    const int big = 2000000000;
+    const int maxI = std::numeric_limits<int>::max();
+    const int minI = std::numeric_limits<int>::min();
+
+    // Lines: (a, b) to (c, d).
+    QTest::newRow("vertical, width 1") << true << 5 << 2 << 5 << 9 << 1 << 1 << QRegion(5, 2, 1, 8);
+    QTest::newRow("vertical, width 3") << true << 5 << 2 << 5 << 9 << 3 << 1 << QRegion(5, 2, 3, 8);
+    QTest::newRow("vertical, reversed")
+        << true << 5 << 9 << 5 << 2 << 3 << 1 << QRegion(5, 2, 3, 8);
+    QTest::newRow("horizontal, width 3 keeps height 1")
+        << true << 2 << 4 << 10 << 4 << 3 << 1 << QRegion(2, 4, 11, 1);
+    QTest::newRow("horizontal, reversed, pen height 2")
+        << true << 10 << 4 << 2 << 4 << 1 << 2 << QRegion(2, 4, 9, 2);
+    QTest::newRow("zero length, pen 1")
+        << true << 0 << 0 << 0 << 0 << 1 << 1 << QRegion(0, 0, 1, 1);
+    QTest::newRow("zero length, pen 2 x 3")
+        << true << 7 << 7 << 7 << 7 << 2 << 3 << QRegion(7, 7, 2, 3);
+    QTest::newRow("pen hanging over the edge")
+        << true << 19 << 15 << 19 << 15 << 3 << 3 << QRegion(19, 15, 1, 1);
+    QTest::newRow("from far above")
+        << true << 4 << -big << 4 << 200 << 3 << 1 << QRegion(4, 0, 3, H);
+    QTest::newRow("across, far outside both sides")
+        << true << -big << 3 << big << 3 << 1 << 1 << QRegion(0, 3, W, 1);
+    QTest::newRow("extreme ends") << true << minI << minI << maxI << minI << 1 << 1 << QRegion();
+    QTest::newRow("wholly outside") << true << 30 << 30 << 40 << 50 << 3 << 3 << QRegion();
+    QTest::newRow("wholly above") << true << 3 << -10 << 9 << -2 << 1 << 1 << QRegion();
+
+    QRegion diagonal;
+    for (int i = 1; i <= 5; ++i)
+        diagonal += QRect(i, i, 1, 1);
+    QTest::newRow("diagonal") << true << 1 << 1 << 5 << 5 << 1 << 1 << diagonal;
+    QTest::newRow("diagonal, reversed") << true << 5 << 5 << 1 << 1 << 1 << 1 << diagonal;
+
+    // i * 2 / 6 rounded half up for i = 0..6: 0 0 1 1 1 2 2.
+    const QRegion shallow = QRegion(0, 0, 2, 1) + QRegion(2, 1, 3, 1) + QRegion(5, 2, 2, 1);
+    QTest::newRow("shallow") << true << 0 << 0 << 6 << 2 << 1 << 1 << shallow;
+    QTest::newRow("shallow, reversed") << true << 6 << 2 << 0 << 0 << 1 << 1 << shallow;
+    QTest::newRow("shallow, rising")
+        << true << 0 << 12 << 6 << 10 << 1 << 1
+        << QRegion(0, 12, 2, 1) + QRegion(2, 11, 3, 1) + QRegion(5, 10, 2, 1);
+    // A step exactly halfway rounds up, the same way from either end.
+    const QRegion tie = QRegion(0, 0, 2, 1) + QRegion(2, 1, 3, 1);
+    QTest::newRow("halfway step") << true << 0 << 0 << 4 << 1 << 1 << 1 << tie;
+    QTest::newRow("halfway step, reversed") << true << 4 << 1 << 0 << 0 << 1 << 1 << tie;
+    const QRegion tieRising = QRegion(0, 4, 2, 1) + QRegion(2, 3, 3, 1);
+    QTest::newRow("halfway step, rising") << true << 0 << 4 << 4 << 3 << 1 << 1 << tieRising;
+    QTest::newRow("halfway step, rising, reversed")
+        << true << 4 << 3 << 0 << 4 << 1 << 1 << tieRising;
+    const QRegion tieSteep = QRegion(0, 0, 1, 2) + QRegion(1, 2, 1, 3);
+    QTest::newRow("halfway step, steep") << true << 0 << 0 << 1 << 4 << 1 << 1 << tieSteep;
+    QTest::newRow("halfway step, steep, reversed")
+        << true << 1 << 4 << 0 << 0 << 1 << 1 << tieSteep;
+    QTest::newRow("steep, reversed")
+        << true << 2 << 10 << 0 << 4 << 1 << 1
+        << QRegion(0, 4, 1, 2) + QRegion(1, 6, 1, 3) + QRegion(2, 9, 1, 2);
+    QTest::newRow("diagonal, pen 2 x 2")
+        << true << 1 << 1 << 3 << 3 << 2 << 2
+        << QRegion(1, 1, 2, 2) + QRegion(2, 2, 2, 2) + QRegion(3, 3, 2, 2);
+    QTest::newRow("steep, pen 3 x 1")
+        << true << 2 << 0 << 3 << 3 << 3 << 1 << QRegion(2, 0, 3, 2) + QRegion(3, 2, 3, 2);
+    QTest::newRow("shallow, pen 1 x 2")
+        << true << 0 << 0 << 3 << 1 << 1 << 2 << QRegion(0, 0, 2, 2) + QRegion(2, 1, 2, 2);
+    QTest::newRow("diagonal entering at the left edge")
+        << true << -3 << 2 << 3 << 8 << 1 << 1
+        << QRegion(0, 5, 1, 1) + QRegion(1, 6, 1, 1) + QRegion(2, 7, 1, 1) + QRegion(3, 8, 1, 1);
+    QRegion hugeDiagonal;
+    for (int i = 0; i < H; ++i)
+        hugeDiagonal += QRect(i, i, 1, 1);
+    QTest::newRow("huge diagonal") << true << -big << -big << big << big << 1 << 1 << hugeDiagonal;
+    // The step from row 0 to row 1 falls exactly at x = 0: only 128-bit
+    // arithmetic places it there.
+    QTest::newRow("huge shallow") << true << -big << 0 << big << 1 << 1 << 1 << QRegion(0, 1, W, 1);
+
+    // Rectangles: (a, b) with width c and height d.
+    QTest::newRow("rect inside") << false << 2 << 3 << 4 << 5 << 1 << 1 << QRegion(2, 3, 4, 5);
+    QTest::newRow("rect over the top left")
+        << false << -5 << -5 << 10 << 8 << 1 << 1 << QRegion(0, 0, 5, 3);
+    QTest::newRow("rect over the bottom right")
+        << false << 18 << 14 << 10 << 10 << 1 << 1 << QRegion(18, 14, 2, 2);
+    QTest::newRow("rect of width 0") << false << 3 << 3 << 0 << 5 << 1 << 1 << QRegion();
+    QTest::newRow("rect of negative height") << false << 3 << 3 << 5 << -1 << 1 << 1 << QRegion();
+    QTest::newRow("rect far right") << false << maxI - 1 << 0 << maxI << 5 << 1 << 1 << QRegion();
+    QTest::newRow("rect from far left")
+        << false << -big << 2 << maxI << 3 << 1 << 1 << QRegion(0, 2, W, 3);
+    QTest::newRow("rect ending left of the picture")
+        << false << minI << minI << maxI << maxI << 1 << 1 << QRegion();
+}
+
+void TestGraphics::shapes() {
+    QFETCH(bool, isLine);
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(int, d);
+    QFETCH(int, penWidth);
+    QFETCH(int, penHeight);
+    QFETCH(QRegion, expected);
+
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QRegion touched;
+    Graphics g(image, [&](const QRect &r) {
+        QVERIFY(QRect(0, 0, W, H).contains(r));
+        touched += r;
+    });
+    g.setForeColor(Red);
+    g.setPenWidth(penWidth);
+    g.setPenHeight(penHeight);
+    if (isLine)
+        g.drawLine(a, b, c, d);
+    else
+        g.fillRect(a, b, c, d);
+
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const bool painted = expected.contains(QPoint(x, y));
+            QVERIFY2(g.pixel(x, y) == (painted ? Red : White),
+                     qPrintable(QStringLiteral("pixel (%1, %2) should be %3")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(painted ? "painted" : "untouched")));
+        }
+    }
+    QCOMPARE(touched.boundingRect(), expected.boundingRect());
+}
+
+void TestGraphics::pixelOutsideIsBlack_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::newRow("left") << -1 << 0;
+    QTest::newRow("above") << 0 << -1;
+    QTest::newRow("right") << W << 0;
+    QTest::newRow("below") << 0 << H;
+    QTest::newRow("far away") << std::numeric_limits<int>::min() << std::numeric_limits<int>::max();
+}
+
+void TestGraphics::pixelOutsideIsBlack() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const Graphics g(image);
+    QCOMPARE(g.pixel(x, y), (Rgb{0, 0, 0}));
+    QCOMPARE(g.pixel(0, 0), White);
+}
+
+void TestGraphics::otherImageFormatsAreConverted() {
+    QImage image(W, H, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    Graphics g(image);
+    g.setForeColor(Rgb{0, 126, 255});
+    g.fillRect(1, 1, 2, 2);
+    QCOMPARE(g.pixel(2, 2), (Rgb{0, 126, 255}));
+    QCOMPARE(g.pixel(3, 3), White);
+    QCOMPARE(image.pixelColor(1, 1), QColor(0, 126, 255));
+}
+
+void TestGraphics::text() {
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QList<QRect> touched;
+    Graphics g(image, [&](const QRect &r) { touched << r; });
+    g.setForeColor(White);
+    const int x = 10;
+    const int baseline = 40;
+    const QString text = QStringLiteral("HHH");
+    g.drawString(text, x, baseline);
+
+    QCOMPARE(touched.size(), 1);
+    const QRect expected = QFontMetrics(QGuiApplication::font(), &image)
+                               .boundingRect(text)
+                               .translated(x, baseline)
+                               .intersected(image.rect());
+    QCOMPARE(touched.first(), expected);
+
+    // Capital H has no descender: ink lies on and above the baseline, from
+    // the left end on, and only inside the reported rectangle.
+    QRect ink;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px)
+            if (g.pixel(px, py) != Rgb{0, 0, 0})
+                ink |= QRect(px, py, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.bottom() < baseline, qPrintable(QString::number(ink.bottom())));
+    QVERIFY(ink.bottom() >= baseline - 2);
+    QVERIFY(ink.left() >= x);
+    QVERIFY(ink.left() <= x + 3);
+    QVERIFY(expected.contains(ink));
+
+    // Text running off the picture reports only the part inside it.
+    touched.clear();
+    g.drawString(text, -1000, baseline);
+    QVERIFY(touched.isEmpty());
+}
+
+QTEST_MAIN(TestGraphics)
+#include "tst_graphics.moc"

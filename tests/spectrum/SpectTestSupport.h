@@ -1,0 +1,111 @@
+#pragma once
+// Shared by the spectrum window tests: a window filled with known data and
+// painted at a given size, and reference pictures of texts.
+
+#include "app/App.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/Graphics.h"
+#include "platform/Window.h"
+#include "spectrum/SpectWindow.h"
+#include "spectrum/core/ToneFile.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+namespace spectest {
+
+constexpr platform::Rgb black{0, 0, 0};
+constexpr platform::Rgb white{255, 255, 255};
+constexpr platform::Rgb blue{0, 126, 255};
+constexpr platform::Rgb red{255, 0, 0};
+constexpr platform::Rgb green{0, 255, 0};
+constexpr platform::Rgb yellow{255, 255, 0};
+
+struct Tone {
+    double freq = 440.0;
+    spectrum::ToneTable werte{{0.0, 0.0}};
+    std::int32_t anzahl = -1; // -1: one less than the rows of werte
+    bool phase = false;
+    bool fine = true;
+};
+
+inline platform::Canvas *canvasOf(const SpectWindow &w)
+{
+    return w.control<platform::Canvas>(QStringLiteral("Canvas1"));
+}
+
+// A spectrum window holding the tone, scaled for size and painted.
+inline std::shared_ptr<SpectWindow> paintedSpectrum(const Tone &tone,
+                                                    QSize size = QSize(630, 300))
+{
+    auto w = SpectWindow::create();
+    w->Freq = tone.freq;
+    w->Werte = tone.werte;
+    w->Anzahl = tone.anzahl >= 0 ? tone.anzahl : std::int32_t(tone.werte.size()) - 1;
+    w->Phase = tone.phase;
+    w->activate();
+    w->resizeContent(size);
+    w->FineLine = tone.fine;
+    canvasOf(*w)->refresh();
+    canvasOf(*w)->paintNow();
+    return w;
+}
+
+inline void closeAllWindows()
+{
+    for (auto &w : platform::Window::openWindows())
+        w->close();
+}
+
+struct Text {
+    QString text;
+    int x;
+    int y;
+    platform::Rgb color;
+};
+
+// The texts drawn on black by the same drawing calls the window uses.
+inline QImage textPicture(QSize size, const std::vector<Text> &texts)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    platform::Graphics g(img);
+    for (const auto &t : texts) {
+        g.setForeColor(t.color);
+        g.drawString(t.text, t.x, t.y);
+    }
+    return img;
+}
+
+inline platform::Rgb rgbAt(const QImage &img, int x, int y)
+{
+    const QRgb c = img.pixel(x, y);
+    return {qRed(c), qGreen(c), qBlue(c)};
+}
+
+// Where the two pictures differ inside rect; empty when they agree.
+inline QString differenceIn(const QImage &actual, const QImage &expected, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("first difference at (%1, %2)").arg(x).arg(y);
+    return {};
+}
+
+inline bool allBlack(const QImage &img, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) != 0)
+                return false;
+    return true;
+}
+
+} // namespace spectest
