@@ -22,7 +22,8 @@ namespace {
 // own file and nothing else.
 QString toneName(int i) {
     static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return QString{QChar(digits[i / 1296 % 36]), QChar(digits[i / 36 % 36]), QChar(digits[i % 36])};
+    const char name[] = {digits[i / 1296 % 36], digits[i / 36 % 36], digits[i % 36]};
+    return QString::fromLatin1(name, 3);
 }
 
 struct InstrumentFolder {
@@ -76,7 +77,7 @@ void BM_OpenInstrument(benchmark::State &state) {
             state.SkipWithError("no count label");
         w->close();
         w.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -9,9 +9,8 @@ namespace {
 
 const QString topFolderName = QStringLiteral("klano ƒ");
 
-// Case-insensitive, and blind to whether the file system hands out names in
-// composed or decomposed form ("ƒ" has no decomposition, but the letters of
-// a top folder renamed with accents would).
+// Case-insensitive. Both names are brought to the composed form first,
+// since some file systems hand out names decomposed.
 bool sameFolderName(const QString &a, const QString &b) {
     return QString::compare(a.normalized(QString::NormalizationForm_C),
                             b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;

@@ -49,8 +49,7 @@ void _Startup() {
     _ApplicationAddMenuHandlers();
 }
 
-void _Shutdown()
-{
+void _Shutdown() {
     UeberFenster::release();
     // The application goes before the menus it shows.
     if (App())

@@ -69,8 +69,12 @@ void Control::setCursor(CursorShape shape) {
 
 void Control::setFontPointSize(int points) {
     QFont f = m_widget->font();
+    // Sizes are those of the window designs, made at 72 dpi where a point is
+    // a pixel. Taken as pixels they keep to the documented control geometry
+    // at any screen resolution; taken as points, 12 pt text outgrows its
+    // label on a 96 dpi screen and is cut off.
     if (points > 0)
-        f.setPointSize(points);
+        f.setPixelSize(points);
     else
         f = QFont();
     m_widget->setFont(f);

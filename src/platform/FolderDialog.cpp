@@ -1,68 +1,64 @@
 #include "platform/FolderDialog.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
+#include <QtGlobal>
 
 namespace platform {
 
 namespace {
 
-// Qt 6.4's own dialog can answer a path typed into its name field (full path,
-// no trailing "/", then Return) with the folder it was showing instead of the
-// typed one. The text in the field at the moment of acceptance is what the
-// user meant, so it wins whenever it names an existing folder.
+// Qt 6.4's own folder dialog mirrors the text of its name field into the
+// selection of its list and, after every change of that selection, writes the
+// selected names back into the field unless the field has the keyboard focus.
+// The old selection is only dropped while the field has the focus, too. When
+// keys reach the field while Qt counts the dialog as inactive (no window
+// manager, e.g. on a virtual X server, or input focus left elsewhere), a typed
+// path such as "/home/…" piles up the selection "/", "/home" … and the field
+// turns into '"/" "home"/…'; Return then answers with "/" instead of the typed
+// folder. So a key for the field first makes the dialog active and gives the
+// field the focus, as it has when a user types into it on a desktop.
 class FolderChooser : public QFileDialog {
 public:
     explicit FolderChooser(QWidget *parent) : QFileDialog(parent) {
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, true);
         setOption(QFileDialog::DontUseNativeDialog, true);
+        m_nameField = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (m_nameField)
+            m_nameField->installEventFilter(this);
     }
 
-    QString chosenFolder() const { return m_chosen; }
-
-    void accept() override {
-        const QString typed = typedFolder();
-        QFileDialog::accept();
-        if (result() != QDialog::Accepted)
-            return; // the dialog went on (e.g. it opened a folder): nothing chosen yet
-        if (!typed.isEmpty()) {
-            m_chosen = typed;
-            return;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_nameField && event->type() == QEvent::KeyPress &&
+            !m_nameField->hasFocus()) {
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+            QApplication::setActiveWindow(this);
+#else
+            activateWindow();
+#endif
+            m_nameField->setFocus(Qt::OtherFocusReason);
         }
-        const QStringList files = selectedFiles();
-        m_chosen = files.isEmpty() ? QString() : QDir::cleanPath(files.first());
+        return QFileDialog::eventFilter(watched, event);
     }
 
 private:
-    // The folder named by the name field, resolved against the folder shown;
-    // empty when the field names no existing folder.
-    QString typedFolder() const {
-        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!edit)
-            return {};
-        const QString text = edit->text();
-        if (text.trimmed().isEmpty())
-            return {};
-        const QFileInfo info(QDir(directory()).absoluteFilePath(text));
-        if (!info.isDir())
-            return {};
-        return QDir::cleanPath(info.absoluteFilePath());
-    }
-
-    QString m_chosen;
+    QLineEdit *m_nameField = nullptr;
 };
 
 } // namespace
 
 FolderItem runFolderDialog() {
     FolderChooser dialog(QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted || dialog.chosenFolder().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return FolderItem(dialog.chosenFolder());
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return {};
+    return FolderItem(chosen.first());
 }
 
 } // namespace platform

@@ -64,11 +64,13 @@ void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h) {
     if (left >= right || top >= bottom)
         return;
     const QRgb value = toPixel(m_color);
-    uchar *bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
+    const qsizetype step = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qint64 width = right - left;
+    auto *bits = reinterpret_cast<QRgb *>(m_image.bits());
     for (qint64 row = top; row < bottom; ++row) {
-        auto *line = reinterpret_cast<QRgb *>(bits + row * stride);
-        std::fill(line + left, line + right, value);
+        QRgb *p = bits + row * step + left;
+        for (qint64 k = 0; k < width; ++k)
+            p[k] = value;
     }
     if (m_touched)
         m_touched(QRect(int(left), int(top), int(right - left), int(bottom - top)));

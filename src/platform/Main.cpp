@@ -18,8 +18,13 @@ int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)())
     int code = 0;
     if (Application *app = Application::instance())
         code = app->run();
+    // Windows closed while quitting are released by posted events; run them
+    // while the toolkit still exists.
+    QCoreApplication::sendPostedEvents();
     if (shutdown)
         shutdown();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code;
 }
 

@@ -91,7 +91,9 @@ void MenuItem::setCaption(const QString &caption) {
     m_action->setSeparator(caption == QLatin1String("-"));
     QString shown = caption;
     shown.replace(u'&', QLatin1String("&&")); // no accidental mnemonics
-    m_action->setText(shown);
+    // Some styles draw a separator's text beside its line; a separator shows
+    // none.
+    m_action->setText(m_action->isSeparator() ? QString() : shown);
     if (m_menu)
         m_menu->setTitle(shown);
 }

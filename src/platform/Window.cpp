@@ -21,12 +21,43 @@ std::vector<std::shared_ptr<Window>> &windowList() {
     return list;
 }
 
-// Releases a reference from the event loop, so that a window that closes
-// from inside one of its own widget's events is not destroyed under it.
-void releaseLater(std::shared_ptr<Window> w) {
-    if (!QCoreApplication::instance())
+// Windows that have closed wait here until the event loop releases them, so
+// that a window closing from inside one of its own widget's events is not
+// destroyed under it. The queued call carries no reference itself: a pending
+// call that Qt discards at exit must not destroy windows inside its clean-up.
+std::vector<std::shared_ptr<Window>> &closedWindows()
+{
+    static std::vector<std::shared_ptr<Window>> list;
+    return list;
+}
+
+void releaseClosedWindows()
+{
+    // Releasing one window can release others (an instrument window holds its
+    // spectrum windows), so take the list first.
+    auto dead = std::move(closedWindows());
+    closedWindows().clear();
+    dead.clear();
+}
+
+// At exit, before the toolkit goes, every window still open is closed and
+// released.
+void shutdownWindows()
+{
+    while (!windowList().empty())
+        windowList().front()->close();
+    releaseClosedWindows();
+}
+
+void releaseLater(std::shared_ptr<Window> w)
+{
+    if (!w)
         return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [keep = std::move(w)] {});
+    closedWindows().push_back(std::move(w));
+    static const bool routineAdded = (qAddPostRoutine(&shutdownWindows), true);
+    (void)routineAdded;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), &releaseClosedWindows);
 }
 
 } // namespace

@@ -22,8 +22,7 @@ constexpr platform::Rgb kYellow{255, 255, 0};
 
 constexpr int kBroadPen = 3;
 
-platform::WindowSettings spectSettings()
-{
+platform::WindowSettings spectSettings() {
     platform::WindowSettings s;
     s.title = QStringLiteral("Spektrum");
     s.contentSize = QSize(630, 300);
@@ -45,26 +44,23 @@ struct FrequencyTick {
 };
 
 constexpr FrequencyTick kFrequencyTicks[] = {
-    {20, "20", 3},      {50, "50", -6},     {100, "100", -6}, {200, "200", -6},    {500, "500", -6},
-    {1000, "1k", -6},   {2000, "2k", -6},   {5000, "5k", -6}, {10000, "10kHz", -6},
+    {20, "20", 3},    {50, "50", -6},   {100, "100", -6}, {200, "200", -6},     {500, "500", -6},
+    {1000, "1k", -6}, {2000, "2k", -6}, {5000, "5k", -6}, {10000, "10kHz", -6},
 };
 
 } // namespace
 
-platform::CursorShape PickCursor()
-{
+platform::CursorShape PickCursor() {
     return platform::CursorShape::Cross;
 }
 
-std::shared_ptr<SpectWindow> SpectWindow::create()
-{
+std::shared_ptr<SpectWindow> SpectWindow::create() {
     auto w = std::make_shared<SpectWindow>();
     platform::Window::registerWindow(w);
     return w;
 }
 
-SpectWindow::SpectWindow() : platform::Window(spectSettings())
-{
+SpectWindow::SpectWindow() : platform::Window(spectSettings()) {
     auto *c = addControl<platform::Canvas>(QStringLiteral("Canvas1"), QRect(0, 0, 630, 300),
                                            platform::AnchorAll);
     c->onPaint = [this](platform::Graphics &g) { Canvas1_Paint(g); };
@@ -76,26 +72,22 @@ SpectWindow::SpectWindow() : platform::Window(spectSettings())
     AddMenuHandlers();
 }
 
-void SpectWindow::AddMenuHandlers()
-{
+void SpectWindow::AddMenuHandlers() {
     AddMenuHandler(QStringLiteral("AblageSchließen"), [this] { return _AblageSchließen_Action(); });
     AddMenuHandler(QStringLiteral("BearbeitenPhase"), [this] { return _BearbeitenPhase_Action(); });
     AddMenuHandler(QStringLiteral("BearbeitendB"), [this] { return _BearbeitendB_Action(); });
     AddMenuHandler(QStringLiteral("BearbeitenFein"), [this] { return _BearbeitenFein_Action(); });
 }
 
-platform::Canvas *SpectWindow::canvas() const
-{
+platform::Canvas *SpectWindow::canvas() const {
     return control<platform::Canvas>(QStringLiteral("Canvas1"));
 }
 
-std::int32_t SpectWindow::margin() const
-{
+std::int32_t SpectWindow::margin() const {
     return App() ? App()->Rand : 0;
 }
 
-spectrum::PlotLayout SpectWindow::paintedLayout() const
-{
+spectrum::PlotLayout SpectWindow::paintedLayout() const {
     spectrum::PlotLayout l;
     l.factor = factor;
     l.yAxis = yAxis;
@@ -110,31 +102,27 @@ spectrum::PlotLayout SpectWindow::paintedLayout() const
 
 // ---------------------------------------------------------------- mouse
 
-bool SpectWindow::Canvas1_MouseDown(int x, int y)
-{
+bool SpectWindow::Canvas1_MouseDown(int x, int y) {
     canvas()->setCursor(PickCursor());
     if (y < vert)
         WriteVal(x, y);
     return true;
 }
 
-void SpectWindow::Canvas1_MouseDrag(int x, int y)
-{
+void SpectWindow::Canvas1_MouseDrag(int x, int y) {
     auto *c = canvas();
     c->setCursor(PickCursor());
     if (x < c->width() && y < vert && y > 0)
         WriteVal(x, y);
 }
 
-void SpectWindow::Canvas1_MouseUp(int, int)
-{
+void SpectWindow::Canvas1_MouseUp(int, int) {
     canvas()->setCursor(platform::CursorShape::Arrow);
 }
 
 // ---------------------------------------------------------------- painting
 
-void SpectWindow::Canvas1_Paint(platform::Graphics &g)
-{
+void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
     m_paintedPlus20 = BearbeitendB()->isChecked();
     const int w = g.width();
     const int h = g.height();
@@ -163,22 +151,19 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g)
 }
 
 // Draws with the +20 dB state read when the current paint began.
-void SpectWindow::drawFreq(platform::Graphics &g, double level, double f)
-{
+void SpectWindow::drawFreq(platform::Graphics &g, double level, double f) {
     const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
     if (m_paintedPlus20)
         g.setForeColor(kYellow);
     g.drawLine(x, spectrum::levelToY(level, m_paintedPlus20, vert), x, vert);
 }
 
-void SpectWindow::drawPhase(platform::Graphics &g, double phase, double f)
-{
+void SpectWindow::drawPhase(platform::Graphics &g, double phase, double f) {
     const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
     g.drawLine(x, spectrum::phaseToY(phase, vert), x, vert);
 }
 
-void SpectWindow::drawAxis(platform::Graphics &g)
-{
+void SpectWindow::drawAxis(platform::Graphics &g) {
     const int w = g.width();
     const int h = g.height();
     const std::int32_t r = margin();
@@ -211,8 +196,7 @@ void SpectWindow::drawAxis(platform::Graphics &g)
     }
 }
 
-void SpectWindow::InitScale()
-{
+void SpectWindow::InitScale() {
     const auto *c = canvas();
     const spectrum::Scale s = spectrum::computeScale(c->width(), c->height(), margin());
     factor = s.factor;
@@ -222,8 +206,7 @@ void SpectWindow::InitScale()
 
 // ---------------------------------------------------------------- readout
 
-void SpectWindow::WriteVal(int x, int)
-{
+void SpectWindow::WriteVal(int x, int) {
     // Before the first scale there is no plot to read.
     if (!(factor > 0.0))
         return;
@@ -252,8 +235,7 @@ void SpectWindow::WriteVal(int x, int)
 
 // ---------------------------------------------------------------- tone file
 
-void SpectWindow::ReadFile(const platform::FolderItem &file)
-{
+void SpectWindow::ReadFile(const platform::FolderItem &file) {
     Anzahl = spectrum::boundedHarmonicCount(Anzahl);
     if (auto table = spectrum::readToneFile(file, Anzahl)) {
         Werte = std::move(*table);
@@ -269,22 +251,19 @@ void SpectWindow::ReadFile(const platform::FolderItem &file)
 
 // ---------------------------------------------------------------- window events
 
-void SpectWindow::Event_Activate()
-{
+void SpectWindow::Event_Activate() {
     setTitle(TonFile.name());
     FineLine = true;
     InitScale();
     canvas()->refresh();
 }
 
-void SpectWindow::Event_Resized()
-{
+void SpectWindow::Event_Resized() {
     InitScale();
     canvas()->refresh();
 }
 
-void SpectWindow::Event_EnableMenuItems()
-{
+void SpectWindow::Event_EnableMenuItems() {
     AblageSchließen()->setEnabled(true);
     if (platform::desktop().optionKeyDown()) {
         AblageSchließen()->setCaption(QStringLiteral("Alle Schließen"));
@@ -298,8 +277,7 @@ void SpectWindow::Event_EnableMenuItems()
     BearbeitenFein()->setEnabled(true);
 }
 
-void SpectWindow::Event_Close()
-{
+void SpectWindow::Event_Close() {
     const std::shared_ptr<InstrWindow> owner = mywin.lock();
     if (platform::desktop().optionKeyDown()) {
         if (owner) {
@@ -310,9 +288,6 @@ void SpectWindow::Event_Close()
     }
     if (away || !owner)
         return;
-    // Removing the entry may drop the last reference but one to this window;
-    // keep it alive until the handler is done.
-    const auto self = weak_from_this().lock();
     auto &list = owner->win;
     for (std::size_t i = 1; i < list.size(); ++i) {
         if (list[i].get() == this) {
@@ -324,29 +299,25 @@ void SpectWindow::Event_Close()
 
 // ---------------------------------------------------------------- menu commands
 
-bool SpectWindow::_AblageSchließen_Action()
-{
+bool SpectWindow::_AblageSchließen_Action() {
     close();
     return true;
 }
 
-bool SpectWindow::_BearbeitenPhase_Action()
-{
+bool SpectWindow::_BearbeitenPhase_Action() {
     Phase = !Phase;
     BearbeitenPhase()->setChecked(Phase);
     refresh();
     return false;
 }
 
-bool SpectWindow::_BearbeitendB_Action()
-{
+bool SpectWindow::_BearbeitendB_Action() {
     BearbeitendB()->setChecked(!BearbeitendB()->isChecked());
     refresh();
     return false;
 }
 
-bool SpectWindow::_BearbeitenFein_Action()
-{
+bool SpectWindow::_BearbeitenFein_Action() {
     FineLine = !FineLine;
     BearbeitenFein()->setCaption(FineLine ? QStringLiteral("Breit") : QStringLiteral("Fein"));
     refresh();

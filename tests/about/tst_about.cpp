@@ -32,8 +32,14 @@ private slots:
     void cleanup() {
         for (const auto &w : platform::Window::openWindows())
             w->close();
+        QCoreApplication::processEvents();
         desk.openedUrls.clear();
         desk.modalRuns = 0;
+    }
+
+    void cleanupTestCase() {
+        _Shutdown();
+        QCoreApplication::processEvents();
     }
 
     void createdHiddenOnFirstUse() {

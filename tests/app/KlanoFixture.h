@@ -7,6 +7,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,6 +57,8 @@ public:
     static void closeAllWindows() {
         for (const auto &w : platform::Window::openWindows())
             w->close();
+        // Closed windows are released from the event loop.
+        QCoreApplication::processEvents();
     }
 
 private:

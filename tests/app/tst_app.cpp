@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "menus/Menu1.h"
+#include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
@@ -196,6 +197,7 @@ private slots:
 
     void shutdownReleasesEverything() {
         _Shutdown();
+        QCoreApplication::processEvents();
         QCOMPARE(App(), nullptr);
         QCOMPARE(platform::Application::instance(), nullptr);
         QCOMPARE(platform::MenuBar::current(), nullptr);

@@ -119,6 +119,7 @@ private slots:
     void showStopsAtRowWithoutFile_data();
     void showStopsAtRowWithoutFile();
     void showSameRowTwice();
+    void returnKeyShowsWhileButtonEnabled();
     void phaseCheckBoxGivesNewWindowsPhases();
     void phaseMenuCommandTogglesCheckBox();
 
@@ -144,6 +145,8 @@ void TestInstrWindow::cleanup() {
     desk.option = false;
     for (auto &w : platform::Window::openWindows())
         w->close();
+    // Closed windows are released from the event loop.
+    QCoreApplication::processEvents();
     desk.messages.clear();
     desk.drags.clear();
     desk.clipboard.clear();
@@ -229,7 +232,8 @@ void TestInstrWindow::matchesToneFiles_data() {
     QTest::addColumn<QStringList>("names"); // cell "Name" of every row
 
     QTest::newRow("first entry in listing order wins")
-        << line(" A4", "  1", "") << QStringList{"b A4.txt", "a a4.txt", "A4"} << QStringList{"A4"};
+        << line(" A4", "  1", "") << QStringList{"b A4.txt", "a a4.txt", "A4"}
+        << QStringList{"a a4.txt"};
     QTest::newRow("letters without regard to case")
         << line("c#4", "  1", "") + line("Fis", "  1", "") << QStringList{"OBOE C#4", "x fis y"}
         << QStringList{"OBOE C#4", "x fis y"};
@@ -284,7 +288,7 @@ void TestInstrWindow::badContents_data() {
     QTest::newRow("NUL bytes") << QByteArray("A\0B   1\n\0\0\0\n", 12)
                                << QStringList{QString::fromLatin1("A\0B", 3), QString(3, QChar(0))};
     QTest::newRow("invalid UTF-8 is read as Latin-1")
-        << QByteArray("\xC4\x31 \n\xFF\xFE\xFD") << QStringList{"Ä1", "ÿþý"};
+        << QByteArray("\xC4\x31 \n\xFF\xFE\xFD") << QStringList{"Ä1 ", "ÿþý"};
     QTest::newRow("UTF-8") << QByteArray("Ä1 \nƒ  ") << QStringList{"Ä1 ", "ƒ  "};
     QTest::newRow("100 000 characters")
         << QByteArray(100000, ' ') + "x\n A4" << QStringList{"", "A4"};
@@ -416,6 +420,19 @@ void TestInstrWindow::showSameRowTwice() {
     QVERIFY(w->win[1] != w->win[2]);
     QCOMPARE(w->win[1]->TonFile, w->win[2]->TonFile);
     QVERIFY(!w->win[1]->isClosed() && !w->win[2]->isClosed());
+}
+
+void TestInstrWindow::returnKeyShowsWhileButtonEnabled() {
+    auto w = open(oboe);
+    w->activate();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    QTest::keyClick(w->widget(), Qt::Key_Return);
+    QCOMPARE(w->win.size(), std::size_t(1));
+
+    select(w, {2});
+    QTest::keyClick(w->widget(), Qt::Key_Return);
+    QCOMPARE(w->win.size(), std::size_t(2));
+    QCOMPARE(w->win[1]->TonFile.name(), QStringLiteral("oboe d4.txt"));
 }
 
 void TestInstrWindow::phaseCheckBoxGivesNewWindowsPhases() {

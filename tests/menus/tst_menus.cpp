@@ -6,6 +6,7 @@
 #include "about/UeberFenster.h"
 #include "app/App.h"
 #include "menus/Menu1.h"
+#include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
@@ -75,6 +76,11 @@ private slots:
         desk.beeps = 0;
         desk.modalRuns = 0;
         desk.clipboard.clear();
+    }
+
+    void cleanupTestCase() {
+        _Shutdown();
+        QCoreApplication::processEvents();
     }
 
     void items_data() {

@@ -35,15 +35,13 @@ struct Tone {
     bool fine = true;
 };
 
-inline platform::Canvas *canvasOf(const SpectWindow &w)
-{
+inline platform::Canvas *canvasOf(const SpectWindow &w) {
     return w.control<platform::Canvas>(QStringLiteral("Canvas1"));
 }
 
 // A spectrum window holding the tone, scaled for size and painted.
 inline std::shared_ptr<SpectWindow> paintedSpectrum(const Tone &tone,
-                                                    QSize size = QSize(630, 300))
-{
+                                                    QSize size = QSize(630, 300)) {
     auto w = SpectWindow::create();
     w->Freq = tone.freq;
     w->Werte = tone.werte;
@@ -57,10 +55,12 @@ inline std::shared_ptr<SpectWindow> paintedSpectrum(const Tone &tone,
     return w;
 }
 
-inline void closeAllWindows()
-{
+inline void closeAllWindows() {
     for (auto &w : platform::Window::openWindows())
         w->close();
+    // Closed windows are released from the event loop; let that happen
+    // before the application object goes.
+    QCoreApplication::processEvents();
 }
 
 struct Text {
@@ -71,8 +71,7 @@ struct Text {
 };
 
 // The texts drawn on black by the same drawing calls the window uses.
-inline QImage textPicture(QSize size, const std::vector<Text> &texts)
-{
+inline QImage textPicture(QSize size, const std::vector<Text> &texts) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::black);
     platform::Graphics g(img);
@@ -83,15 +82,13 @@ inline QImage textPicture(QSize size, const std::vector<Text> &texts)
     return img;
 }
 
-inline platform::Rgb rgbAt(const QImage &img, int x, int y)
-{
+inline platform::Rgb rgbAt(const QImage &img, int x, int y) {
     const QRgb c = img.pixel(x, y);
     return {qRed(c), qGreen(c), qBlue(c)};
 }
 
 // Where the two pictures differ inside rect; empty when they agree.
-inline QString differenceIn(const QImage &actual, const QImage &expected, const QRect &rect)
-{
+inline QString differenceIn(const QImage &actual, const QImage &expected, const QRect &rect) {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
             if (actual.pixel(x, y) != expected.pixel(x, y))
@@ -99,8 +96,7 @@ inline QString differenceIn(const QImage &actual, const QImage &expected, const 
     return {};
 }
 
-inline bool allBlack(const QImage &img, const QRect &rect)
-{
+inline bool allBlack(const QImage &img, const QRect &rect) {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
             if ((img.pixel(x, y) & 0xffffff) != 0)

@@ -19,8 +19,7 @@ class TestScale : public QObject {
     Q_OBJECT
 
 private slots:
-    void scaleFromCanvasSize_data()
-    {
+    void scaleFromCanvasSize_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("vert");
@@ -30,8 +29,7 @@ private slots:
         QTest::newRow("1024 x 800") << 1024 << 800 << 533 << 960 / std::log(500.0) << -430;
         QTest::newRow("vert truncated") << 700 << 301 << 200 << 636 / std::log(500.0) << -274;
     }
-    void scaleFromCanvasSize()
-    {
+    void scaleFromCanvasSize() {
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, vert);
@@ -43,8 +41,7 @@ private slots:
         QCOMPARE(s.yAxis, yAxis);
     }
 
-    void frequencyToColumn_data()
-    {
+    void frequencyToColumn_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<double>("f");
         QTest::addColumn<int>("x");
@@ -65,8 +62,7 @@ private slots:
         QTest::newRow("infinite") << 630 << kInf << kMax;
         QTest::newRow("1e300") << 630 << 1e300 << 62672;
     }
-    void frequencyToColumn()
-    {
+    void frequencyToColumn() {
         QFETCH(int, width);
         QFETCH(double, f);
         QFETCH(int, x);
@@ -76,14 +72,12 @@ private slots:
 
     // A column's frequency maps back into that column: the readout's
     // frequency lies within the pixel it was read from.
-    void columnFrequencyRoundTrip_data()
-    {
+    void columnFrequencyRoundTrip_data() {
         QTest::addColumn<double>("f");
         for (double f : {20.0, 55.0, 440.0, 880.0, 1234.5, 9999.0})
             QTest::newRow(qPrintable(QString::number(f))) << f;
     }
-    void columnFrequencyRoundTrip()
-    {
+    void columnFrequencyRoundTrip() {
         QFETCH(double, f);
         const Scale s = computeScale(630, 300, 32);
         const int x = frequencyToX(f, s.factor, s.yAxis);
@@ -93,8 +87,7 @@ private slots:
                  x);
     }
 
-    void levelToTop_data()
-    {
+    void levelToTop_data() {
         QTest::addColumn<double>("level");
         QTest::addColumn<bool>("plus20");
         QTest::addColumn<int>("vert");
@@ -120,8 +113,7 @@ private slots:
         QTest::newRow("NaN counts as 0 dB") << kNaN << false << 200 << 4;
         QTest::newRow("NaN with +20 dB") << kNaN << true << 200 << 4;
     }
-    void levelToTop()
-    {
+    void levelToTop() {
         QFETCH(double, level);
         QFETCH(bool, plus20);
         QFETCH(int, vert);
@@ -129,8 +121,7 @@ private slots:
         QCOMPARE(levelToY(level, plus20, vert), top);
     }
 
-    void phaseToTop_data()
-    {
+    void phaseToTop_data() {
         QTest::addColumn<double>("phase");
         QTest::addColumn<int>("vert");
         QTest::addColumn<int>("top");
@@ -145,8 +136,7 @@ private slots:
         QTest::newRow("infinite") << kInf << 200 << kMin;
         QTest::newRow("NaN on the axis") << kNaN << 200 << 200;
     }
-    void phaseToTop()
-    {
+    void phaseToTop() {
         QFETCH(double, phase);
         QFETCH(int, vert);
         QFETCH(int, top);

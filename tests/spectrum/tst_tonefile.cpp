@@ -17,8 +17,7 @@ class TestToneFile : public QObject {
     platform::RecordingDesktop desk;
     QTemporaryDir dir;
 
-    platform::FolderItem writeFile(const QString &name, const QByteArray &bytes)
-    {
+    platform::FolderItem writeFile(const QString &name, const QByteArray &bytes) {
         const QString path = dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -27,21 +26,18 @@ class TestToneFile : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         QVERIFY(dir.isValid());
         _NewAppInstance();
         _ApplicationAddMenuHandlers();
         App()->Event_Open();
     }
-    void cleanup()
-    {
+    void cleanup() {
         spectest::closeAllWindows();
         desk.messages.clear();
     }
 
-    void parsesFixedColumns_data()
-    {
+    void parsesFixedColumns_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<double>("level");
         QTest::addColumn<double>("phase");
@@ -51,13 +47,13 @@ private slots:
         QTest::newRow("exactly 10 characters") << "-20.000000" << -20.0 << 0.0;
         QTest::newRow("empty") << "" << 0.0 << 0.0;
         QTest::newRow("fields run together") << "1234567890123" << 1234567890.0 << 123.0;
-        QTest::newRow("beyond position 20 ignored") << "-1        1.234567895" << -1.0 << 1.23456789;
+        QTest::newRow("beyond position 20 ignored")
+            << "-1        1.234567895" << -1.0 << 1.23456789;
         QTest::newRow("not numbers") << "abc       xyz" << 0.0 << 0.0;
         QTest::newRow("number then text") << "-7.5dB    0.5rad" << -7.5 << 0.5;
         QTest::newRow("exponent") << "-1e1      2.5E-1" << -10.0 << 0.25;
     }
-    void parsesFixedColumns()
-    {
+    void parsesFixedColumns() {
         QFETCH(QString, line);
         QFETCH(double, level);
         QFETCH(double, phase);
@@ -67,8 +63,7 @@ private slots:
     }
 
     // What the file holds, how many harmonics the list claims, the table.
-    void readsTable_data()
-    {
+    void readsTable_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("anzahl");
         QTest::addColumn<ToneTable>("expected");
@@ -89,12 +84,10 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << 2 << ToneTable{{0, 0}, {0, 0}, {0, 0}};
         QTest::newRow("classic Mac line ends")
             << QByteArray("-1        0.1\r-2        0.2\r") << 1 << ToneTable{{-1, 0.1}, {-2, 0.2}};
-        QTest::newRow("CR LF line ends")
-            << QByteArray("-1        0.1\r\n-2        0.2\r\n") << 1
-            << ToneTable{{-1, 0.1}, {-2, 0.2}};
+        QTest::newRow("CR LF line ends") << QByteArray("-1        0.1\r\n-2        0.2\r\n") << 1
+                                         << ToneTable{{-1, 0.1}, {-2, 0.2}};
     }
-    void readsTable()
-    {
+    void readsTable() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, anzahl);
         QFETCH(ToneTable, expected);
@@ -113,8 +106,7 @@ private slots:
         QVERIFY(desk.messages.isEmpty());
     }
 
-    void hugeFileGivesOnlyTheTableRows()
-    {
+    void hugeFileGivesOnlyTheTableRows() {
         QByteArray bytes;
         bytes.reserve(1000000 * 15);
         for (int i = 0; i < 1000000; ++i)
@@ -126,8 +118,7 @@ private slots:
         QCOMPARE(*table, (ToneTable{{0, 0.5}, {-1, 0.5}, {-2, 0.5}, {-3, 0.5}}));
     }
 
-    void absurdCountIsBounded()
-    {
+    void absurdCountIsBounded() {
         const auto file = writeFile(QStringLiteral("short.txt"), "-1\n");
         auto w = SpectWindow::create();
         w->Anzahl = std::numeric_limits<std::int32_t>::max();
@@ -137,14 +128,12 @@ private slots:
         QCOMPARE(w->Werte[0][0], -1.0);
     }
 
-    void unreadableFile_data()
-    {
+    void unreadableFile_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("missing") << "gone.txt";
         QTest::newRow("a folder") << "folder";
     }
-    void unreadableFile()
-    {
+    void unreadableFile() {
         QFETCH(QString, name);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
         const platform::FolderItem file(dir.filePath(name));

@@ -7,13 +7,11 @@
 
 namespace spectrum {
 
-std::size_t drawnRows(const ToneTable &werte, std::int32_t anzahl)
-{
+std::size_t drawnRows(const ToneTable &werte, std::int32_t anzahl) {
     return std::min(werte.size(), std::size_t(std::max<std::int32_t>(anzahl, 0)));
 }
 
-std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotLayout &layout)
-{
+std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotLayout &layout) {
     if (!(layout.freq > 0.0) || werte.empty())
         return std::nullopt;
 
@@ -54,18 +52,15 @@ std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotL
     return std::size_t(std::clamp<std::int64_t>(k, 0, std::int64_t(werte.size()) - 1));
 }
 
-QString frequencyText(double f)
-{
+QString frequencyText(double f) {
     return QStringLiteral("f = ") + platform::formatGrouped1(f) + QStringLiteral(" Hz");
 }
 
-QString levelText(double level)
-{
+QString levelText(double level) {
     return QStringLiteral("p = ") + platform::formatFixed2(level) + QStringLiteral(" dB");
 }
 
-QString phaseText(double phase)
-{
+QString phaseText(double phase) {
     return QStringLiteral("π = ") + platform::formatFixed2(180.0 * phase / kDegreeDivisor) +
            QStringLiteral("°");
 }

@@ -16,11 +16,11 @@ struct PlotLayout {
     double factor = 0.0;
     std::int32_t yAxis = 0;
     std::int32_t vert = 0;
-    double freq = 0.0;         // fundamental; harmonic i + 1 at (i + 1) * freq
-    std::int32_t anzahl = 0;   // rows 0 ... anzahl - 1 are drawn
-    bool fineLine = true;      // false: lines 3 pixels wide
-    bool phase = false;        // phase lines drawn after all level lines
-    bool plus20 = false;       // levels raised by 20 dB
+    double freq = 0.0;       // fundamental; harmonic i + 1 at (i + 1) * freq
+    std::int32_t anzahl = 0; // rows 0 ... anzahl - 1 are drawn
+    bool fineLine = true;    // false: lines 3 pixels wide
+    bool phase = false;      // phase lines drawn after all level lines
+    bool plus20 = false;     // levels raised by 20 dB
 };
 
 // The rows that a paint draws: anzahl, but never more than the table holds.

@@ -6,28 +6,24 @@
 
 namespace spectrum {
 
-Scale computeScale(int width, int height, int rand)
-{
+Scale computeScale(int width, int height, int rand) {
     Scale s;
     s.vert = platform::toInteger(double(std::int64_t(height) * 2) / 3.0);
-    s.factor = double(std::int64_t(width) - 2 * std::int64_t(rand)) /
-               (std::log(10000.0) - std::log(20.0));
+    s.factor =
+        double(std::int64_t(width) - 2 * std::int64_t(rand)) / (std::log(10000.0) - std::log(20.0));
     s.yAxis = platform::toInteger(rand - std::log(20.0) * s.factor);
     return s;
 }
 
-std::int32_t frequencyToX(double f, double factor, std::int32_t yAxis)
-{
+std::int32_t frequencyToX(double f, double factor, std::int32_t yAxis) {
     return platform::toInteger(std::log(f) * factor + double(yAxis));
 }
 
-double xToFrequency(int x, double factor, std::int32_t yAxis)
-{
+double xToFrequency(int x, double factor, std::int32_t yAxis) {
     return std::exp(double(std::int64_t(x) - yAxis) / factor);
 }
 
-std::int32_t levelToY(double level, bool plus20, std::int32_t vert)
-{
+std::int32_t levelToY(double level, bool plus20, std::int32_t vert) {
     const std::int32_t l = platform::toInteger(plus20 ? level + kLevelShift : level);
     if (l <= kLevelFloor)
         return vert;
@@ -36,8 +32,7 @@ std::int32_t levelToY(double level, bool plus20, std::int32_t vert)
     return platform::toInteger(4 + double(p) / 80.0);
 }
 
-std::int32_t phaseToY(double phase, std::int32_t vert)
-{
+std::int32_t phaseToY(double phase, std::int32_t vert) {
     if (std::isnan(phase))
         phase = 0.0;
     return platform::toInteger(vert - (phase / kPhaseScale) * (vert / 2.0));

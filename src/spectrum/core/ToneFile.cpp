@@ -6,19 +6,16 @@
 
 namespace spectrum {
 
-std::int32_t boundedHarmonicCount(std::int32_t anzahl)
-{
+std::int32_t boundedHarmonicCount(std::int32_t anzahl) {
     return std::clamp<std::int32_t>(anzahl, 0, kMaxHarmonics);
 }
 
-std::array<double, 2> parseToneLine(const QString &line)
-{
+std::array<double, 2> parseToneLine(const QString &line) {
     return {platform::lenientNumber(platform::columnText(line, 1, 10)),
             platform::lenientNumber(platform::columnText(line, 11, 10))};
 }
 
-ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows)
-{
+ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows) {
     ToneTable table(static_cast<std::size_t>(std::max<qsizetype>(rows, 1)), {0.0, 0.0});
     const qsizetype n = std::min<qsizetype>(lines.size(), static_cast<qsizetype>(table.size()));
     for (qsizetype i = 0; i < n; ++i)
@@ -26,8 +23,7 @@ ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows)
     return table;
 }
 
-std::optional<ToneTable> readToneFile(const platform::FolderItem &file, std::int32_t anzahl)
-{
+std::optional<ToneTable> readToneFile(const platform::FolderItem &file, std::int32_t anzahl) {
     const qsizetype rows = qsizetype(boundedHarmonicCount(anzahl)) + 1;
     const auto lines = file.readLines(rows);
     if (!lines)

@@ -1,0 +1,159 @@
+// The spectrum window's costs that grow with the tone: painting all its
+// harmonics, reading its tone file, and one readout while dragging, each
+// beside the floor it is measured against.
+
+#include "app/App.h"
+#include "platform/Controls.h"
+#include "platform/FolderItem.h"
+#include "platform/Graphics.h"
+#include "platform/TextFile.h"
+#include "platform/Window.h"
+#include "spectrum/SpectWindow.h"
+#include "spectrum/core/SpectrumScale.h"
+#include "spectrum/core/ToneFile.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kHarmonics = 999;
+
+platform::Canvas *canvasOf(SpectWindow &w) {
+    return w.control<platform::Canvas>(QStringLiteral("Canvas1"));
+}
+
+// A 1024 x 800 window of 999 harmonics of 10 Hz (all inside 20 Hz ... 10 kHz),
+// levels falling from 0 to -80 dB, phases over the whole circle.
+std::shared_ptr<SpectWindow> bigSpectrum() {
+    auto w = SpectWindow::create();
+    w->Freq = 10.0;
+    w->Anzahl = kHarmonics;
+    w->Werte.clear();
+    for (int i = 0; i <= kHarmonics; ++i)
+        w->Werte.push_back({-80.0 * i / kHarmonics, std::sin(i * 0.37) * 3.1415});
+    w->Phase = true;
+    w->activate();
+    w->resizeContent(QSize(1024, 800));
+    w->FineLine = false;
+    canvasOf(*w)->refresh();
+    canvasOf(*w)->paintNow();
+    return w;
+}
+
+void BM_PaintSpectrum(benchmark::State &state) {
+    auto w = bigSpectrum();
+    auto *c = canvasOf(*w);
+    for (auto _ : state) {
+        c->refresh();
+        c->paintNow();
+        benchmark::DoNotOptimize(c->image().constBits());
+    }
+    w->close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_PaintSpectrum)->Unit(benchmark::kMicrosecond);
+
+// The floor: filling the same picture once.
+void BM_FillPicture(benchmark::State &state) {
+    QImage img(1024, 800, QImage::Format_RGB32);
+    platform::Graphics g(img);
+    g.setForeColor({0, 0, 0});
+    for (auto _ : state) {
+        g.fillRect(0, 0, img.width(), img.height());
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_FillPicture)->Unit(benchmark::kMicrosecond);
+
+// One readout during a drag, crossing two harmonic lines in turn.
+void BM_WriteValDrag(benchmark::State &state) {
+    auto w = bigSpectrum();
+    const int x1 = spectrum::frequencyToX(100.0, w->factor, w->yAxis);
+    const int x2 = spectrum::frequencyToX(1000.0, w->factor, w->yAxis);
+    bool first = true;
+    for (auto _ : state) {
+        w->Canvas1_MouseDrag(first ? x1 : x2, 100);
+        first = !first;
+    }
+    benchmark::DoNotOptimize(canvasOf(*w)->image().constBits());
+    w->close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_WriteValDrag)->Unit(benchmark::kMicrosecond);
+
+struct ToneFixture {
+    QTemporaryDir dir;
+    QString path;
+    ToneFixture() {
+        path = dir.filePath(QStringLiteral("A4"));
+        QByteArray bytes;
+        for (int i = 0; i < kHarmonics; ++i)
+            bytes += QByteArray::number(-80.0 * i / kHarmonics, 'f', 2).leftJustified(10, ' ') +
+                     QByteArray::number(std::sin(i * 0.37) * 3.1415, 'f', 4) + "\r";
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the tone file");
+    }
+};
+
+ToneFixture &toneFixture() {
+    static ToneFixture f;
+    return f;
+}
+
+void BM_ReadToneFile(benchmark::State &state) {
+    const platform::FolderItem file(toneFixture().path);
+    for (auto _ : state) {
+        auto table = spectrum::readToneFile(file, kHarmonics);
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_ReadToneFile)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same bytes read without splitting or parsing.
+void BM_ReadToneBytes(benchmark::State &state) {
+    for (auto _ : state) {
+        QFile f(toneFixture().path);
+        if (!f.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open the tone file");
+        QByteArray bytes = f.readAll();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_ReadToneBytes)->Unit(benchmark::kMicrosecond);
+
+// Between the two: the lines split, not parsed.
+void BM_ReadToneLines(benchmark::State &state) {
+    for (auto _ : state) {
+        auto lines = platform::readTextLines(toneFixture().path, kHarmonics + 1);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_ReadToneLines)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+    App()->Event_Open();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto &w : platform::Window::openWindows())
+        w->close();
+    QCoreApplication::processEvents();
+    _Shutdown();
+    return 0;
+}

@@ -1,0 +1,373 @@
+// The value readout under the mouse: which harmonic a press reads, and what
+// the window writes below the axis.
+
+#include "SpectTestSupport.h"
+#include "menus/Menu1.h"
+#include "spectrum/core/Readout.h"
+#include "spectrum/core/SpectrumScale.h"
+
+#include <QtTest>
+
+using namespace spectest;
+using spectrum::PlotLayout;
+using spectrum::ToneTable;
+
+Q_DECLARE_METATYPE(Tone)
+
+namespace {
+
+// The window's readout area at 630 x 300.
+const QRect kArea(48, 220, 120, 60);
+
+// Three harmonics of 440 Hz at x = 314, 377 and 414, and the spare row.
+Tone a440(bool phase = false, bool fine = true) {
+    Tone t;
+    t.freq = 440;
+    t.werte = {{-6.02, 1.57}, {-12.5, -0.5}, {-30.0, 1.0}, {-99.0, 3.0}};
+    t.phase = phase;
+    t.fine = fine;
+    return t;
+}
+
+// Harmonics of 100 Hz up to 9.9 kHz, all at -10 dB: above 5 kHz the lines
+// lie one or two pixels apart, so broad lines overlap.
+ToneTable crowded() {
+    return ToneTable(100, {-10.0, 0.0});
+}
+
+PlotLayout layout630(double freq, std::int32_t anzahl, bool fine, bool phase = false,
+                     bool plus20 = false) {
+    const auto s = spectrum::computeScale(630, 300, 32);
+    PlotLayout l;
+    l.factor = s.factor;
+    l.yAxis = s.yAxis;
+    l.vert = s.vert;
+    l.freq = freq;
+    l.anzahl = anzahl;
+    l.fineLine = fine;
+    l.phase = phase;
+    l.plus20 = plus20;
+    return l;
+}
+
+int columnOf(const PlotLayout &l, int row) {
+    return spectrum::frequencyToX((row + 1) * l.freq, l.factor, l.yAxis);
+}
+
+struct RowChange {
+    int row;
+    double level;
+    double phase;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<RowChange>)
+
+class TestReadout : public QObject {
+    Q_OBJECT
+
+    platform::RecordingDesktop desk;
+
+    static void setPlus20(bool on) { Menu1::instance().find("BearbeitendB")->setChecked(on); }
+
+    // Paints white around and over the readout area, so that both what the
+    // readout erases and what it leaves alone show.
+    static void markArea(SpectWindow &w) {
+        auto g = canvasOf(w)->graphics();
+        g.setForeColor(white);
+        g.fillRect(kArea.x() - 1, kArea.y() - 1, kArea.width() + 2, kArea.height() + 2);
+    }
+
+    static QImage expectedReadout(const QStringList &texts) {
+        const platform::Rgb colors[] = {white, blue, red};
+        std::vector<Text> drawn;
+        for (int i = 0; i < texts.size(); ++i)
+            drawn.push_back({texts[i], 48, 236 + 20 * i, colors[i]});
+        return textPicture(QSize(630, 300), drawn);
+    }
+
+private slots:
+    void initTestCase() {
+        _NewAppInstance();
+        _ApplicationAddMenuHandlers();
+        App()->Event_Open();
+    }
+    void cleanup() {
+        closeAllWindows();
+        setPlus20(false);
+    }
+
+    void texts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz";
+        QTest::newRow("frequency grouped") << "f" << 1234.56 << "f = 1,234.6 Hz";
+        QTest::newRow("frequency millions") << "f" << 12345678.94 << "f = 12,345,678.9 Hz";
+        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz";
+        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB";
+        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB";
+        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB";
+        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB";
+        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°";
+        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°";
+        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°";
+        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°";
+    }
+    void texts() {
+        QFETCH(QString, kind);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        const QString got = kind == "f"   ? spectrum::frequencyText(value)
+                            : kind == "p" ? spectrum::levelText(value)
+                                          : spectrum::phaseText(value);
+        QCOMPARE(got, text);
+    }
+
+    // The row read at a column, given the pressed pixel passed the hit test.
+    void rowOfColumn_data() {
+        QTest::addColumn<double>("freq");
+        QTest::addColumn<int>("rows"); // table rows; Anzahl is one less
+        QTest::addColumn<bool>("fine");
+        QTest::addColumn<bool>("phase");
+        QTest::addColumn<bool>("plus20");
+        QTest::addColumn<std::vector<RowChange>>("changes");
+        QTest::addColumn<int>("lineRow");  // x is this row's column ...
+        QTest::addColumn<int>("dx");       // ... plus dx (-1: the level axis at x = 32)
+        QTest::addColumn<int>("expected"); // -1: no row
+        using C = std::vector<RowChange>;
+        QTest::newRow("fine: fundamental")
+            << 440.0 << 4 << true << false << false << C{} << 0 << 0 << 0;
+        QTest::newRow("fine: second harmonic")
+            << 440.0 << 4 << true << false << false << C{} << 1 << 0 << 1;
+        QTest::newRow("fine: third harmonic")
+            << 440.0 << 4 << true << false << false << C{} << 2 << 0 << 2;
+        QTest::newRow("broad: left column")
+            << 440.0 << 4 << false << false << false << C{} << 0 << 0 << 0;
+        QTest::newRow("broad: middle column")
+            << 440.0 << 4 << false << false << false << C{} << 0 << 1 << 0;
+        QTest::newRow("broad: right column")
+            << 440.0 << 4 << false << false << false << C{} << 0 << 2 << 0;
+        QTest::newRow("broad: second harmonic, right column")
+            << 440.0 << 4 << false << false << false << C{} << 1 << 2 << 1;
+        QTest::newRow("broad: right of the last harmonic")
+            << 440.0 << 4 << false << false << false << C{} << 2 << 2 << 2;
+        QTest::newRow("level axis") << 440.0 << 4 << true << false << false << C{} << 0 << -1 << 0;
+        QTest::newRow("level axis beyond the table")
+            << 1.0 << 4 << true << false << false << C{} << 0 << -1 << 3;
+        QTest::newRow("broad level axis beyond the table")
+            << 1.0 << 4 << false << false << false << C{} << 0 << -1 << 3;
+        QTest::newRow("crowded: the later line")
+            << 100.0 << 100 << false << false << false << C{} << 60 << 0 << 60;
+        QTest::newRow("crowded: the earlier line's own column")
+            << 100.0 << 100 << false << false << false << C{} << 59 << 0 << 59;
+        QTest::newRow("crowded: later line only a point")
+            << 100.0 << 100 << false << false << false << C{{60, -90, 0}} << 60 << 0 << 59;
+        QTest::newRow("crowded: later line raised by +20 dB")
+            << 100.0 << 100 << false << false << true << C{{60, -95, 0}} << 60 << 0 << 60;
+        QTest::newRow("crowded: earlier phase over later level")
+            << 100.0 << 100 << false << true << false << C{{59, -10, 1.0}} << 60 << 0 << 59;
+        QTest::newRow("crowded: phases off")
+            << 100.0 << 100 << false << false << false << C{{59, -10, 1.0}} << 60 << 0 << 60;
+        QTest::newRow("crowded: negative phase does not rise")
+            << 100.0 << 100 << false << true << false << C{{59, -10, -1.0}} << 60 << 0 << 60;
+        QTest::newRow("phase line of a point level")
+            << 440.0 << 4 << true << true << false << C{{0, -100, 0.5}} << 0 << 0 << 0;
+        QTest::newRow("no fundamental")
+            << 0.0 << 4 << true << false << false << C{} << 0 << -1 << -1;
+        QTest::newRow("negative fundamental")
+            << -440.0 << 4 << true << false << false << C{} << 0 << -1 << -1;
+        QTest::newRow("no rows") << 440.0 << 0 << true << false << false << C{} << 0 << -1 << -1;
+    }
+    void rowOfColumn() {
+        QFETCH(double, freq);
+        QFETCH(int, rows);
+        QFETCH(bool, fine);
+        QFETCH(bool, phase);
+        QFETCH(bool, plus20);
+        QFETCH(std::vector<RowChange>, changes);
+        QFETCH(int, lineRow);
+        QFETCH(int, dx);
+        QFETCH(int, expected);
+        ToneTable werte = freq == 100.0 ? crowded() : ToneTable(rows, {-6.0, 0.0});
+        werte.resize(rows);
+        for (const auto &c : changes)
+            werte[c.row] = {c.level, c.phase};
+        const PlotLayout l = layout630(freq, std::max(rows - 1, 0), fine, phase, plus20);
+        if (freq == 100.0) // the premise: these lines overlap when broad
+            QCOMPARE(columnOf(l, 60) - columnOf(l, 59), 1);
+        const int x = dx < 0 ? 32 + (fine ? 0 : 2) : columnOf(l, lineRow) + dx;
+
+        const auto row = spectrum::readoutRow(x, werte, l);
+        if (expected < 0) {
+            QVERIFY(!row);
+        } else {
+            QVERIFY(row);
+            QCOMPARE(int(*row), expected);
+        }
+    }
+
+    // What a press or drag writes, compared with the same texts drawn on
+    // black; an empty list: nothing written.
+    void writes_data() {
+        QTest::addColumn<Tone>("tone");
+        QTest::addColumn<bool>("plus20");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList row0{"f = 438.3 Hz", "p = -6.02 dB"};
+        QTest::newRow("fundamental") << a440() << false << "down" << QPoint(314, 150) << row0;
+        QTest::newRow("second harmonic") << a440() << false << "down" << QPoint(377, 150)
+                                         << QStringList{"f = 875.3 Hz", "p = -12.50 dB"};
+        QTest::newRow("only x matters") << a440() << false << "down" << QPoint(314, 1) << row0;
+        QTest::newRow("with phases") << a440(true) << false << "down" << QPoint(314, 150)
+                                     << QStringList{"f = 438.3 Hz", "p = -6.02 dB", "π = 89.96°"};
+        QTest::newRow("+20 dB shows the stored level")
+            << a440() << true << "down" << QPoint(314, 150) << row0;
+        Tone phaseOnly = a440(true);
+        phaseOnly.werte[0] = {-100, 1.57};
+        QTest::newRow("positive phase line")
+            << phaseOnly << false << "down" << QPoint(314, 150)
+            << QStringList{"f = 438.3 Hz", "p = -100.00 dB", "π = 89.96°"};
+        Tone negative = a440(true);
+        negative.werte[0] = {-100, -1.57};
+        QTest::newRow("negative phase line is no hit")
+            << negative << false << "down" << QPoint(314, 150) << QStringList{};
+        QTest::newRow("level axis") << a440() << false << "down" << QPoint(32, 150)
+                                    << QStringList{"f = 19.8 Hz", "p = -6.02 dB"};
+        Tone noFreq = a440();
+        noFreq.freq = 0;
+        QTest::newRow("level axis without fundamental")
+            << noFreq << false << "down" << QPoint(32, 150) << QStringList{"f = 19.8 Hz"};
+        QTest::newRow("background")
+            << a440() << false << "down" << QPoint(345, 150) << QStringList{};
+        QTest::newRow("on the axis")
+            << a440() << false << "down" << QPoint(314, 200) << QStringList{};
+        QTest::newRow("below the axis")
+            << a440() << false << "down" << QPoint(314, 250) << QStringList{};
+        QTest::newRow("left of the canvas")
+            << a440() << false << "down" << QPoint(-3, 150) << QStringList{};
+        QTest::newRow("broad: right column")
+            << a440(false, false) << false << "down" << QPoint(316, 150)
+            << QStringList{"f = 448.0 Hz", "p = -6.02 dB"};
+        QTest::newRow("broad: second harmonic, right column")
+            << a440(false, false) << false << "down" << QPoint(379, 150)
+            << QStringList{"f = 894.7 Hz", "p = -12.50 dB"};
+        QTest::newRow("broad: right of the last harmonic")
+            << a440(false, false) << false << "down" << QPoint(416, 150)
+            << QStringList{"f = 1,343.2 Hz", "p = -30.00 dB"};
+        QTest::newRow("drag on a line") << a440() << false << "drag" << QPoint(314, 1) << row0;
+        QTest::newRow("drag at y = 0")
+            << a440() << false << "drag" << QPoint(314, 0) << QStringList{};
+        QTest::newRow("drag above the canvas")
+            << a440() << false << "drag" << QPoint(314, -20) << QStringList{};
+        QTest::newRow("drag at the canvas width")
+            << a440() << false << "drag" << QPoint(630, 150) << QStringList{};
+        QTest::newRow("drag on the axis")
+            << a440() << false << "drag" << QPoint(314, 200) << QStringList{};
+        QTest::newRow("drag below the axis")
+            << a440() << false << "drag" << QPoint(314, 260) << QStringList{};
+        QTest::newRow("drag left of the canvas")
+            << a440() << false << "drag" << QPoint(-40, 150) << QStringList{};
+    }
+    void writes() {
+        QFETCH(Tone, tone);
+        QFETCH(bool, plus20);
+        QFETCH(QString, action);
+        QFETCH(QPoint, at);
+        QFETCH(QStringList, texts);
+        setPlus20(plus20);
+        auto w = paintedSpectrum(tone);
+        markArea(*w);
+        const QImage before = canvasOf(*w)->image().copy();
+
+        if (action == "down")
+            QVERIFY(w->Canvas1_MouseDown(at.x(), at.y()));
+        else
+            w->Canvas1_MouseDrag(at.x(), at.y());
+
+        const QImage &img = canvasOf(*w)->image();
+        if (texts.isEmpty()) {
+            QCOMPARE(img, before);
+            return;
+        }
+        const QString diff = differenceIn(img, expectedReadout(texts), kArea);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // Nothing around the area is touched.
+        QVERIFY(differenceIn(img, before, QRect(47, 219, 1, 62)).isEmpty());
+        QVERIFY(differenceIn(img, before, QRect(168, 219, 1, 62)).isEmpty());
+        QVERIFY(differenceIn(img, before, QRect(47, 219, 122, 1)).isEmpty());
+        QVERIFY(differenceIn(img, before, QRect(47, 280, 122, 1)).isEmpty());
+    }
+
+    void missKeepsEarlierReadout() {
+        auto w = paintedSpectrum(a440());
+        w->Canvas1_MouseDown(377, 150);
+        w->Canvas1_MouseDrag(345, 150); // background
+        w->Canvas1_MouseDrag(377, 210); // below the axis
+        w->Canvas1_MouseUp(377, 210);
+        w->Canvas1_MouseDown(350, 100);
+        const QString diff = differenceIn(
+            canvasOf(*w)->image(), expectedReadout({"f = 875.3 Hz", "p = -12.50 dB"}), kArea);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    void dragFollowsTheLines() {
+        auto w = paintedSpectrum(a440(true));
+        w->Canvas1_MouseDown(377, 150);
+        w->Canvas1_MouseDrag(340, 150);
+        w->Canvas1_MouseDrag(314, 120);
+        const QString diff =
+            differenceIn(canvasOf(*w)->image(),
+                         expectedReadout({"f = 438.3 Hz", "p = -6.02 dB", "π = 89.96°"}), kArea);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The hit test reads the picture; the row follows what the picture shows,
+    // even when another window has switched +20 dB since it was painted.
+    void readsThePictureAsPainted() {
+        Tone t;
+        t.freq = 100;
+        t.werte = crowded();
+        t.werte[60] = {-95, 0};
+        t.fine = false;
+        auto w = paintedSpectrum(t);
+        const PlotLayout l = layout630(100, 99, false);
+        const int x = columnOf(l, 60);
+        const QString f = spectrum::frequencyText(spectrum::xToFrequency(x, w->factor, w->yAxis));
+
+        setPlus20(true);
+        w->Canvas1_MouseDown(x, 150);
+        QVERIFY(differenceIn(canvasOf(*w)->image(), expectedReadout({f, "p = -10.00 dB"}), kArea)
+                    .isEmpty());
+
+        canvasOf(*w)->refresh();
+        canvasOf(*w)->paintNow();
+        w->Canvas1_MouseDown(x, 150);
+        QVERIFY(differenceIn(canvasOf(*w)->image(), expectedReadout({f, "p = -95.00 dB"}), kArea)
+                    .isEmpty());
+    }
+
+    void cursorWhileHeld_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("on a line") << QPoint(314, 150);
+        QTest::newRow("below the axis") << QPoint(314, 250);
+    }
+    void cursorWhileHeld() {
+        QFETCH(QPoint, at);
+        auto w = paintedSpectrum(a440());
+        auto *c = canvasOf(*w);
+        QCOMPARE(c->cursor(), platform::CursorShape::Arrow);
+        QVERIFY(w->Canvas1_MouseDown(at.x(), at.y()));
+        QCOMPARE(c->cursor(), PickCursor());
+        QCOMPARE(PickCursor(), platform::CursorShape::Cross);
+        w->Canvas1_MouseDrag(at.x() + 900, at.y());
+        QCOMPARE(c->cursor(), platform::CursorShape::Cross);
+        w->Canvas1_MouseUp(at.x(), at.y());
+        QCOMPARE(c->cursor(), platform::CursorShape::Arrow);
+    }
+};
+
+QTEST_MAIN(TestReadout)
+#include "tst_readout.moc"

@@ -1,0 +1,49 @@
+# Shared by ./run and ./test: installs the Debian packages a step needs.
+# Source it; it defines functions only.
+
+# Packages to build and run the program.
+KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libbenchmark-dev fonts-dejavu-core)
+# Extra packages for the tests: the X server and input tools of the smoke
+# test, screenshots, clipboard tools, locales and the formatter.
+KLANO_TEST_PACKAGES=(xvfb xdotool imagemagick xclip x11-utils locales clang-format)
+
+klano_as_root() {
+    if [[ $EUID -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "error: need root (or sudo) to run: $*" >&2
+        return 1
+    fi
+}
+
+# Installs whichever of the given packages are not installed yet; the package
+# lists are only refreshed when something is missing.
+klano_ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        [[ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" == installed ]] || missing+=("$p")
+    done
+    ((${#missing[@]} == 0)) && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    klano_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -o DPkg::Lock::Timeout=300
+    klano_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y \
+        -o DPkg::Lock::Timeout=300 "${missing[@]}"
+}
+
+# Generates a locale such as de_DE.UTF-8 when the system lacks it.
+klano_ensure_locale() {
+    local name=$1 # e.g. de_DE.UTF-8
+    local short=${name%%.*}
+    if locale -a 2>/dev/null | grep -qix "${short}.utf8\|${short}.utf-8"; then
+        return 0
+    fi
+    echo "Generating locale $name"
+    if grep -q "^# *${name} UTF-8" /etc/locale.gen 2>/dev/null; then
+        klano_as_root sed -i "s/^# *${name} UTF-8/${name} UTF-8/" /etc/locale.gen
+    elif ! grep -q "^${name} UTF-8" /etc/locale.gen 2>/dev/null; then
+        echo "${name} UTF-8" | klano_as_root tee -a /etc/locale.gen >/dev/null
+    fi
+    klano_as_root locale-gen
+}
