@@ -131,6 +131,10 @@ private slots:
         QTest::newRow("phases never shifted by +20 dB")
             << single(-100, 3.1415, true) << true << small
             << Pixels{{314, 100, red}, {314, 99, black}};
+        QTest::newRow("far out of range values stay in their column")
+            << single(1e300, -1e300, true, false) << false << small
+            << Pixels{{314, 0, blue},  {316, 150, blue}, {314, 201, red},
+                      {316, 299, red}, {317, 0, black},  {313, 299, black}};
 
         QTest::newRow("1024 x 800 axes")
             << single(-100) << false << large
@@ -242,6 +246,10 @@ private slots:
         shortTable.werte = {};
         shortTable.anzahl = 5;
         QTest::newRow("no rows to draw") << shortTable;
+        Tone huge = single(0, 1.0, true, false);
+        huge.freq = 1e308; // the second harmonic is infinite
+        huge.werte.push_back({0, 1.0});
+        QTest::newRow("harmonics beyond the canvas") << huge;
     }
     void axesOnly() {
         QFETCH(Tone, tone);
