@@ -200,8 +200,13 @@ void Window::registerWindow(const std::shared_ptr<Window> &w) {
     if (std::find(list.begin(), list.end(), w) != list.end())
         return;
     list.insert(list.begin(), w);
-    if (w->m_settings.visibleAtCreation)
+    if (w->m_settings.visibleAtCreation) {
         w->show();
+        // A new window comes to the front as the active one; the activation
+        // itself arrives later from the event loop, after the code that
+        // created the window has finished filling it in.
+        w->m_widget->activateWindow();
+    }
     if (auto *app = Application::instance())
         app->windowsChanged();
 }
