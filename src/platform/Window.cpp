@@ -199,6 +199,8 @@ void Window::registerWindow(const std::shared_ptr<Window> &w) {
     auto &list = windowList();
     if (std::find(list.begin(), list.end(), w) != list.end())
         return;
+    if (w->m_settings.overFrontWindow)
+        w->placeOver(frontWindow());
     list.insert(list.begin(), w);
     if (w->m_settings.visibleAtCreation) {
         w->show();
@@ -220,6 +222,25 @@ Window *Window::frontWindow() {
         if (!w->m_closed && !w->m_closing && w->isVisible())
             return w.get();
     return nullptr;
+}
+
+void Window::placeOver(const Window *front)
+{
+    if (!front || !front->m_widget)
+        return;
+    const QRect base = front->m_widget->geometry();
+    QPoint topLeft = base.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2);
+    // Several windows opened at once would hide each other exactly.
+    bool taken = true;
+    for (int step = 0; taken && step < 32; ++step) {
+        taken = false;
+        for (const auto &other : windowList())
+            if (other->m_widget && other->isVisible() && other->m_widget->pos() == topLeft)
+                taken = true;
+        if (taken)
+            topLeft += QPoint(22, 22);
+    }
+    m_widget->move(topLeft);
 }
 
 QString Window::title() const {

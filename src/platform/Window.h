@@ -35,6 +35,10 @@ struct WindowSettings {
     WindowFrame frame = WindowFrame::Document;
     bool visibleAtCreation = true;
     bool menuBarInWindow = true; // where menus sit inside windows
+    // Opens centred over the window that is in front when it is created
+    // (cascading from windows already there) instead of where the system
+    // puts new windows.
+    bool overFrontWindow = false;
 };
 
 class Window : public std::enable_shared_from_this<Window> {
@@ -115,6 +119,8 @@ public:
     void layoutControls(const QSize &contentSize);
 
 private:
+    void placeOver(const Window *front);
+
     WindowSettings m_settings;
     QString m_title;
     bool m_active = false;

@@ -34,6 +34,7 @@ platform::WindowSettings spectSettings() {
     s.minimizeBox = false;
     s.zoomBox = false;
     s.frame = platform::WindowFrame::Document;
+    s.overFrontWindow = true;
     return s;
 }
 
@@ -87,19 +88,6 @@ std::int32_t SpectWindow::margin() const {
     return App() ? App()->Rand : 0;
 }
 
-spectrum::PlotLayout SpectWindow::paintedLayout() const {
-    spectrum::PlotLayout l;
-    l.factor = factor;
-    l.yAxis = yAxis;
-    l.vert = vert;
-    l.freq = Freq;
-    l.anzahl = Anzahl;
-    l.fineLine = FineLine;
-    l.phase = Phase;
-    l.plus20 = m_paintedPlus20;
-    return l;
-}
-
 // ---------------------------------------------------------------- mouse
 
 bool SpectWindow::Canvas1_MouseDown(int x, int y) {
@@ -123,7 +111,14 @@ void SpectWindow::Canvas1_MouseUp(int, int) {
 // ---------------------------------------------------------------- painting
 
 void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
-    m_paintedPlus20 = BearbeitendB()->isChecked();
+    m_painted.factor = factor;
+    m_painted.yAxis = yAxis;
+    m_painted.vert = vert;
+    m_painted.freq = Freq;
+    m_painted.anzahl = Anzahl;
+    m_painted.fineLine = FineLine;
+    m_painted.phase = Phase;
+    m_painted.plus20 = BearbeitendB()->isChecked();
     const int w = g.width();
     const int h = g.height();
     const std::int32_t r = margin();
@@ -153,9 +148,9 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
 // Draws with the +20 dB state read when the current paint began.
 void SpectWindow::drawFreq(platform::Graphics &g, double level, double f) {
     const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
-    if (m_paintedPlus20)
+    if (m_painted.plus20)
         g.setForeColor(kYellow);
-    g.drawLine(x, spectrum::levelToY(level, m_paintedPlus20, vert), x, vert);
+    g.drawLine(x, spectrum::levelToY(level, m_painted.plus20, vert), x, vert);
 }
 
 void SpectWindow::drawPhase(platform::Graphics &g, double phase, double f) {
@@ -182,7 +177,7 @@ void SpectWindow::drawAxis(platform::Graphics &g) {
     }
 
     int shift = 0;
-    if (m_paintedPlus20) {
+    if (m_painted.plus20) {
         g.setForeColor(kYellow);
         shift = spectrum::kLevelShift;
     }
@@ -207,8 +202,8 @@ void SpectWindow::InitScale() {
 // ---------------------------------------------------------------- readout
 
 void SpectWindow::WriteVal(int x, int) {
-    // Before the first scale there is no plot to read.
-    if (!(factor > 0.0))
+    // Before the first paint there is no plot to read.
+    if (!(m_painted.factor > 0.0))
         return;
     platform::Graphics g = canvas()->graphics();
     if (g.pixel(x, vert - 3) == kBlack)
@@ -222,7 +217,7 @@ void SpectWindow::WriteVal(int x, int) {
     g.drawString(spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)), left,
                  vert + 36);
 
-    const auto row = spectrum::readoutRow(x, Werte, paintedLayout());
+    const auto row = spectrum::readoutRow(x, Werte, m_painted);
     if (!row)
         return;
     g.setForeColor(kBlue);
