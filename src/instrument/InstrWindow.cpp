@@ -152,7 +152,7 @@ void InstrWindow::ListBox1_DoubleClick() {
     auto *list = control<ListBox>(QStringLiteral("ListBox1"));
     const int row = list->currentRow();
     if (row < 0)
-        return;
+        return; // no row to tell about
     platform::desktop().messageBox(
         QStringLiteral("Filename:\r") + list->cell(row, instrument::NameColumn) +
         QStringLiteral("\r\rPath:\r") + list->cell(row, instrument::PathColumn));
@@ -162,13 +162,14 @@ bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
     // The text describes the selection, not just the row under the pointer.
     const QString summary = FormatRow();
     if (summary.isEmpty())
-        return false;
+        return false; // nothing selected: no drag rather than an empty one
     dragText = summary;
     return true;
 }
 
 void InstrWindow::ButtonZeigen_Action() {
     auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    // Every selected row, however long the list.
     const std::vector<int> selected = list->selectedRows();
     const bool withPhases = control<CheckBox>(QStringLiteral("Phase"))->value();
 
@@ -223,6 +224,7 @@ bool InstrWindow::_BearbeitenPhase_Action() {
 }
 
 bool InstrWindow::_EditCopy_Action() {
+    // With nothing selected the clipboard keeps what it holds.
     const QString summary = FormatRow();
     if (!summary.isEmpty())
         platform::desktop().setClipboardText(summary);

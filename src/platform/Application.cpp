@@ -118,6 +118,7 @@ bool Application::routeMenuCommand(const QString &itemName) {
 
 int Application::run() {
     m_running = true;
+    m_quitting = false;
     QTimer::singleShot(0, qApp, [this] {
         Event_Open();
         Event_NewDocument();
@@ -141,7 +142,6 @@ void Application::quit() {
     }
     m_menuHost.reset();
     QCoreApplication::quit();
-    m_quitting = false;
 }
 
 void Application::windowsChanged() {

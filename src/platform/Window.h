@@ -70,7 +70,9 @@ public:
     // Brings the window to the front and raises Event_Activate.
     void activate();
 
-    // Runs the close handling once, then hides and releases the widget.
+    // Runs the close handling once, then hides the window and leaves the
+    // window list. The widgets go with the window object, so a closed window
+    // that is still referred to answers for its controls.
     // Closing a window that is closed or closing does nothing.
     void close();
     bool isClosed() const { return m_closed; }
@@ -108,7 +110,7 @@ public:
     // Pushed by Return while enabled.
     void setDefaultButton(const QString &name);
 
-    QWidget *widget() const; // nullptr once closed
+    QWidget *widget() const;
     QWidget *contentWidget() const;
 
     // Called by the widget layer.

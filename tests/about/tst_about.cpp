@@ -3,9 +3,12 @@
 #include "about/AboutSettings.h"
 #include "about/UeberFenster.h"
 #include "app/App.h"
+#include "instrument/InstrWindow.h"
+#include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QtTest>
 
@@ -111,6 +114,48 @@ private slots:
         QCOMPARE(link->geometry(), QRect(152, 224, 131, 20));
         QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::hostName));
         QCOMPARE(link->textColor(), (platform::Rgb{0, 0, 255}));
+        // 12 points at the 72 dpi of the window design.
+        QCOMPARE(credit->widget()->font().pixelSize(), 12);
+        QCOMPARE(link->widget()->font().pixelSize(), 12);
+
+        // A dialog of fixed size without a close box.
+        QCOMPARE(w->widget()->minimumSize(), w->widget()->maximumSize());
+        QVERIFY(!(w->widget()->windowFlags() & Qt::WindowCloseButtonHint));
+    }
+
+    // With the toolkit's own modal loop: while the About window is up it is
+    // the modal window and an instrument window takes no clicks; OK ends the
+    // command. The same click counts once the About window has gone.
+    void modalUntilOk() {
+        auto instr = InstrWindow::create();
+        auto *phase = instr->control<platform::CheckBox>("Phase");
+        QWindow *instrWindow = instr->widget()->windowHandle();
+        QVERIFY(instrWindow);
+        const QPoint onPhase = phase->widget()->mapTo(instr->widget(), QPoint(8, 10));
+        bool modal = false;
+        bool phaseAtClick = true;
+        QTimer::singleShot(0, [&] {
+            auto w = UeberFenster::instance();
+            modal = w->isVisible() && QApplication::activeModalWidget() == w->widget();
+            QTest::mouseClick(instrWindow, Qt::LeftButton, {}, onPhase);
+            phaseAtClick = phase->value();
+            w->control<PushButton>("PushButton1")->push();
+        });
+        // Should OK never be pressed, the window goes anyway and the checks fail.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { UeberFenster::instance()->hide(); });
+        guard.start(10000);
+        platform::setDesktop(nullptr);
+        const bool handled = App()->_Ueber_Action();
+        platform::setDesktop(&desk);
+        QVERIFY(handled);
+        QVERIFY(modal);
+        QVERIFY(!phaseAtClick);
+        QVERIFY(!UeberFenster::instance()->isVisible());
+
+        QTest::mouseClick(instrWindow, Qt::LeftButton, {}, onPhase);
+        QVERIFY(phase->value());
     }
 
     void returnPressesOk() {

@@ -11,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -119,6 +120,7 @@ private slots:
     void showStopsAtRowWithoutFile_data();
     void showStopsAtRowWithoutFile();
     void showSameRowTwice();
+    void returnKeyShowsWhileButtonEnabled_data();
     void returnKeyShowsWhileButtonEnabled();
     void phaseCheckBoxGivesNewWindowsPhases();
     void phaseMenuCommandTogglesCheckBox();
@@ -192,6 +194,10 @@ void TestInstrWindow::layout() {
     QCOMPARE(count->geometry(), QRect(462, 453, 160, 20));
     QCOMPARE(count->text(), QStringLiteral("Anzahl der Töne:"));
 
+    // 12-point texts, at the 72 dpi of the window design: 12 pixels.
+    for (const char *name : {"ListBox1", "StaticText3", "Phase", "StaticText1"})
+        QVERIFY2(w->control<platform::Control>(name)->widget()->font().pixelSize() == 12, name);
+
     // The list follows every edge, the row below keeps to the bottom left.
     w->resizeContent(QSize(1000, 600));
     QCOMPARE(list->geometry(), QRect(20, 14, 960, 552));
@@ -221,8 +227,9 @@ void TestInstrWindow::openFillsFieldsAndCount() {
     QCOMPARE(list->cell(2, 0), QString());
     QCOMPARE(list->cell(3, 0), QStringLiteral("C5 "));
     QCOMPARE(list->cell(3, 2), QStringLiteral("  8"));
+    // Only the CONTENTS fields: "Pfad" holds a temporary folder's random name.
     for (int r = 0; r < list->rowCount(); ++r)
-        for (int c = 0; c < 11; ++c)
+        for (int c = 0; c < 9; ++c)
             QVERIFY(!list->cell(r, c).contains(u'X') && !list->cell(r, c).contains("tail"));
 }
 
@@ -422,15 +429,27 @@ void TestInstrWindow::showSameRowTwice() {
     QVERIFY(!w->win[1]->isClosed() && !w->win[2]->isClosed());
 }
 
+void TestInstrWindow::returnKeyShowsWhileButtonEnabled_data() {
+    QTest::addColumn<QString>("focus"); // the control that has the keyboard focus
+    QTest::newRow("window") << QString();
+    QTest::newRow("list") << QStringLiteral("ListBox1");
+    QTest::newRow("check box") << QStringLiteral("Phase");
+}
+
+// Return reaches the default button from whichever control holds the focus.
 void TestInstrWindow::returnKeyShowsWhileButtonEnabled() {
+    QFETCH(QString, focus);
     auto w = open(oboe);
     w->activate();
     QVERIFY(QTest::qWaitForWindowActive(w->widget()));
-    QTest::keyClick(w->widget(), Qt::Key_Return);
+    QWidget *receiver =
+        focus.isEmpty() ? w->widget() : w->control<platform::Control>(focus)->widget();
+    receiver->setFocus();
+    QTest::keyClick(receiver, Qt::Key_Return);
     QCOMPARE(w->win.size(), std::size_t(1));
 
     select(w, {2});
-    QTest::keyClick(w->widget(), Qt::Key_Return);
+    QTest::keyClick(receiver, Qt::Key_Return);
     QCOMPARE(w->win.size(), std::size_t(2));
     QCOMPARE(w->win[1]->TonFile.name(), QStringLiteral("oboe d4.txt"));
 }
@@ -485,7 +504,15 @@ void TestInstrWindow::phaseMenuCommandTogglesCheckBox() {
 
 void TestInstrWindow::informationBox() {
     auto w = open(oboe);
-    listOf(w)->doubleClick(1);
+    // A double-click with the mouse names the row under the pointer, whatever
+    // was selected before.
+    select(w, {0, 4});
+    QTableView *view = listOf(w)->view();
+    const QRect row1 = view->visualRect(view->model()->index(1, 0));
+    // What the window system delivers: press, release, double-click, release.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row1.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, row1.center());
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, row1.center());
     listOf(w)->doubleClick(3);
     QCOMPARE(desk.messages,
              (QStringList{QStringLiteral("Filename:\rOboe C#4.txt\r\rPath:\r") +
@@ -524,7 +551,14 @@ void TestInstrWindow::summaryCopyAndDrag() {
     w->activate();
     QVERIFY(platform::Application::instance()->routeMenuCommand("EditCopy"));
     QCOMPARE(desk.clipboard, summary);
-    listOf(w)->startDrag();
+    // Dragged with the mouse from the last selected row: the text describes
+    // the selection, not the row under the pointer.
+    QTableView *view = listOf(w)->view();
+    const QPoint from = view->visualRect(view->model()->index(rows.back(), 0)).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view->viewport(), from + QPoint(2, 0));
+    QTest::mouseMove(view->viewport(), from + QPoint(60, 40));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, from + QPoint(60, 40));
     QCOMPARE(desk.drags, QStringList{summary});
 }
 
@@ -566,7 +600,8 @@ void TestInstrWindow::closingClosesOwnSpectrumWindowsOnly() {
     QCOMPARE(platform::Window::frontWindow(), a.get());
 
     if (how == QStringLiteral("close")) {
-        a->close();
+        // As the window system asks when the close box is clicked.
+        QVERIFY(!a->widget()->close());
     } else if (how == QStringLiteral("menu")) {
         QVERIFY(platform::Application::instance()->routeMenuCommand("AblageSchließen"));
     } else {

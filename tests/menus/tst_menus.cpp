@@ -320,6 +320,36 @@ private slots:
         QTest::keyClick(w->widget(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY2(desk.clipboard.contains("Violine - Ton: "), qPrintable(desk.clipboard));
     }
+
+    // "Beenden" quits from the start, with no window open, and closes every
+    // window there is, running its close handling. Run last: it ends the
+    // application's event loop.
+    void quitEndsTheLoop_data() {
+        QTest::addColumn<bool>("withWindow");
+        QTest::newRow("no window") << false;
+        QTest::newRow("instrument window open") << true;
+    }
+    void quitEndsTheLoop() {
+        QFETCH(bool, withWindow);
+        auto w = withWindow ? openViolin() : nullptr;
+        QCOMPARE(bool(w), withWindow);
+        // At start the folder dialog is cancelled; then the user quits.
+        desk.onMessage = [](const QString &) {
+            QVERIFY(platform::Application::instance()->routeMenuCommand("FileQuit"));
+        };
+        // Should the quit not end the loop, this does, with another code.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        const int code = App()->run();
+        desk.onMessage = nullptr;
+        QCOMPARE(code, 0);
+        QCOMPARE(desk.messages.size(), 1);
+        QVERIFY(platform::Window::openWindows().empty());
+        if (w)
+            QVERIFY(w->isClosed());
+    }
 };
 
 QTEST_MAIN(TstMenus)
