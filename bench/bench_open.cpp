@@ -5,9 +5,10 @@
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
 #include "platform/FolderItem.h"
+#include "platform/Main.h"
 #include "platform/Window.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,7 +111,7 @@ BENCHMARK(BM_ListFolderAndReadContents)->Apply(sizes);
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
+    platform::Toolkit toolkit(argc, argv);
     _NewAppInstance();
     _ApplicationAddMenuHandlers();
     App()->Event_Open();

@@ -6,13 +6,14 @@
 #include "platform/Controls.h"
 #include "platform/FolderItem.h"
 #include "platform/Graphics.h"
+#include "platform/Main.h"
 #include "platform/TextFile.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -141,7 +142,7 @@ BENCHMARK(BM_ReadToneLines)->Unit(benchmark::kMicrosecond);
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
+    platform::Toolkit toolkit(argc, argv);
     _NewAppInstance();
     _ApplicationAddMenuHandlers();
     App()->Event_Open();

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -319,10 +321,8 @@ ListBox::ListBox(QWidget *parent, const QString &name, const QRect &geometry, un
         if (onChange)
             onChange();
     });
-    QObject::connect(v, &QAbstractItemView::doubleClicked, v, [this] {
-        if (onDoubleClick)
-            onDoubleClick();
-    });
+    QObject::connect(v, &QAbstractItemView::doubleClicked, v,
+                     [this](const QModelIndex &index) { runDoubleClick(index.row()); });
     setWidget(v);
 }
 
@@ -410,6 +410,8 @@ void ListBox::clearSelection() {
 }
 
 int ListBox::currentRow() const {
+    if (m_doubleClicked >= 0)
+        return m_doubleClicked;
     // Qt keeps a current index even when nothing is selected; the program
     // means the selected row, so an unselected current index does not count.
     const QModelIndex cur = view()->selectionModel()->currentIndex();
@@ -435,9 +437,19 @@ void ListBox::startDrag() {
 }
 
 void ListBox::doubleClick(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
     setCurrentRow(row);
+    runDoubleClick(row);
+}
+
+void ListBox::runDoubleClick(int row) {
+    // The row double-clicked is the current one for the handler, even when a
+    // Ctrl+double-click has just deselected it.
+    m_doubleClicked = row;
     if (onDoubleClick)
         onDoubleClick();
+    m_doubleClicked = -1;
 }
 
 // ----------------------------------------------------------------- Canvas
@@ -489,11 +501,58 @@ private:
 
 const QColor kErase(255, 255, 255);
 
+// Rows of the picture start an odd number of cache lines apart. With the
+// plain stride a 1024-pixel row is exactly 4 KiB, so every pixel of a
+// vertical line falls into the same cache set and a tall line keeps evicting
+// itself; an odd stride spreads a column over all sets.
+constexpr qsizetype kCacheLine = 64;
+
+qsizetype pictureStride(int width) {
+    qsizetype bytes = (qsizetype(width) * 4 + kCacheLine - 1) / kCacheLine * kCacheLine;
+    if (bytes / kCacheLine % 2 == 0)
+        bytes += kCacheLine;
+    return bytes;
+}
+
+void releasePicture(void *data) {
+    std::free(data);
+}
+
+// An RGB32 picture of the size with the stride above; the image frees its
+// buffer when its last copy goes. Contents undefined.
+QImage newPicture(const QSize &size) {
+    const qsizetype stride = pictureStride(size.width());
+    void *data = std::aligned_alloc(std::size_t(kCacheLine), std::size_t(stride * size.height()));
+    if (!data)
+        return QImage(size, QImage::Format_RGB32); // null unless Qt finds the memory
+    return QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
+                  QImage::Format_RGB32, releasePicture, data);
+}
+
+// Before writing: a copy of the picture that someone still holds keeps the
+// old contents, and writing would otherwise detach into a copy with Qt's
+// plain stride. Without memory for a new picture the old one stays.
+void ownPicture(QImage &image, bool keepContents) {
+    if (image.isNull())
+        return; // a closed window's canvas has no picture to own
+    if (image.isDetached() && image.bytesPerLine() == pictureStride(image.width()))
+        return;
+    QImage own = newPicture(image.size());
+    if (own.isNull())
+        return;
+    if (keepContents) {
+        const std::size_t rowBytes = std::size_t(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(own.scanLine(y), image.constScanLine(y), rowBytes);
+    }
+    image = std::move(own);
+}
+
 } // namespace
 
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
     : Control(parent, name, geometry, anchors) {
-    m_image = QImage(geometry.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_image = newPicture(geometry.size().expandedTo(QSize(1, 1)));
     m_image.fill(kErase);
     setWidget(new CanvasWidget(this, parent));
 }
@@ -511,22 +570,44 @@ void Canvas::refresh() {
 }
 
 void Canvas::paintNow() {
-    if (!m_dirty)
+    if (!m_dirty || m_image.isNull())
         return;
     m_dirty = false;
-    m_image.fill(kErase);
-    if (onPaint) {
-        Graphics g(m_image);
-        onPaint(g);
+    ownPicture(m_image, false);
+    if (!onPaint) {
+        m_image.fill(kErase);
+        return;
     }
+    m_erase = {true, kErase.rgb()};
+    Graphics g(m_image, &m_erase);
+    onPaint(g);
+    eraseIfPending();
+}
+
+void Canvas::eraseIfPending() const {
+    Graphics(m_image, &m_erase).eraseIfPending();
+}
+
+void Canvas::windowClosed() {
+    m_dirty = false;
+    m_erase.pending = false;
+    m_image = QImage();
+}
+
+const QImage &Canvas::image() const {
+    eraseIfPending();
+    return m_image;
 }
 
 Graphics Canvas::graphics() {
+    eraseIfPending();
+    ownPicture(m_image, true);
     QWidget *w = widget();
     return Graphics(m_image, [w](const QRect &r) { w->update(r); });
 }
 
 Rgb Canvas::pixel(int x, int y) const {
+    eraseIfPending();
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Rgb{0, 0, 0};
     const QRgb c = m_image.pixel(x, y);
@@ -535,10 +616,11 @@ Rgb Canvas::pixel(int x, int y) const {
 
 void Canvas::handleResize(const QSize &size) {
     const QSize s = size.expandedTo(QSize(1, 1));
-    if (s == m_image.size())
+    if (s == m_image.size() || m_image.isNull())
         return;
+    eraseIfPending();
     // Until the window handles the resize, show the old picture where it fits.
-    QImage next(s, QImage::Format_RGB32);
+    QImage next = newPicture(s);
     next.fill(kErase);
     {
         QPainter p(&next);

@@ -43,6 +43,10 @@ public:
     CursorShape cursor() const { return m_cursor; }
     void setFontPointSize(int points); // 0: the system's size
 
+    // Called once its window has closed: a control may let go of what only
+    // matters on screen.
+    virtual void windowClosed() {}
+
     // Repositions the control for a new size of its parent: an anchored edge
     // keeps its distance to the same edge of the parent.
     void applyAnchors(const QSize &parentSize);
@@ -129,7 +133,9 @@ public:
     // As the user starting to drag rows: asks onDragRow for the text and,
     // when it agrees, drags that text.
     void startDrag();
-    void doubleClick(int row); // as the user's double-click on row
+    // As the user's double-click on row: the handler sees that row as the
+    // current one.
+    void doubleClick(int row);
 
     std::function<void()> onChange;
     std::function<void()> onDoubleClick;
@@ -141,7 +147,10 @@ public:
 private:
     class Model;
     Model *m_model = nullptr;
+    void runDoubleClick(int row);
+
     std::vector<int> m_widths;
+    int m_doubleClicked = -1;
 };
 
 // A drawing surface that owns its picture. Painting runs onPaint into the
@@ -163,7 +172,7 @@ public:
     // For drawing outside a paint: touched rectangles are updated on screen.
     Graphics graphics();
     Rgb pixel(int x, int y) const;
-    const QImage &image() const { return m_image; }
+    const QImage &image() const;
 
     std::function<void(Graphics &g)> onPaint;
     std::function<bool(int x, int y)> onMouseDown; // true claims the press
@@ -175,9 +184,16 @@ public:
 
 protected:
     void sizeChanged(const QSize &size) override { handleResize(size); }
+    // A closed window may be kept as a list entry for a long time; its picture
+    // is never shown again.
+    void windowClosed() override;
 
 private:
-    QImage m_image;
+    // Readers during a paint see the picture erased, as drawing does.
+    void eraseIfPending() const;
+
+    mutable QImage m_image;
+    mutable Graphics::PendingErase m_erase;
     bool m_dirty = true;
 };
 

@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 
@@ -38,6 +42,54 @@ QRgb toPixel(Rgb c) {
     return qRgb(std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255));
 }
 
+// Library code built for AVX and later elsewhere in the process can leave the
+// upper halves of the vector registers marked in use. Until something clears
+// them, plain SSE instructions, ours and our callers' alike, pay for merging
+// with those halves: a paint of many lines, each placed with a logarithm,
+// ran at half speed. Clearing them costs one instruction and changes nothing
+// that SSE code can see.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target("avx"))) void zeroUpperAvx() {
+    _mm256_zeroupper();
+}
+
+void clearUpperVectorState() {
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpperAvx();
+}
+#else
+void clearUpperVectorState() {}
+#endif
+
+// Rows of at most four pixels (the pens of lines) stepping down by stride:
+// a few direct stores per row instead of a general loop per row.
+void fillNarrow(uchar *p, qsizetype stride, qint64 rows, qint64 width, QRgb value) {
+    const quint64 pair = quint64(value) << 32 | value;
+    switch (width) {
+    case 1:
+        for (; rows > 0; --rows, p += stride)
+            std::memcpy(p, &value, 4);
+        break;
+    case 2:
+        for (; rows > 0; --rows, p += stride)
+            std::memcpy(p, &pair, 8);
+        break;
+    case 3:
+        for (; rows > 0; --rows, p += stride) {
+            std::memcpy(p, &pair, 8);
+            std::memcpy(p + 8, &value, 4);
+        }
+        break;
+    default:
+        for (; rows > 0; --rows, p += stride) {
+            std::memcpy(p, &pair, 8);
+            std::memcpy(p + 8, &pair, 8);
+        }
+        break;
+    }
+}
+
 } // namespace
 
 Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
@@ -46,6 +98,17 @@ Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
     if (!m_image.isNull() && m_image.format() != QImage::Format_RGB32 &&
         m_image.format() != QImage::Format_ARGB32)
         m_image.convertTo(QImage::Format_RGB32);
+}
+
+Graphics::Graphics(QImage &image, PendingErase *erase) : Graphics(image) {
+    m_erase = erase;
+}
+
+void Graphics::eraseIfPending() const {
+    if (!m_erase || !m_erase->pending)
+        return;
+    m_erase->pending = false;
+    m_image.fill(m_erase->color);
 }
 
 int Graphics::width() const {
@@ -63,14 +126,22 @@ void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h) {
     const qint64 bottom = std::min<qint64>(y + h, m_image.height());
     if (left >= right || top >= bottom)
         return;
+    clearUpperVectorState();
     const QRgb value = toPixel(m_color);
-    const qsizetype step = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // bits() first: writing to a shared picture detaches it into a copy
+    // whose rows may be laid out differently. Rows may be padded, so step
+    // by the stride of the picture written.
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
     const qint64 width = right - left;
-    auto *bits = reinterpret_cast<QRgb *>(m_image.bits());
-    for (qint64 row = top; row < bottom; ++row) {
-        QRgb *p = bits + row * step + left;
-        for (qint64 k = 0; k < width; ++k)
-            p[k] = value;
+    uchar *first = bits + top * stride + left * qint64(sizeof(QRgb));
+    if (width <= 4) {
+        fillNarrow(first, stride, bottom - top, width, value);
+    } else {
+        for (qint64 row = top; row < bottom; ++row, first += stride) {
+            auto *p = reinterpret_cast<QRgb *>(first);
+            std::fill(p, p + width, value);
+        }
     }
     if (m_touched)
         m_touched(QRect(int(left), int(top), int(right - left), int(bottom - top)));
@@ -79,6 +150,11 @@ void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h) {
 void Graphics::fillRect(int x, int y, int w, int h) {
     if (w <= 0 || h <= 0)
         return;
+    const bool coversAll =
+        x <= 0 && y <= 0 && qint64(x) + w >= m_image.width() && qint64(y) + h >= m_image.height();
+    if (coversAll && m_erase)
+        m_erase->pending = false;
+    eraseIfPending();
     fillClipped(x, y, w, h);
 }
 
@@ -90,6 +166,7 @@ void Graphics::fillRect(int x, int y, int w, int h) {
 // row's stretch is found by arithmetic, so only rows of the picture are
 // visited, however far outside it the ends lie.
 void Graphics::drawLine(int x1, int y1, int x2, int y2) {
+    eraseIfPending();
     const qint64 w = m_penWidth;
     const qint64 h = m_penHeight;
     qint64 ax = x1, ay = y1, bx = x2, by = y2;
@@ -122,6 +199,7 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2) {
     if (rowFirst >= rowEnd || maxX <= 0 || minX >= imgW)
         return;
 
+    clearUpperVectorState();
     const QRgb value = toPixel(m_color);
     uchar *bits = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
@@ -167,6 +245,7 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2) {
 }
 
 void Graphics::drawString(const QString &text, int x, int y) {
+    eraseIfPending();
     if (m_image.isNull() || text.isEmpty())
         return;
     const QFont font = QGuiApplication::font();
@@ -185,6 +264,7 @@ void Graphics::drawString(const QString &text, int x, int y) {
 }
 
 Rgb Graphics::pixel(int x, int y) const {
+    eraseIfPending();
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Rgb{0, 0, 0};
     const QRgb p = m_image.pixel(x, y);

@@ -38,9 +38,23 @@ public:
     Rgb pixel(int x, int y) const;
 
 private:
+    friend class Canvas;
+    // A canvas's paint starts by erasing its picture, and most paint handlers
+    // start by filling it all over again. The erase is therefore put off
+    // until the picture is first touched, and dropped when that touch is a
+    // fill of the whole picture. The state belongs to the canvas, so copies
+    // of this object and the canvas's own readers see the same picture.
+    struct PendingErase {
+        bool pending = false;
+        QRgb color = 0;
+    };
+    Graphics(QImage &image, PendingErase *erase);
+    void eraseIfPending() const;
+
     void fillClipped(qint64 x, qint64 y, qint64 w, qint64 h);
 
     QImage &m_image;
+    PendingErase *m_erase = nullptr;
     std::function<void(const QRect &)> m_touched;
     Rgb m_color{0, 0, 0};
     int m_penWidth = 1;

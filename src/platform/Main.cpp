@@ -6,12 +6,27 @@
 
 namespace platform {
 
-int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)()) {
-    QApplication qapp(argc, argv);
+namespace {
+
+void configure() {
     QApplication::setApplicationName(QStringLiteral("KLANO Reader"));
     // With no window open the program still runs: "Öffnen" and "Beenden"
     // stay reachable from the menu bar.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// Posted events include the releases of closed windows: deliver them while
+// the toolkit still exists.
+void deliverPostedEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)()) {
+    QApplication qapp(argc, argv);
+    configure();
 
     if (startup)
         startup();
@@ -23,9 +38,16 @@ int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)())
     QCoreApplication::sendPostedEvents();
     if (shutdown)
         shutdown();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    deliverPostedEvents();
     return code;
+}
+
+Toolkit::Toolkit(int &argc, char **argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
+    configure();
+}
+
+Toolkit::~Toolkit() {
+    deliverPostedEvents();
 }
 
 } // namespace platform

@@ -2,6 +2,10 @@
 // The process entry: the one place that creates the Qt application object,
 // so that the program's own entry point needs no widget headers.
 
+#include <memory>
+
+class QApplication;
+
 namespace platform {
 
 // Creates the Qt application (it keeps running with no window open), runs
@@ -10,5 +14,24 @@ namespace platform {
 // exists, so that windows and menus can be released safely. Returns the
 // loop's exit code.
 int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)() = nullptr);
+
+// The Qt application object for a program that runs no event loop of its own
+// (benchmarks, tools): create one at the top of main, before any window or
+// picture with text, and keep it until main returns. argc and argv must stay
+// valid as long as it lives; Qt removes the options it understands from
+// them. Windows and menus may be created and closed meanwhile; events they
+// post wait for the program's own QCoreApplication::processEvents(). On
+// destruction the events still posted, releases of closed windows among them,
+// are delivered while the toolkit exists, then the application object goes.
+class Toolkit {
+public:
+    Toolkit(int &argc, char **argv);
+    ~Toolkit();
+    Toolkit(const Toolkit &) = delete;
+    Toolkit &operator=(const Toolkit &) = delete;
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
 
 } // namespace platform

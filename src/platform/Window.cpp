@@ -317,6 +317,8 @@ void Window::close() {
         m_widget->cancelPendingResize();
         m_widget->hide();
     }
+    for (auto &[name, c] : m_controls)
+        c->windowClosed();
     auto again =
         std::find_if(list.begin(), list.end(), [this](auto &w) { return w.get() == this; });
     if (again != list.end())

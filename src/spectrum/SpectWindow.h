@@ -7,6 +7,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
+#include "spectrum/core/Readout.h"
 
 #include <array>
 #include <cstdint>
@@ -14,9 +15,6 @@
 #include <vector>
 
 class InstrWindow;
-namespace spectrum {
-struct PlotLayout;
-}
 
 // The pointer shown while values are picked from a spectrum: the same shape
 // for every window, all run long.
@@ -71,10 +69,11 @@ private:
     void AddMenuHandlers();
     platform::Canvas *canvas() const;
     std::int32_t margin() const;
-    spectrum::PlotLayout paintedLayout() const;
 
-    // The +20 dB state read at the start of the last paint: the picture (and
-    // so the readout's hit test) shows it until the next paint, even when
-    // another window switches it meanwhile.
-    bool m_paintedPlus20 = false;
+    // How the picture on the canvas was painted: the +20 dB state read when
+    // the last paint began, and the line width, phases and scale it used.
+    // The picture shows them until the next paint, even when another window
+    // switches +20 dB or an activation or command has asked for a repaint
+    // that has not run yet; the readout finds its harmonic in that picture.
+    spectrum::PlotLayout m_painted;
 };

@@ -1,11 +1,13 @@
-// Controls: the list over its row model, the canvas picture and its repaint
-// rule, labels as plain text, check boxes telling user clicks from code.
+// Controls: the list over its row model, the canvas picture (its layout, its
+// erase) and its repaint rule, labels as plain text, check boxes telling user
+// clicks from code.
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Window.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QTableView>
 #include <QTest>
 
@@ -147,6 +149,47 @@ private slots:
         QCOMPARE(current, 2);
     }
 
+    void doubleClickedRowIsCurrentForTheHandler()
+    {
+        auto w = makeHost();
+        auto *l = w->addControl<ListBox>("L", QRect(0, 0, 600, 400), AnchorAll, headings());
+        l->addRows({{"a"}, {"b"}, {"c"}});
+        l->setSelected(0, true);
+        int current = -2;
+        l->onDoubleClick = [&] { current = l->currentRow(); };
+        // However the selection came out of the clicks, the handler is about
+        // the row that was double-clicked.
+        emit l->view()->doubleClicked(l->view()->model()->index(2, 0));
+        QCOMPARE(current, 2);
+        QCOMPARE(l->currentRow(), 0); // afterwards the selection speaks again
+    }
+
+    void closedWindowDropsItsPicture()
+    {
+        auto w = makeHost();
+        auto *c = w->addControl<Canvas>("C", QRect(0, 0, 1024, 800), AnchorAll);
+        int paints = 0;
+        c->onPaint = [&](Graphics &g) {
+            ++paints;
+            g.setForeColor({0, 0, 255});
+            g.fillRect(0, 0, g.width(), g.height());
+        };
+        c->paintNow();
+        QCOMPARE(paints, 1);
+        w->close();
+        QVERIFY(c->image().isNull());
+        c->refresh();
+        c->paintNow();
+        c->handleResize(QSize(700, 400));
+        {
+            Graphics g = c->graphics();
+            g.drawLine(0, 0, 10, 10);
+            g.drawString("x", 5, 5);
+        }
+        QCOMPARE(paints, 1);
+        QCOMPARE(c->pixel(5, 5), (Rgb{0, 0, 0}));
+    }
+
     void canvasPaintsOnlyWhenAsked() {
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 630, 300), AnchorAll);
@@ -186,6 +229,188 @@ private slots:
         QCOMPARE(c->width(), 1024);
         QCOMPARE(c->height(), 800);
         QCOMPARE(c->image().size(), QSize(1024, 800));
+    }
+
+    // The canvas may lay its picture's rows out with padding (a 1024-pixel
+    // row of exactly 4 KiB makes tall lines slow); whatever the layout, the
+    // picture must read, draw and blit exactly as a plain image of its size.
+    void canvasPictureMatchesAPlainImage_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024: rows of 4 KiB") << 1024;
+        QTest::newRow("2048") << 2048;
+        QTest::newRow("1023") << 1023;
+        QTest::newRow("630") << 630;
+        QTest::newRow("5") << 5;
+    }
+
+    void canvasPictureMatchesAPlainImage() {
+        QFETCH(int, width);
+        const int height = 40;
+        const Rgb blue{0, 126, 255};
+        const auto draw = [&](Graphics &g) {
+            g.setForeColor({0, 0, 0});
+            g.fillRect(0, 0, g.width(), g.height());
+            g.setForeColor(blue);
+            g.setPenWidth(3);
+            g.drawLine(0, 0, 0, height);                     // first columns
+            g.drawLine(width - 1, 2, width - 1, height - 3); // hangs over the right edge
+            g.setPenWidth(1);
+            g.drawLine(0, height - 1, width, height - 1); // last row
+            g.setForeColor({255, 0, 0});
+            g.drawLine(-3, 0, width + 3, height); // crosses every row
+            g.drawString(QStringLiteral("Hz"), width / 2, 20);
+        };
+
+        auto w = makeHost();
+        auto *c = w->addControl<Canvas>("C", QRect(0, 0, width, height), AnchorLeft | AnchorTop);
+        c->onPaint = draw;
+        c->paintNow();
+
+        QImage plain(width, height, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        Graphics reference(plain);
+        draw(reference);
+
+        const QImage &picture = c->image();
+        QCOMPARE(picture.size(), QSize(width, height));
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        QVERIFY(picture == plain);
+        // The last column holds the line's only visible pixels, and no row
+        // spills into the next one.
+        QCOMPARE(c->pixel(width - 1, 2), blue);
+        QCOMPARE(c->pixel(width - 1, height - 3), blue);
+        QCOMPARE(c->pixel(width - 1, 1) == blue, false);
+        if (width > 4)
+            QCOMPARE(c->pixel(3, 10), (Rgb{0, 0, 0}));
+        for (const QPoint p : {QPoint(0, 0), QPoint(width - 1, 1), QPoint(width - 1, height - 1),
+                               QPoint(width / 2, height / 2)}) {
+            const QRgb q = picture.pixel(p);
+            QCOMPARE(c->pixel(p.x(), p.y()), (Rgb{qRed(q), qGreen(q), qBlue(q)}));
+        }
+
+        // What the screen shows is the picture.
+        const QImage shown = c->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), picture.size());
+        QVERIFY(shown == picture);
+    }
+
+    // A copy of the picture that someone keeps must not change with later
+    // drawing, and drawing must reach the canvas, not the copy; rows of 4 KiB
+    // must not come back with the fresh picture.
+    void canvasPictureCopiesStayApart() {
+        auto w = makeHost();
+        auto *c = w->addControl<Canvas>("C", QRect(0, 0, 1024, 30), AnchorLeft | AnchorTop);
+        Rgb fill{0, 0, 0};
+        c->onPaint = [&](Graphics &g) {
+            g.setForeColor(fill);
+            g.fillRect(0, 0, g.width(), g.height());
+        };
+        c->paintNow();
+        const QImage black = c->image();
+
+        fill = Rgb{0, 255, 0};
+        c->refresh();
+        c->paintNow();
+        QCOMPARE(c->pixel(1023, 29), fill);
+        QCOMPARE(QColor(black.pixel(1023, 29)), QColor(0, 0, 0));
+
+        const QImage green = c->image();
+        {
+            Graphics g = c->graphics();
+            g.setForeColor({255, 0, 0});
+            g.drawLine(1023, 0, 1023, 29);
+        }
+        QCOMPARE(c->pixel(1023, 10), (Rgb{255, 0, 0}));
+        QCOMPARE(c->pixel(1022, 10), fill);
+        QCOMPARE(QColor(green.pixel(1023, 10)), QColor(0, 255, 0));
+        QVERIFY(c->image().bytesPerLine() != 4096);
+
+        // Resizing keeps the old picture where it fits.
+        c->handleResize(QSize(1024, 40));
+        QCOMPARE(c->image().size(), QSize(1024, 40));
+        QCOMPARE(c->pixel(1023, 10), (Rgb{255, 0, 0}));
+        QCOMPARE(c->pixel(1023, 35), (Rgb{255, 255, 255}));
+        QVERIFY(c->image().bytesPerLine() != 4096);
+    }
+
+    // The erase that starts a paint: whatever the handler does first, the
+    // picture it sees and leaves is the one an erase to white gives.
+    void canvasPaintStartsErased_data() {
+        QTest::addColumn<int>("handler");
+        QTest::addColumn<QColor>("corner");   // at (0, 0) after the paint
+        QTest::addColumn<QColor>("farSide");  // at (99, 49)
+        QTest::addColumn<QColor>("readBack"); // what the handler read at (1, 1)
+        const QColor white(255, 255, 255), red(255, 0, 0), none;
+        QTest::newRow("draws nothing") << 0 << white << white << none;
+        QTest::newRow("fills a part") << 1 << red << white << none;
+        QTest::newRow("fills past every edge") << 2 << red << red << none;
+        QTest::newRow("reads first") << 3 << white << white << white;
+        QTest::newRow("reads the canvas first") << 4 << white << white << white;
+        QTest::newRow("draws through a copy") << 5 << red << white << none;
+        QTest::newRow("draws through the canvas") << 6 << red << white << none;
+        QTest::newRow("text first") << 7 << white << white << none;
+        QTest::newRow("line first") << 8 << red << white << none;
+    }
+
+    void canvasPaintStartsErased() {
+        QFETCH(int, handler);
+        QFETCH(QColor, corner);
+        QFETCH(QColor, farSide);
+        QFETCH(QColor, readBack);
+
+        auto w = makeHost();
+        auto *c = w->addControl<Canvas>("C", QRect(0, 0, 100, 50), AnchorLeft | AnchorTop);
+        const auto color = [](Rgb p) { return QColor(p.r, p.g, p.b); };
+        // A dark picture first, so that a missing erase shows.
+        c->onPaint = [](Graphics &g) {
+            g.setForeColor({0, 0, 0});
+            g.fillRect(0, 0, g.width(), g.height());
+        };
+        c->paintNow();
+
+        QColor read;
+        c->onPaint = [&](Graphics &g) {
+            g.setForeColor({255, 0, 0});
+            switch (handler) {
+            case 1:
+                g.fillRect(0, 0, 50, 50);
+                break;
+            case 2:
+                g.fillRect(-1, -1, 102, 52);
+                break;
+            case 3:
+                read = color(g.pixel(1, 1));
+                break;
+            case 4:
+                read = color(c->pixel(1, 1));
+                QCOMPARE(QColor(c->image().pixel(99, 49)), QColor(255, 255, 255));
+                break;
+            case 5: {
+                Graphics copy = g;
+                copy.fillRect(0, 0, 2, 2);
+                break;
+            }
+            case 6: {
+                Graphics other = c->graphics();
+                other.setForeColor({255, 0, 0});
+                other.fillRect(0, 0, 2, 2);
+                break;
+            }
+            case 7:
+                g.drawString(QStringLiteral("x"), 40, 30);
+                break;
+            case 8:
+                g.drawLine(0, 0, 5, 0);
+                break;
+            }
+        };
+        c->refresh();
+        c->paintNow();
+
+        QCOMPARE(color(c->pixel(0, 0)), corner);
+        QCOMPARE(color(c->pixel(99, 49)), farSide);
+        QCOMPARE(QColor(c->image().pixel(99, 49)), farSide);
+        QCOMPARE(read, readBack);
     }
 
     void labelIsPlainTextWithLineBreaks() {

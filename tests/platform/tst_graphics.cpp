@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QRegion>
 #include <QTest>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 using namespace platform;
 
@@ -160,6 +162,35 @@ void TestGraphics::shapes() {
         }
     }
     QCOMPARE(touched.boundingRect(), expected.boundingRect());
+
+    // The same shape on a picture whose rows are padded, alone and while a
+    // copy of it is held: the same pixels, nothing written into the padding
+    // and nothing into the copy.
+    const qsizetype stride = W * 4 + 64;
+    for (const bool shared : {false, true}) {
+        std::vector<uchar> buffer(std::size_t(stride * H), 0xab);
+        QImage padded(buffer.data(), W, H, stride, QImage::Format_RGB32);
+        padded.fill(Qt::white);
+        const QImage held = shared ? padded : QImage();
+        Graphics p(padded);
+        p.setForeColor(Red);
+        p.setPenWidth(penWidth);
+        p.setPenHeight(penHeight);
+        if (isLine)
+            p.drawLine(a, b, c, d);
+        else
+            p.fillRect(a, b, c, d);
+        QVERIFY2(padded == image, shared ? "shared" : "alone");
+        for (int y = 0; y < H; ++y) {
+            const uchar *pad = buffer.data() + y * stride + W * 4;
+            QVERIFY(std::all_of(pad, pad + (stride - W * 4), [](uchar v) { return v == 0xab; }));
+        }
+        if (shared) {
+            QImage white(W, H, QImage::Format_RGB32);
+            white.fill(Qt::white);
+            QVERIFY(held == white);
+        }
+    }
 }
 
 void TestGraphics::pixelOutsideIsBlack_data() {

@@ -7,7 +7,7 @@
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-reader=${1:?usage: smoke.sh <klano-reader> <examples folder>}
+reader=$(realpath -- "${1:?usage: smoke.sh <klano-reader> <examples folder>}")
 examples=$(cd "${2:?usage: smoke.sh <klano-reader> <examples folder>}" && pwd)
 instrument=Violine
 folder="$examples/klano ƒ/$instrument"
@@ -132,7 +132,10 @@ wait_for_instrument_window() {
     return 1
 }
 
-dialog=$(wait_for_reader_window 60) || fail "no folder dialog appeared within 60 s"
+dialog=$(wait_for_reader_window 60) || {
+    reader_alive || fail "the reader ended before it showed a window"
+    fail "no folder dialog appeared within 60 s"
+}
 echo "folder dialog: window $dialog \"$(xdotool getwindowname "$dialog")\""
 sleep 1 # let the dialog finish laying out and take the keyboard focus
 
@@ -161,5 +164,6 @@ done
 echo "instrument window: $found \"$(xdotool getwindowname "$found")\""
 sleep 1 # let it paint
 import -window root "$outdir/smoke_instrument.png" && echo "screenshot: $outdir/smoke_instrument.png"
+reader_alive || fail "the reader ended after opening the instrument window"
 echo "smoke test passed"
 exit 0

@@ -73,18 +73,34 @@ class TestReadout : public QObject {
 
     // Paints white around and over the readout area, so that both what the
     // readout erases and what it leaves alone show.
-    static void markArea(SpectWindow &w) {
+    static void markArea(SpectWindow &w, const QRect &area = kArea) {
         auto g = canvasOf(w)->graphics();
         g.setForeColor(white);
-        g.fillRect(kArea.x() - 1, kArea.y() - 1, kArea.width() + 2, kArea.height() + 2);
+        g.fillRect(area.x() - 1, area.y() - 1, area.width() + 2, area.height() + 2);
     }
 
-    static QImage expectedReadout(const QStringList &texts) {
+    // The texts on black, their baselines 36, 56 and 76 pixels below the axis.
+    static QImage expectedReadout(const QStringList &texts, QSize size = QSize(630, 300),
+                                  int vert = 200) {
         const platform::Rgb colors[] = {white, blue, red};
         std::vector<Text> drawn;
         for (int i = 0; i < texts.size(); ++i)
-            drawn.push_back({texts[i], 48, 236 + 20 * i, colors[i]});
-        return textPicture(QSize(630, 300), drawn);
+            drawn.push_back({texts[i], 48, vert + 36 + 20 * i, colors[i]});
+        return textPicture(size, drawn);
+    }
+
+    // The pixels just outside the area are as they were.
+    static QString aroundUnchanged(const QImage &img, const QImage &before, const QRect &area) {
+        const QRect border = area.adjusted(-1, -1, 1, 1);
+        for (const QRect &edge : {QRect(border.left(), border.top(), 1, border.height()),
+                                  QRect(border.right(), border.top(), 1, border.height()),
+                                  QRect(border.left(), border.top(), border.width(), 1),
+                                  QRect(border.left(), border.bottom(), border.width(), 1)}) {
+            const QString diff = differenceIn(img, before, edge);
+            if (!diff.isEmpty())
+                return diff;
+        }
+        return {};
     }
 
 private slots:
@@ -295,10 +311,28 @@ private slots:
         const QString diff = differenceIn(img, expectedReadout(texts), kArea);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // Nothing around the area is touched.
-        QVERIFY(differenceIn(img, before, QRect(47, 219, 1, 62)).isEmpty());
-        QVERIFY(differenceIn(img, before, QRect(168, 219, 1, 62)).isEmpty());
-        QVERIFY(differenceIn(img, before, QRect(47, 219, 122, 1)).isEmpty());
-        QVERIFY(differenceIn(img, before, QRect(47, 280, 122, 1)).isEmpty());
+        const QString around = aroundUnchanged(img, before, kArea);
+        QVERIFY2(around.isEmpty(), qPrintable(around));
+    }
+
+    // Area and baselines follow the axis: 1024 x 800 puts it at y = 533.
+    void writesBelowTheAxisOfALargeWindow() {
+        const QSize size(1024, 800);
+        auto w = paintedSpectrum(a440(true), size);
+        QCOMPARE(w->vert, 533);
+        const QRect area(48, 553, 120, 60);
+        markArea(*w, area);
+        const QImage before = canvasOf(*w)->image().copy();
+        const int x = spectrum::frequencyToX(880, w->factor, w->yAxis);
+
+        QVERIFY(w->Canvas1_MouseDown(x, 400));
+        const QImage &img = canvasOf(*w)->image();
+        const QString f = spectrum::frequencyText(spectrum::xToFrequency(x, w->factor, w->yAxis));
+        const QImage expected = expectedReadout({f, "p = -12.50 dB", "π = -28.65°"}, size, 533);
+        QString diff = differenceIn(img, expected, area);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        diff = aroundUnchanged(img, before, area);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void missKeepsEarlierReadout() {
@@ -324,29 +358,66 @@ private slots:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
-    // The hit test reads the picture; the row follows what the picture shows,
-    // even when another window has switched +20 dB since it was painted.
+    // The hit test reads the picture, and the row follows what the picture
+    // shows until it is painted again: after another window has switched
+    // +20 dB, or after an activation or a command whose repaint has not run.
+    void readsThePictureAsPainted_data() {
+        QTest::addColumn<Tone>("tone");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("lineRow");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<QString>("before"); // level read from the old picture
+        QTest::addColumn<QString>("after");  // ... from the new one; empty: no hit
+
+        Tone raised;
+        raised.freq = 100;
+        raised.werte = crowded();
+        raised.werte[60] = {-95, 0};
+        raised.fine = false;
+        QTest::newRow("+20 dB switched by another window")
+            << raised << "plus20" << 60 << 0 << "p = -10.00 dB"
+            << "p = -95.00 dB";
+        QTest::newRow("activation thins the lines")
+            << a440(false, false) << "activate" << 0 << 2 << "p = -6.02 dB" << QString();
+        Tone phased = raised;
+        phased.werte[60] = {-10, 0};
+        phased.werte[59] = {-20, 1.0};
+        phased.phase = true;
+        QTest::newRow("phases switched off") << phased << "phase" << 60 << 0 << "p = -20.00 dB"
+                                             << "p = -10.00 dB";
+    }
     void readsThePictureAsPainted() {
-        Tone t;
-        t.freq = 100;
-        t.werte = crowded();
-        t.werte[60] = {-95, 0};
-        t.fine = false;
-        auto w = paintedSpectrum(t);
-        const PlotLayout l = layout630(100, 99, false);
-        const int x = columnOf(l, 60);
+        QFETCH(Tone, tone);
+        QFETCH(QString, change);
+        QFETCH(int, lineRow);
+        QFETCH(int, dx);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        auto w = paintedSpectrum(tone);
+        auto *c = canvasOf(*w);
+        const PlotLayout l = layout630(tone.freq, int(tone.werte.size()) - 1, tone.fine);
+        const int x = columnOf(l, lineRow) + dx;
         const QString f = spectrum::frequencyText(spectrum::xToFrequency(x, w->factor, w->yAxis));
 
-        setPlus20(true);
+        if (change == "plus20") {
+            setPlus20(true);
+        } else {
+            if (change == "activate")
+                w->activate();
+            else
+                w->_BearbeitenPhase_Action();
+            QVERIFY(c->needsPaint());
+        }
         w->Canvas1_MouseDown(x, 150);
-        QVERIFY(differenceIn(canvasOf(*w)->image(), expectedReadout({f, "p = -10.00 dB"}), kArea)
-                    .isEmpty());
+        QString diff = differenceIn(c->image(), expectedReadout({f, before}), kArea);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
-        canvasOf(*w)->refresh();
-        canvasOf(*w)->paintNow();
+        c->refresh(); // as the other window's switch reaches this one at its next paint
+        c->paintNow();
         w->Canvas1_MouseDown(x, 150);
-        QVERIFY(differenceIn(canvasOf(*w)->image(), expectedReadout({f, "p = -95.00 dB"}), kArea)
-                    .isEmpty());
+        const QStringList texts = after.isEmpty() ? QStringList{} : QStringList{f, after};
+        diff = differenceIn(c->image(), expectedReadout(texts), kArea);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     void cursorWhileHeld_data() {

@@ -89,6 +89,12 @@ private slots:
                                                                   {32, 90, green},
                                                                   {100, 200, green},
                                                                   {242, 198, green}};
+        // Over the broad level axis (x = 32 ... 34) the ticks stay one pixel wide.
+        QTest::newRow("broad axes, +20 dB ticks 1 wide")
+            << single(-100, 0, false, false) << true << small
+            << Pixels{{26, 25, yellow}, {32, 25, yellow},  {33, 25, green},
+                      {34, 25, green},  {35, 25, black},   {28, 24, black},
+                      {28, 26, black},  {32, 175, yellow}, {33, 175, green}};
 
         QTest::newRow("0 dB from y = 4")
             << single(0) << false << small
