@@ -7,8 +7,11 @@
 #include "platform/Window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 using namespace platform;
@@ -217,6 +220,43 @@ private slots:
                         Qt::KeyboardModifiers(mods));
         QTEST(w->plus, "plus");
         QTEST(m_appOpen, "appOpen");
+    }
+
+    void menusStayReachableWithNoWindowOpen() {
+        // Visible top-level widgets that show the shared "Ablage" menu.
+        auto hostsShowingMenus = [this] {
+            int n = 0;
+            QAction *fileMenu = m_bar.find(QStringLiteral("FileMenu"))->action();
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (!top->isVisible())
+                    continue;
+                for (QMenuBar *bar : top->findChildren<QMenuBar *>())
+                    if (bar->actions().contains(fileMenu))
+                        ++n;
+            }
+            return n;
+        };
+        int withNone = -1, withWindow = -1, afterClose = -1;
+        // Queued before run() queues the start-up events: look after those.
+        QTimer::singleShot(0, this, [&] {
+            QTimer::singleShot(0, this, [&] {
+                withNone = hostsShowingMenus();
+                auto w = openWindow(); // carries the menus itself
+                withWindow = hostsShowingMenus();
+                w->close();
+                afterClose = hostsShowingMenus();
+                QVERIFY(m_app->routeMenuCommand(QStringLiteral("Quit")));
+            });
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        QCOMPARE(m_app->run(), 0);
+        QCOMPARE(withNone, 1);
+        QCOMPARE(withWindow, 1);
+        QCOMPARE(afterClose, 1);
+        QCOMPARE(hostsShowingMenus(), 0); // quitting takes the menu window away
     }
 
     void triggeringKeepsTheHandlersCheckMark() {
