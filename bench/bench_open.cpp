@@ -1,11 +1,11 @@
 // Opening an instrument folder of N tones and N tone files, against the bare
 // cost of listing that folder and reading its CONTENTS file.
 
+#include "BenchMain.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
 #include "platform/FolderItem.h"
-#include "platform/Main.h"
 #include "platform/Window.h"
 
 #include <QCoreApplication>
@@ -108,21 +108,4 @@ void sizes(benchmark::internal::Benchmark *b) {
 BENCHMARK(BM_OpenInstrument)->Apply(sizes);
 BENCHMARK(BM_ListFolderAndReadContents)->Apply(sizes);
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Toolkit toolkit(argc, argv);
-    _NewAppInstance();
-    _ApplicationAddMenuHandlers();
-    App()->Event_Open();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const auto &w : platform::Window::openWindows())
-        w->close();
-    _Shutdown();
-    return 0;
-}
+KLANO_BENCHMARK_MAIN()

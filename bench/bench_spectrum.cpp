@@ -2,11 +2,11 @@
 // harmonics, reading its tone file, and one readout while dragging, each
 // beside the floor it is measured against.
 
+#include "BenchMain.h"
 #include "app/App.h"
 #include "platform/Controls.h"
 #include "platform/FolderItem.h"
 #include "platform/Graphics.h"
-#include "platform/Main.h"
 #include "platform/TextFile.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
@@ -139,22 +139,4 @@ BENCHMARK(BM_ReadToneLines)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Toolkit toolkit(argc, argv);
-    _NewAppInstance();
-    _ApplicationAddMenuHandlers();
-    App()->Event_Open();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const auto &w : platform::Window::openWindows())
-        w->close();
-    QCoreApplication::processEvents();
-    _Shutdown();
-    return 0;
-}
+KLANO_BENCHMARK_MAIN()
