@@ -268,6 +268,61 @@ private slots:
     }
 
     // Larger pictures for a person to look at.
+    // Crowded high harmonics share pixel columns; the picture must be the
+    // one the plain algorithm gives: every harmonic's line drawn in order.
+    void crowdedHarmonicsAsEveryLineDrawn_data() {
+        QTest::addColumn<bool>("fine");
+        QTest::addColumn<bool>("phases");
+        QTest::addColumn<bool>("plus20");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("fine, levels") << true << false << false << QSize(630, 300);
+        QTest::newRow("broad, phases") << false << true << false << QSize(630, 300);
+        QTest::newRow("fine, phases, +20 dB, large") << true << true << true << QSize(1024, 800);
+        QTest::newRow("broad, phases, +20 dB, large") << false << true << true << QSize(1024, 800);
+    }
+    void crowdedHarmonicsAsEveryLineDrawn() {
+        QFETCH(bool, fine);
+        QFETCH(bool, phases);
+        QFETCH(bool, plus20);
+        QFETCH(QSize, size);
+        setPlus20(plus20);
+        Tone tone;
+        tone.freq = 23.7;
+        tone.fine = fine;
+        tone.phase = phases;
+        // Levels from above 0 dB to below the scale, phases beyond ±π.
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return double(seed >> 8) / double(1u << 24);
+        };
+        tone.werte.clear();
+        for (int i = 0; i < 1000; ++i)
+            tone.werte.push_back({-95.0 + 100.0 * next(), -3.6 + 7.2 * next()});
+        auto w = paintedSpectrum(tone, size);
+
+        QImage expected(size, QImage::Format_RGB32);
+        platform::Graphics g(expected);
+        g.setForeColor(black);
+        g.fillRect(0, 0, size.width(), size.height());
+        g.setForeColor(blue);
+        g.setPenWidth(fine ? 1 : 3);
+        for (int i = 0; i < w->Anzahl; ++i)
+            w->drawFreq(g, w->Werte[i][0], (i + 1) * w->Freq);
+        if (phases) {
+            g.setForeColor(red);
+            const int yPi = int(w->vert / 2.0);
+            g.drawLine(32, yPi, size.width() - 4, yPi);
+            g.drawString(QStringLiteral("π"), 16, int(w->vert / 2.0 + 5));
+            g.drawString(QStringLiteral("-π"), 9, size.height() - 4);
+            for (int j = 0; j < w->Anzahl; ++j)
+                w->drawPhase(g, w->Werte[j][1], (j + 1) * w->Freq);
+        }
+        g.setPenWidth(1);
+        w->drawAxis(g);
+        QVERIFY(canvasOf(*w)->image() == expected);
+    }
+
     void savePictures() {
         Tone t;
         t.freq = 110;
