@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <clocale>
+#include <cstring>
 #include <limits>
 
 using spectrum::ToneTable;
@@ -27,6 +29,12 @@ class TestToneFile : public QObject {
 
 private slots:
     void initTestCase() {
+        // The locale of the environment, as for a program started from a
+        // desktop; the German run below proves the reader does not follow it.
+        std::setlocale(LC_ALL, "");
+        if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("de_DE")))
+            QVERIFY2(std::strcmp(std::localeconv()->decimal_point, ",") == 0,
+                     "the German locale is not installed");
         QVERIFY(dir.isValid());
         _NewAppInstance();
         _ApplicationAddMenuHandlers();
