@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// splitmix64: tiny, fully specified, identical on every platform (the
-// standard distributions are not).
+// splitmix64: tiny, with every step written out here, so identical on every
+// platform (the standard distributions are not).
 class Random {
 public:
     explicit Random(std::uint64_t seed) : m_state(seed) {}

@@ -33,7 +33,6 @@ void _NewAppInstance() {
     theApp() = std::make_unique<app>();
     Menu1 &bar = Menu1::instance();
     App()->setMenuBar(&bar);
-    platform::MenuBar::setCurrent(&bar);
 }
 
 void _ApplicationAddMenuHandlers() {

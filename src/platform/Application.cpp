@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -38,7 +39,7 @@ protected:
 
 class Application::MenuHost : public QWidget {
 public:
-    explicit MenuHost(Application *app) : m_app(app) {
+    MenuHost() {
         setWindowTitle(QApplication::applicationDisplayName());
         auto *layout = new QVBoxLayout(this);
         if (auto *bar = MenuBar::current())
@@ -57,17 +58,23 @@ protected:
     void closeEvent(QCloseEvent *e) override {
         // Closing the last thing on screen ends the program.
         e->accept();
-        QTimer::singleShot(0, qApp, [app = m_app] { app->quit(); });
+        // Looked up when the call runs: the application object may be gone.
+        QTimer::singleShot(0, qApp, [] {
+            if (auto *app = Application::instance())
+                app->quit();
+        });
     }
-
-private:
-    Application *m_app;
 };
 
 Application::Application() {
     g_app = this;
-    if (qApp)
-        qApp->installEventFilter(new ShortcutEnabler(qApp));
+    // One filter for the toolkit's lifetime, however many application
+    // objects come and go (the test suites create several).
+    static QPointer<ShortcutEnabler> enabler;
+    if (qApp && !enabler) {
+        enabler = new ShortcutEnabler(qApp);
+        qApp->installEventFilter(enabler);
+    }
 }
 
 Application::~Application() {
@@ -133,12 +140,20 @@ void Application::quit() {
     if (m_quitting)
         return;
     m_quitting = true;
-    // Every window runs its close handling, front first.
+    // Every window runs its close handling, front first. A window whose own
+    // close handling asked to quit stays listed until that handling ends;
+    // closing it again would do nothing, and waiting for it would never end.
     for (;;) {
-        const auto open = Window::openWindows();
-        if (open.empty())
+        std::shared_ptr<Window> next;
+        for (const auto &w : Window::openWindows()) {
+            if (!w->isClosing()) {
+                next = w;
+                break;
+            }
+        }
+        if (!next)
             break;
-        open.front()->close();
+        next->close();
     }
     m_menuHost.reset();
     QCoreApplication::quit();
@@ -157,7 +172,7 @@ void Application::windowsChanged() {
         return;
     }
     if (!m_menuHost)
-        m_menuHost = std::make_unique<MenuHost>(this);
+        m_menuHost = std::make_unique<MenuHost>();
     m_menuHost->show();
 #endif
 }

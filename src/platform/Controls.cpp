@@ -185,13 +185,6 @@ private:
     Label *m_owner;
 };
 
-QString shownText(const QString &text) {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-    return s;
-}
-
 } // namespace
 
 Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
@@ -208,7 +201,7 @@ Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsign
 
 void Label::setText(const QString &text) {
     m_text = text;
-    static_cast<QLabel *>(widget())->setText(shownText(text));
+    static_cast<QLabel *>(widget())->setText(screenText(text));
 }
 
 void Label::setTextColor(Rgb c) {

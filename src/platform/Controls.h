@@ -46,6 +46,8 @@ public:
     // Called once its window has closed: a control may let go of what only
     // matters on screen.
     virtual void windowClosed() {}
+    // Drops every bound handler, before the window that bound them goes.
+    virtual void clearHandlers() = 0;
 
     // Repositions the control for a new size of its parent: an anchored edge
     // keeps its distance to the same edge of the parent.
@@ -72,6 +74,7 @@ public:
     QString caption() const;
     void push(); // as a click: runs onAction when enabled
     std::function<void()> onAction;
+    void clearHandlers() override { onAction = nullptr; }
 };
 
 class CheckBox : public Control {
@@ -84,6 +87,7 @@ public:
     void setValue(bool on);
     void click(); // as the user's click
     std::function<void()> onAction;
+    void clearHandlers() override { onAction = nullptr; }
 };
 
 class Label : public Control {
@@ -99,6 +103,11 @@ public:
     std::function<void()> onMouseExit;
     // True claims the press.
     std::function<bool(int x, int y)> onMouseDown;
+    void clearHandlers() override {
+        onMouseEnter = nullptr;
+        onMouseExit = nullptr;
+        onMouseDown = nullptr;
+    }
 
 private:
     QString m_text;
@@ -141,6 +150,11 @@ public:
     std::function<void()> onDoubleClick;
     // Set the text to drag; return true to let the drag go ahead.
     std::function<bool(QString &text, int row)> onDragRow;
+    void clearHandlers() override {
+        onChange = nullptr;
+        onDoubleClick = nullptr;
+        onDragRow = nullptr;
+    }
 
     QTableView *view() const;
 
@@ -178,6 +192,12 @@ public:
     std::function<bool(int x, int y)> onMouseDown; // true claims the press
     std::function<void(int x, int y)> onMouseDrag;
     std::function<void(int x, int y)> onMouseUp;
+    void clearHandlers() override {
+        onPaint = nullptr;
+        onMouseDown = nullptr;
+        onMouseDrag = nullptr;
+        onMouseUp = nullptr;
+    }
 
     // Called by the widget.
     void handleResize(const QSize &size);

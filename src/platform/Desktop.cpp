@@ -20,13 +20,6 @@ namespace {
 
 Desktop *g_installed = nullptr;
 
-QString screenText(const QString &text) {
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-    return s;
-}
-
 // Ends a local event loop once the watched widget is hidden or destroyed.
 class HideWatcher : public QObject {
 public:
@@ -44,6 +37,13 @@ private:
 };
 
 } // namespace
+
+QString screenText(const QString &text) {
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+    return s;
+}
 
 Desktop &desktop() {
     static QtDesktop qt;

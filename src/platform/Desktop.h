@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
-#include <memory>
 
 class QWidget;
 
@@ -36,6 +35,10 @@ public:
     // Shows a window modally; returns once the window is hidden again.
     virtual void runModal(Window &window) = 0;
 };
+
+// Texts keep the program's carriage returns; on screen (message boxes,
+// labels) each line end, CR or CR LF, becomes a line break.
+QString screenText(const QString &text);
 
 // The desktop in use: the Qt one unless a test has installed another.
 Desktop &desktop();

@@ -60,8 +60,8 @@ MenuItem::MenuItem(MenuItemKind kind, const QString &name) : m_kind(kind), m_nam
     m_action->setObjectName(name);
     if (kind == MenuItemKind::Quit)
         m_action->setMenuRole(QAction::QuitRole);
-    else if (name == QLatin1String("Ueber"))
-        m_action->setMenuRole(QAction::AboutRole);
+    else if (kind == MenuItemKind::ApplicationMenu)
+        m_action->setMenuRole(QAction::ApplicationSpecificRole);
     else
         m_action->setMenuRole(QAction::NoRole);
     // A shortcut fires wherever focus is inside one of our windows.

@@ -10,8 +10,7 @@ struct Rgb {
     constexpr bool operator==(const Rgb &) const = default;
 };
 
-inline QDebug operator<<(QDebug d, const Rgb &c)
-{
+inline QDebug operator<<(QDebug d, const Rgb &c) {
     QDebugStateSaver s(d);
     d.nospace() << "Rgb(" << c.r << ", " << c.g << ", " << c.b << ")";
     return d;

@@ -4,6 +4,7 @@
 #include "platform/MenuBar.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -25,14 +26,12 @@ std::vector<std::shared_ptr<Window>> &windowList() {
 // that a window closing from inside one of its own widget's events is not
 // destroyed under it. The queued call carries no reference itself: a pending
 // call that Qt discards at exit must not destroy windows inside its clean-up.
-std::vector<std::shared_ptr<Window>> &closedWindows()
-{
+std::vector<std::shared_ptr<Window>> &closedWindows() {
     static std::vector<std::shared_ptr<Window>> list;
     return list;
 }
 
-void releaseClosedWindows()
-{
+void releaseClosedWindows() {
     // Releasing one window can release others (an instrument window holds its
     // spectrum windows), so take the list first.
     auto dead = std::move(closedWindows());
@@ -41,16 +40,22 @@ void releaseClosedWindows()
 }
 
 // At exit, before the toolkit goes, every window still open is closed and
-// released.
-void shutdownWindows()
-{
-    while (!windowList().empty())
-        windowList().front()->close();
+// released. One in the middle of its close handling stays listed until that
+// ends, so it is passed over rather than waited for.
+void shutdownWindows() {
+    for (;;) {
+        const auto &list = windowList();
+        const auto next =
+            std::find_if(list.begin(), list.end(), [](const auto &w) { return !w->isClosing(); });
+        if (next == list.end())
+            break;
+        const std::shared_ptr<Window> w = *next; // closing takes it off the list
+        w->close();
+    }
     releaseClosedWindows();
 }
 
-void releaseLater(std::shared_ptr<Window> w)
-{
+void releaseLater(std::shared_ptr<Window> w) {
     if (!w)
         return;
     closedWindows().push_back(std::move(w));
@@ -189,9 +194,15 @@ Window::Window(const WindowSettings &settings) : m_settings(settings) {
 }
 
 Window::~Window() {
+    // The program's handlers belong to the derived window, which is gone by
+    // now; no event raised while the widgets go may reach them.
+    for (auto &[name, c] : m_controls)
+        c->clearHandlers();
     if (m_widget) {
         m_widget->detach();
-        delete m_widget;
+        // While the toolkit itself is being torn down it takes its widgets.
+        if (!QCoreApplication::closingDown())
+            delete m_widget;
     }
 }
 
@@ -224,8 +235,7 @@ Window *Window::frontWindow() {
     return nullptr;
 }
 
-void Window::placeOver(const Window *front)
-{
+void Window::placeOver(const Window *front) {
     if (!front || !front->m_widget)
         return;
     const QRect base = front->m_widget->geometry();

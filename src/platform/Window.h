@@ -102,7 +102,6 @@ public:
         auto c = std::make_unique<T>(contentWidget(), name, std::forward<Args>(args)...);
         T *raw = c.get();
         m_controls[name] = std::move(c);
-        m_tabOrder.push_back(raw);
         return raw;
     }
     // The order in which the keyboard focus moves between controls.
@@ -129,7 +128,6 @@ private:
     WindowWidget *m_widget = nullptr;
     QWidget *m_content = nullptr;
     std::map<QString, std::unique_ptr<Control>> m_controls;
-    std::vector<Control *> m_tabOrder;
     std::map<QString, MenuHandler> m_handlers;
     QString m_defaultButton;
     bool m_closing = false;

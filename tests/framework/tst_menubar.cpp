@@ -18,7 +18,7 @@ using namespace platform;
 
 namespace {
 
-struct Spec {
+struct ItemDef {
     MenuItemKind kind;
     const char *name;
     const char *caption;
@@ -84,7 +84,7 @@ class TestMenuBar : public QObject {
 private slots:
     void initTestCase() {
         m_app = std::make_unique<TestApp>();
-        const Spec items[] = {
+        const ItemDef items[] = {
             {MenuItemKind::Plain, "Open", "Öffnen", "Cmd+O"},
             {MenuItemKind::Plain, "Shared", "Geteilt", "Cmd-Alt-W"},
             {MenuItemKind::Plain, "Plus", "+20 dB", "Cmd++"},
@@ -94,7 +94,7 @@ private slots:
         };
         auto menu = std::make_unique<MenuItem>(MenuItemKind::Plain, QStringLiteral("FileMenu"));
         menu->setCaption(QStringLiteral("Ablage"));
-        for (const Spec &s : items) {
+        for (const ItemDef &s : items) {
             auto item = std::make_unique<MenuItem>(s.kind, QString::fromUtf8(s.name));
             item->setAutoEnable(true);
             item->setCaption(QString::fromUtf8(s.caption));

@@ -101,6 +101,17 @@ private slots:
         QCOMPARE(w->control<ListBox>("List")->columnCount(), 1);
     }
 
+    void quitFromInsideCloseHandlingClosesTheRest() {
+        Application app;
+        auto first = makeProbe();
+        auto second = makeProbe();
+        first->onClose = [&app] { app.quit(); };
+        first->close();
+        QCOMPARE(first->closes, 1);
+        QCOMPARE(second->closes, 1);
+        QVERIFY(Window::openWindows().empty());
+    }
+
     void contentSizeExcludesMenuBar() {
         auto w = makeProbe();
         QCOMPARE(w->contentSize(), QSize(640, 478));

@@ -55,6 +55,11 @@ inline std::shared_ptr<SpectWindow> paintedSpectrum(const Tone &tone,
     return w;
 }
 
+// The "+20 dB" check mark, shared by every spectrum window.
+inline void setPlus20(bool on) {
+    Menu1::instance().find(QStringLiteral("BearbeitendB"))->setChecked(on);
+}
+
 inline void closeAllWindows() {
     for (auto &w : platform::Window::openWindows())
         w->close();

@@ -69,8 +69,6 @@ class TestReadout : public QObject {
 
     platform::RecordingDesktop desk;
 
-    static void setPlus20(bool on) { Menu1::instance().find("BearbeitendB")->setChecked(on); }
-
     // Paints white around and over the readout area, so that both what the
     // readout erases and what it leaves alone show.
     static void markArea(SpectWindow &w, const QRect &area = kArea) {

@@ -40,8 +40,6 @@ class TestSpectPaint : public QObject {
 
     platform::RecordingDesktop desk;
 
-    static void setPlus20(bool on) { Menu1::instance().find("BearbeitendB")->setChecked(on); }
-
 private slots:
     void initTestCase() {
         _NewAppInstance();
