@@ -61,12 +61,15 @@ FolderItem QtDesktop::chooseFolder() {
 }
 
 void QtDesktop::messageBox(const QString &text) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setTextFormat(Qt::PlainText);
-    box.setText(screenText(text));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    // On the heap and watched: should its parent window go while the box is
+    // shown, Qt deletes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(screenText(text));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->exec();
+    delete box;
 }
 
 void QtDesktop::beep() {

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QtGlobal>
 
 namespace platform {
@@ -52,10 +53,14 @@ private:
 } // namespace
 
 FolderItem runFolderDialog() {
-    FolderChooser dialog(QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    // On the heap and watched: should its parent window go while the dialog
+    // runs, Qt deletes the dialog with it.
+    QPointer<FolderChooser> dialog = new FolderChooser(QApplication::activeWindow());
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
         return {};
-    const QStringList chosen = dialog.selectedFiles();
+    const QStringList chosen = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog;
     if (chosen.isEmpty())
         return {};
     return FolderItem(chosen.first());
