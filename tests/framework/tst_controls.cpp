@@ -149,8 +149,7 @@ private slots:
         QCOMPARE(current, 2);
     }
 
-    void doubleClickedRowIsCurrentForTheHandler()
-    {
+    void doubleClickedRowIsCurrentForTheHandler() {
         auto w = makeHost();
         auto *l = w->addControl<ListBox>("L", QRect(0, 0, 600, 400), AnchorAll, headings());
         l->addRows({{"a"}, {"b"}, {"c"}});
@@ -164,8 +163,7 @@ private slots:
         QCOMPARE(l->currentRow(), 0); // afterwards the selection speaks again
     }
 
-    void closedWindowDropsItsPicture()
-    {
+    void closedWindowDropsItsPicture() {
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 1024, 800), AnchorAll);
         int paints = 0;
