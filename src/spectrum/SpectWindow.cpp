@@ -131,14 +131,14 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
     g.setForeColor(kBlue);
     if (!FineLine)
         g.setPenWidth(kBroadPen);
-    // Of harmonics sharing a pixel column only the lines that show are drawn;
-    // the picture is the same as drawing every one.
+    // Of harmonics crowding the same pixel columns only the lines that show
+    // are drawn; the picture is the same as drawing every one.
     std::vector<std::int32_t> xs(rows), tops(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         xs[i] = spectrum::frequencyToX(double(i + 1) * Freq, factor, yAxis);
         tops[i] = spectrum::levelToY(Werte[i][0], m_painted.plus20, vert);
     }
-    for (std::size_t i : spectrum::rowsThatShow(xs, tops, vert))
+    for (std::size_t i : spectrum::rowsThatShow(xs, tops, vert, g.penWidth()))
         drawFreq(g, Werte[i][0], double(i + 1) * Freq);
     if (Phase) {
         g.setForeColor(kRed);
@@ -148,7 +148,7 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
         g.drawString(QStringLiteral("-π"), 9, h - 4);
         for (std::size_t j = 0; j < rows; ++j)
             tops[j] = spectrum::phaseToY(Werte[j][1], vert);
-        for (std::size_t j : spectrum::rowsThatShow(xs, tops, vert))
+        for (std::size_t j : spectrum::rowsThatShow(xs, tops, vert, g.penWidth()))
             drawPhase(g, Werte[j][1], double(j + 1) * Freq);
     }
     g.setPenWidth(1);
