@@ -1,5 +1,6 @@
 // The About window and the About command.
 
+#include "../support/TestSession.h"
 #include "about/AboutSettings.h"
 #include "about/UeberFenster.h"
 #include "app/App.h"
@@ -26,16 +27,10 @@ class TstAbout : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        _NewAppInstance();
-        _ApplicationAddMenuHandlers();
-        App()->Event_Open();
-    }
+    void initTestCase() { startTestApplication(); }
 
     void cleanup() {
-        for (const auto &w : platform::Window::openWindows())
-            w->close();
-        QCoreApplication::processEvents();
+        closeAllWindows();
         desk.openedUrls.clear();
         desk.modalRuns = 0;
     }

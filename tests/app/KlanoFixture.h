@@ -3,6 +3,7 @@
 // "klano ƒ" with instrument folders, plus the look-alikes that must be
 // refused. Shared by the shell's test suites.
 
+#include "../support/TestSession.h"
 #include "instrument/InstrWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/Window.h"
@@ -52,13 +53,6 @@ public:
             if (auto iw = std::dynamic_pointer_cast<InstrWindow>(w))
                 result.push_back(iw);
         return result;
-    }
-
-    static void closeAllWindows() {
-        for (const auto &w : platform::Window::openWindows())
-            w->close();
-        // Closed windows are released from the event loop.
-        QCoreApplication::processEvents();
     }
 
 private:

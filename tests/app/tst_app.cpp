@@ -44,7 +44,7 @@ private slots:
     }
 
     void cleanup() {
-        KlanoFixture::closeAllWindows();
+        closeAllWindows();
         resetDesk();
     }
 

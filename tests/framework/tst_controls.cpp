@@ -1,6 +1,7 @@
 // Controls: the list over its row model, the canvas picture (its layout, its
 // erase) and its repaint rule, labels as plain text, check boxes telling user
 // clicks from code.
+#include "../support/TestSession.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Window.h"
@@ -44,11 +45,7 @@ class TestControls : public QObject {
     RecordingDesktop m_desk;
 
 private slots:
-    void cleanup() {
-        for (auto &w : Window::openWindows())
-            w->close();
-        QCoreApplication::processEvents();
-    }
+    void cleanup() { closeAllWindows(); }
 
     void listColumnWidths() {
         auto w = makeHost();

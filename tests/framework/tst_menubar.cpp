@@ -1,5 +1,6 @@
 // The shared menu bar: shortcut texts, routing to the front window or the
 // application, the enabling pass, and shortcuts reaching handlers.
+#include "../support/TestSession.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -113,9 +114,7 @@ private slots:
         });
     }
     void cleanup() {
-        for (auto &w : Window::openWindows())
-            w->close();
-        QCoreApplication::processEvents();
+        closeAllWindows();
         m_appOpen = m_appShared = 0;
     }
 

@@ -1,6 +1,7 @@
 // Window behaviour the program relies on: close handling exactly once,
 // content sizes below the menu bar, anchoring, resize events, front window
 // tracking and the default button.
+#include "../support/TestSession.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
@@ -71,11 +72,7 @@ private slots:
         m_bar.append(std::move(menu));
         MenuBar::setCurrent(&m_bar);
     }
-    void cleanup() {
-        for (auto &w : Window::openWindows())
-            w->close();
-        QCoreApplication::processEvents();
-    }
+    void cleanup() { closeAllWindows(); }
 
     void closeRunsHandlingOnce_data() {
         QTest::addColumn<QString>("how");

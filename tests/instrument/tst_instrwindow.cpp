@@ -1,6 +1,7 @@
 // The instrument window end to end: opening a folder, matching tone files,
 // the show command, information box, copy and drag, phases and closing.
 
+#include "../support/TestSession.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
@@ -137,18 +138,13 @@ private slots:
 };
 
 void TestInstrWindow::initTestCase() {
-    _NewAppInstance();
-    _ApplicationAddMenuHandlers();
-    App()->Event_Open();
+    startTestApplication();
     oboe = db.make(QStringLiteral("Oboe"), oboeContents(), OboeFiles);
 }
 
 void TestInstrWindow::cleanup() {
     desk.option = false;
-    for (auto &w : platform::Window::openWindows())
-        w->close();
-    // Closed windows are released from the event loop.
-    QCoreApplication::processEvents();
+    closeAllWindows();
     desk.messages.clear();
     desk.drags.clear();
     desk.clipboard.clear();

@@ -1,6 +1,7 @@
 // The one menu bar: its items as built, lookup by name, routing of commands
 // and the enabling pass, also when reached by keyboard shortcut.
 
+#include "../support/TestSession.h"
 #include "KlanoFixture.h"
 
 #include "about/UeberFenster.h"
@@ -64,13 +65,11 @@ class TstMenus : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(fx.isValid());
-        _NewAppInstance();
-        _ApplicationAddMenuHandlers();
-        App()->Event_Open();
+        startTestApplication();
     }
 
     void cleanup() {
-        KlanoFixture::closeAllWindows();
+        closeAllWindows();
         desk.folderAnswers.clear();
         desk.messages.clear();
         desk.beeps = 0;

@@ -2,6 +2,7 @@
 // Shared by the spectrum window tests: a window filled with known data and
 // painted at a given size, and reference pictures of texts.
 
+#include "../support/TestSession.h"
 #include "app/App.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -58,14 +59,6 @@ inline std::shared_ptr<SpectWindow> paintedSpectrum(const Tone &tone,
 // The "+20 dB" check mark, shared by every spectrum window.
 inline void setPlus20(bool on) {
     Menu1::instance().find(QStringLiteral("BearbeitendB"))->setChecked(on);
-}
-
-inline void closeAllWindows() {
-    for (auto &w : platform::Window::openWindows())
-        w->close();
-    // Closed windows are released from the event loop; let that happen
-    // before the application object goes.
-    QCoreApplication::processEvents();
 }
 
 struct Text {

@@ -102,11 +102,7 @@ class TestReadout : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        _NewAppInstance();
-        _ApplicationAddMenuHandlers();
-        App()->Event_Open();
-    }
+    void initTestCase() { startTestApplication(); }
     void cleanup() {
         closeAllWindows();
         setPlus20(false);

@@ -41,11 +41,7 @@ class TestSpectPaint : public QObject {
     platform::RecordingDesktop desk;
 
 private slots:
-    void initTestCase() {
-        _NewAppInstance();
-        _ApplicationAddMenuHandlers();
-        App()->Event_Open();
-    }
+    void initTestCase() { startTestApplication(); }
     void cleanup() {
         closeAllWindows();
         setPlus20(false);

@@ -60,11 +60,7 @@ class TestSpectWindow : public QObject {
     platform::RecordingDesktop desk;
 
 private slots:
-    void initTestCase() {
-        _NewAppInstance();
-        _ApplicationAddMenuHandlers();
-        App()->Event_Open();
-    }
+    void initTestCase() { startTestApplication(); }
     void cleanup() {
         desk.option = false;
         closeAllWindows();

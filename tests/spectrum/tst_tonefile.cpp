@@ -36,12 +36,10 @@ private slots:
             QVERIFY2(std::strcmp(std::localeconv()->decimal_point, ",") == 0,
                      "the German locale is not installed");
         QVERIFY(dir.isValid());
-        _NewAppInstance();
-        _ApplicationAddMenuHandlers();
-        App()->Event_Open();
+        startTestApplication();
     }
     void cleanup() {
-        spectest::closeAllWindows();
+        closeAllWindows();
         desk.messages.clear();
     }
 
