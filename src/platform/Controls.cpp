@@ -571,36 +571,38 @@ void Canvas::paintNow() {
         m_image.fill(kErase);
         return;
     }
-    m_erase = {true, kErase.rgb()};
-    Graphics g(m_image, &m_erase);
+    m_deferred = {};
+    m_deferred.fillPending = true;
+    m_deferred.fillColor = kErase.rgb();
+    Graphics g(m_image, &m_deferred, true);
     onPaint(g);
-    eraseIfPending();
+    settle();
 }
 
-void Canvas::eraseIfPending() const {
-    Graphics(m_image, &m_erase).eraseIfPending();
+void Canvas::settle() const {
+    Graphics(m_image, &m_deferred, false).settle();
 }
 
 void Canvas::windowClosed() {
     m_dirty = false;
-    m_erase.pending = false;
+    m_deferred = {};
     m_image = QImage();
 }
 
 const QImage &Canvas::image() const {
-    eraseIfPending();
+    settle();
     return m_image;
 }
 
 Graphics Canvas::graphics() {
-    eraseIfPending();
+    settle();
     ownPicture(m_image, true);
     QWidget *w = widget();
-    return Graphics(m_image, [w](const QRect &r) { w->update(r); });
+    return Graphics(m_image, &m_deferred, false, [w](const QRect &r) { w->update(r); });
 }
 
 Rgb Canvas::pixel(int x, int y) const {
-    eraseIfPending();
+    settle();
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Rgb{0, 0, 0};
     const QRgb c = m_image.pixel(x, y);
@@ -611,7 +613,7 @@ void Canvas::handleResize(const QSize &size) {
     const QSize s = size.expandedTo(QSize(1, 1));
     if (s == m_image.size() || m_image.isNull())
         return;
-    eraseIfPending();
+    settle();
     // Until the window handles the resize, show the old picture where it fits.
     QImage next = newPicture(s);
     next.fill(kErase);

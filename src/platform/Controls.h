@@ -209,11 +209,12 @@ protected:
     void windowClosed() override;
 
 private:
-    // Readers during a paint see the picture erased, as drawing does.
-    void eraseIfPending() const;
+    // Readers during a paint see the picture as drawn so far: erased, and
+    // with every line written.
+    void settle() const;
 
     mutable QImage m_image;
-    mutable Graphics::PendingErase m_erase;
+    mutable Graphics::Deferred m_deferred;
     bool m_dirty = true;
 };
 

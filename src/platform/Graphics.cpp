@@ -1,11 +1,12 @@
 #include "platform/Graphics.h"
 
+#include "platform/VerticalLines.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -62,33 +63,9 @@ void clearUpperVectorState() {
 void clearUpperVectorState() {}
 #endif
 
-// Rows of at most four pixels (the pens of lines) stepping down by stride:
-// a few direct stores per row instead of a general loop per row.
-void fillNarrow(uchar *p, qsizetype stride, qint64 rows, qint64 width, QRgb value) {
-    const quint64 pair = quint64(value) << 32 | value;
-    switch (width) {
-    case 1:
-        for (; rows > 0; --rows, p += stride)
-            std::memcpy(p, &value, 4);
-        break;
-    case 2:
-        for (; rows > 0; --rows, p += stride)
-            std::memcpy(p, &pair, 8);
-        break;
-    case 3:
-        for (; rows > 0; --rows, p += stride) {
-            std::memcpy(p, &pair, 8);
-            std::memcpy(p + 8, &value, 4);
-        }
-        break;
-    default:
-        for (; rows > 0; --rows, p += stride) {
-            std::memcpy(p, &pair, 8);
-            std::memcpy(p + 8, &pair, 8);
-        }
-        break;
-    }
-}
+// Lines wait in memory; beyond this many they are written, so a paint of
+// very many lines does not hold them all.
+constexpr std::size_t kMaxWaitingLines = 1 << 16;
 
 } // namespace
 
@@ -100,15 +77,51 @@ Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
         m_image.convertTo(QImage::Format_RGB32);
 }
 
-Graphics::Graphics(QImage &image, PendingErase *erase) : Graphics(image) {
-    m_erase = erase;
+Graphics::Graphics(QImage &image, Deferred *deferred, bool batchLines,
+                   std::function<void(const QRect &)> touched)
+    : Graphics(image, std::move(touched)) {
+    m_deferred = deferred;
+    m_batchLines = deferred && batchLines;
 }
 
-void Graphics::eraseIfPending() const {
-    if (!m_erase || !m_erase->pending)
+void Graphics::settle() const {
+    if (!m_deferred)
         return;
-    m_erase->pending = false;
-    m_image.fill(m_erase->color);
+    Deferred &d = *m_deferred;
+    if (!d.fillPending && d.lines.empty())
+        return;
+    clearUpperVectorState();
+    uchar *bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    if (d.fillPending)
+        fillWithVerticalLines(bits, stride, m_image.width(), m_image.height(), d.fillColor, d.lines,
+                              d.lineColor);
+    else
+        drawVerticalLines(bits, stride, d.lines, d.lineColor);
+    d.fillPending = false;
+    d.lines.clear();
+}
+
+// A vertical line of a paint's graphics joins the lines waiting to be
+// written; false when this graphics writes at once.
+bool Graphics::batchVertical(qint64 left, qint64 top, qint64 right, qint64 bottom) {
+    if (!m_batchLines)
+        return false;
+    // Waiting lines are written after the pending fill and before anything
+    // else is drawn, so only lines of one colour may wait together.
+    Deferred &d = *m_deferred;
+    const QRgb value = toPixel(m_color);
+    if (!d.lines.empty() && (d.lineColor != value || d.lines.size() >= kMaxWaitingLines))
+        settle();
+    left = std::max<qint64>(left, 0);
+    top = std::max<qint64>(top, 0);
+    right = std::min<qint64>(right, m_image.width());
+    bottom = std::min<qint64>(bottom, m_image.height());
+    if (left >= right || top >= bottom)
+        return true;
+    d.lineColor = value;
+    d.lines.push_back({int(left), int(right), int(top), int(bottom)});
+    return true;
 }
 
 int Graphics::width() const {
@@ -135,14 +148,7 @@ void Graphics::fillClipped(qint64 x, qint64 y, qint64 w, qint64 h) {
     const qsizetype stride = m_image.bytesPerLine();
     const qint64 width = right - left;
     uchar *first = bits + top * stride + left * qint64(sizeof(QRgb));
-    if (width <= 4) {
-        fillNarrow(first, stride, bottom - top, width, value);
-    } else {
-        for (qint64 row = top; row < bottom; ++row, first += stride) {
-            auto *p = reinterpret_cast<QRgb *>(first);
-            std::fill(p, p + width, value);
-        }
-    }
+    fillPixels(first, stride, bottom - top, width, value);
     if (m_touched)
         m_touched(QRect(int(left), int(top), int(right - left), int(bottom - top)));
 }
@@ -152,9 +158,19 @@ void Graphics::fillRect(int x, int y, int w, int h) {
         return;
     const bool coversAll =
         x <= 0 && y <= 0 && qint64(x) + w >= m_image.width() && qint64(y) + h >= m_image.height();
-    if (coversAll && m_erase)
-        m_erase->pending = false;
-    eraseIfPending();
+    if (coversAll && m_deferred) {
+        // Whatever waits to be written would be covered anyway. A paint's
+        // fill of the whole picture waits in turn, to be written together
+        // with the vertical lines that follow it.
+        m_deferred->fillPending = false;
+        m_deferred->lines.clear();
+        if (m_batchLines && !m_image.isNull()) {
+            m_deferred->fillPending = true;
+            m_deferred->fillColor = toPixel(m_color);
+            return;
+        }
+    }
+    settle();
     fillClipped(x, y, w, h);
 }
 
@@ -166,10 +182,12 @@ void Graphics::fillRect(int x, int y, int w, int h) {
 // row's stretch is found by arithmetic, so only rows of the picture are
 // visited, however far outside it the ends lie.
 void Graphics::drawLine(int x1, int y1, int x2, int y2) {
-    eraseIfPending();
     const qint64 w = m_penWidth;
     const qint64 h = m_penHeight;
     qint64 ax = x1, ay = y1, bx = x2, by = y2;
+    if (ax == bx && batchVertical(ax, std::min(ay, by), ax + w, std::max(ay, by) + h))
+        return;
+    settle();
 
     if (ax == bx || ay == by) {
         const qint64 left = std::min(ax, bx);
@@ -245,7 +263,7 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2) {
 }
 
 void Graphics::drawString(const QString &text, int x, int y) {
-    eraseIfPending();
+    settle();
     if (m_image.isNull() || text.isEmpty())
         return;
     const QFont font = QGuiApplication::font();
@@ -264,7 +282,7 @@ void Graphics::drawString(const QString &text, int x, int y) {
 }
 
 Rgb Graphics::pixel(int x, int y) const {
-    eraseIfPending();
+    settle();
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
         return Rgb{0, 0, 0};
     const QRgb p = m_image.pixel(x, y);

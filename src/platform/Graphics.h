@@ -5,11 +5,13 @@
 // rectangle covers while its corner moves from one end to the other.
 
 #include "platform/Rgb.h"
+#include "platform/VerticalLines.h"
 
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -39,22 +41,34 @@ public:
 
 private:
     friend class Canvas;
-    // A canvas's paint starts by erasing its picture, and most paint handlers
-    // start by filling it all over again. The erase is therefore put off
-    // until the picture is first touched, and dropped when that touch is a
-    // fill of the whole picture. The state belongs to the canvas, so copies
-    // of this object and the canvas's own readers see the same picture.
-    struct PendingErase {
-        bool pending = false;
-        QRgb color = 0;
+    // Work a canvas puts off while its paint handler runs. The state belongs
+    // to the canvas, so copies of this object and the canvas's own readers
+    // see the same picture: each of them settles it before looking.
+    struct Deferred {
+        // A paint starts by erasing the picture, and most paint handlers
+        // start by filling it all over again: a fill of the whole picture
+        // waits until the picture is next looked at or drawn on otherwise,
+        // and is dropped when another such fill comes first.
+        bool fillPending = false;
+        QRgb fillColor = 0;
+        // Vertical lines of one colour drawn after that fill, not yet
+        // written; they are written together (see VerticalLines.h).
+        std::vector<VerticalLine> lines;
+        QRgb lineColor = 0;
     };
-    Graphics(QImage &image, PendingErase *erase);
-    void eraseIfPending() const;
+    // batchLines: vertical lines wait in `deferred` (a paint's graphics);
+    // otherwise everything is written at once, after settling `deferred`.
+    Graphics(QImage &image, Deferred *deferred, bool batchLines,
+             std::function<void(const QRect &)> touched = {});
+    // Brings the picture up to date: the pending fill, then pending lines.
+    void settle() const;
+    bool batchVertical(qint64 left, qint64 top, qint64 right, qint64 bottom);
 
     void fillClipped(qint64 x, qint64 y, qint64 w, qint64 h);
 
     QImage &m_image;
-    PendingErase *m_erase = nullptr;
+    Deferred *m_deferred = nullptr;
+    bool m_batchLines = false;
     std::function<void(const QRect &)> m_touched;
     Rgb m_color{0, 0, 0};
     int m_penWidth = 1;

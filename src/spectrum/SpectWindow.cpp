@@ -5,7 +5,6 @@
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 #include "platform/Numbers.h"
-#include "spectrum/core/LineColumns.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"
@@ -131,14 +130,7 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
     g.setForeColor(kBlue);
     if (!FineLine)
         g.setPenWidth(kBroadPen);
-    // Of harmonics crowding the same pixel columns only the lines that show
-    // are drawn; the picture is the same as drawing every one.
-    std::vector<std::int32_t> xs(rows), tops(rows);
-    for (std::size_t i = 0; i < rows; ++i) {
-        xs[i] = spectrum::frequencyToX(double(i + 1) * Freq, factor, yAxis);
-        tops[i] = spectrum::levelToY(Werte[i][0], m_painted.plus20, vert);
-    }
-    for (std::size_t i : spectrum::rowsThatShow(xs, tops, vert, g.penWidth()))
+    for (std::size_t i = 0; i < rows; ++i)
         drawFreq(g, Werte[i][0], double(i + 1) * Freq);
     if (Phase) {
         g.setForeColor(kRed);
@@ -147,8 +139,6 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
         g.drawString(QStringLiteral("π"), 16, platform::toInteger(vert / 2.0 + 5));
         g.drawString(QStringLiteral("-π"), 9, h - 4);
         for (std::size_t j = 0; j < rows; ++j)
-            tops[j] = spectrum::phaseToY(Werte[j][1], vert);
-        for (std::size_t j : spectrum::rowsThatShow(xs, tops, vert, g.penWidth()))
             drawPhase(g, Werte[j][1], double(j + 1) * Freq);
     }
     g.setPenWidth(1);

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QTableView>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 using namespace platform;
 
@@ -406,6 +408,133 @@ private slots:
         QCOMPARE(color(c->pixel(99, 49)), farSide);
         QCOMPARE(QColor(c->image().pixel(99, 49)), farSide);
         QCOMPARE(read, readBack);
+    }
+
+    // A paint's vertical lines are written later and together; whatever
+    // the handler does between them, the picture and everything read
+    // during the paint must be those of drawing each at once.
+    void canvasPaintKeepsDrawingOrder_data() {
+        QTest::addColumn<int>("handler");
+        QTest::newRow("lines right after the erase") << 0;
+        QTest::newRow("lines after a fill, another fill, lines") << 1;
+        QTest::newRow("colours taking turns over the same columns") << 2;
+        QTest::newRow("reads between lines") << 3;
+        QTest::newRow("a copy and the canvas draw between lines") << 4;
+        QTest::newRow("other drawing between lines") << 5;
+        QTest::newRow("more lines than wait at once") << 6;
+    }
+
+    void canvasPaintKeepsDrawingOrder() {
+        QFETCH(int, handler);
+        const int width = 300, height = 120;
+        const Rgb blue{0, 126, 255}, red{255, 0, 0}, green{0, 255, 0};
+        std::vector<Rgb> reads;
+        // other: graphics besides the handler's; read: a pixel as the
+        // handler's surroundings see it.
+        const auto draw = [&](Graphics &g, const std::function<Graphics()> &other,
+                              const std::function<Rgb(int, int)> &read) {
+            const auto crowd = [&](int from, int count, int top) {
+                for (int i = 0; i < count; ++i)
+                    g.drawLine(from + i, top + (i * 7) % 50, from + i, top + 60);
+            };
+            g.setPenWidth(3);
+            switch (handler) {
+            case 0:
+                g.setForeColor(blue);
+                crowd(10, 40, 10);
+                break;
+            case 1:
+                g.setForeColor({0, 0, 0});
+                g.fillRect(0, 0, width, height);
+                g.setForeColor(blue);
+                crowd(10, 40, 10);
+                g.setForeColor({0, 0, 50});
+                g.fillRect(-5, -5, width + 10, height + 10);
+                g.setForeColor(red);
+                crowd(30, 40, 30);
+                break;
+            case 2:
+                g.setForeColor({0, 0, 0});
+                g.fillRect(0, 0, width, height);
+                for (int i = 0; i < 30; ++i) {
+                    g.setForeColor(i % 2 ? red : blue);
+                    g.drawLine(20 + i, 5 + i, 20 + i, 100 - i);
+                }
+                break;
+            case 3:
+                g.setForeColor({0, 0, 0});
+                g.fillRect(0, 0, width, height);
+                g.setForeColor(blue);
+                crowd(10, 40, 10);
+                reads.push_back(g.pixel(12, 60));
+                crowd(100, 20, 0);
+                reads.push_back(read(101, 59));
+                crowd(200, 20, 0);
+                reads.push_back(read(0, 0));
+                reads.push_back(g.pixel(205, 59));
+                break;
+            case 4: {
+                g.setForeColor({0, 0, 0});
+                g.fillRect(0, 0, width, height);
+                g.setForeColor(blue);
+                crowd(10, 40, 10);
+                Graphics copy = g;
+                copy.setForeColor(red);
+                copy.drawLine(20, 0, 20, height);
+                crowd(15, 10, 0);
+                Graphics canvas = other();
+                canvas.setForeColor(green);
+                canvas.setPenWidth(2);
+                canvas.drawLine(25, 0, 25, height);
+                crowd(24, 5, 40);
+                break;
+            }
+            case 5:
+                g.setForeColor({0, 0, 0});
+                g.fillRect(0, 0, width, height);
+                g.setForeColor(blue);
+                crowd(10, 40, 10);
+                g.drawLine(0, 50, width, 50);
+                crowd(30, 10, 0);
+                g.drawLine(0, 0, width, height);
+                crowd(35, 10, 0);
+                g.fillRect(12, 20, 5, 5);
+                crowd(40, 10, 0);
+                g.drawString(QStringLiteral("Hz"), 30, 40);
+                crowd(45, 10, 20);
+                break;
+            case 6:
+                g.setForeColor(blue);
+                for (int i = 0; i < 70000; ++i) {
+                    const int x = (i * 37) % (width - 2);
+                    g.drawLine(x, i % height, x, (i * 13) % height);
+                    if (i == 68000)
+                        g.setForeColor(red);
+                }
+                break;
+            }
+        };
+
+        auto w = makeHost();
+        auto *c = w->addControl<Canvas>("C", QRect(0, 0, width, height), AnchorLeft | AnchorTop);
+        c->onPaint = [&](Graphics &g) {
+            draw(
+                g, [&] { return c->graphics(); }, [&](int x, int y) { return c->pixel(x, y); });
+        };
+        c->paintNow();
+        const std::vector<Rgb> canvasReads = std::exchange(reads, {});
+
+        QImage plain(width, height, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        Graphics reference(plain);
+        draw(
+            reference, [&] { return Graphics(plain); },
+            [&](int x, int y) { return reference.pixel(x, y); });
+
+        QVERIFY(c->image() == plain);
+        QCOMPARE(canvasReads.size(), reads.size());
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            QCOMPARE(canvasReads[i], reads[i]);
     }
 
     void labelIsPlainTextWithLineBreaks() {

@@ -1,0 +1,220 @@
+#include "platform/VerticalLines.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Rows of at most four pixels (the pens of lines) stepping down by stride:
+// a few direct stores per row instead of a general loop per row.
+void fillNarrow(uchar *p, qsizetype stride, qint64 rows, qint64 width, QRgb value) {
+    const quint64 pair = quint64(value) << 32 | value;
+    switch (width) {
+    case 1:
+        for (; rows > 0; --rows, p += stride)
+            std::memcpy(p, &value, 4);
+        break;
+    case 2:
+        for (; rows > 0; --rows, p += stride)
+            std::memcpy(p, &pair, 8);
+        break;
+    case 3:
+        for (; rows > 0; --rows, p += stride) {
+            std::memcpy(p, &pair, 8);
+            std::memcpy(p + 8, &value, 4);
+        }
+        break;
+    default:
+        for (; rows > 0; --rows, p += stride) {
+            std::memcpy(p, &pair, 8);
+            std::memcpy(p + 8, &pair, 8);
+        }
+        break;
+    }
+}
+
+// Indices 0 .. n-1 in order of key(i) < keys, stable: the indices with key k
+// are order[first[k]] .. order[first[k + 1] - 1].
+template <typename Key>
+void countingSort(std::size_t n, std::size_t keys, Key key, std::vector<std::uint32_t> &first,
+                  std::vector<std::uint32_t> &order) {
+    first.assign(keys + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++first[key(i) + 1];
+    for (std::size_t k = 1; k <= keys; ++k)
+        first[k] += first[k - 1];
+    order.resize(n);
+    std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        order[next[key(i)]++] = std::uint32_t(i);
+}
+
+// Walks the rows of a group of lines from the top down and keeps, for every
+// column, how many of the lines cover it in the current row. A column's
+// cover changes only where a line begins or ends, and `changed` hears of it.
+class CoverSweep {
+public:
+    CoverSweep(const std::vector<VerticalLine> &lines, const std::uint32_t *members, std::size_t n,
+               int left, int right, int top, int bottom)
+        : m_lines(lines), m_members(members), m_left(left), m_top(top),
+          m_depth(std::size_t(right - left), 0) {
+        const std::size_t rows = std::size_t(bottom - top) + 1;
+        countingSort(
+            n, rows, [&](std::size_t k) { return std::size_t(line(k).top - top); }, m_beginAt,
+            m_begins);
+        countingSort(
+            n, rows, [&](std::size_t k) { return std::size_t(line(k).bottom - top); }, m_endAt,
+            m_ends);
+    }
+
+    // Rows must come in increasing order, from the top of the group.
+    template <typename Changed> void enterRow(int row, Changed changed) {
+        const std::size_t r = std::size_t(row - m_top);
+        for (std::uint32_t k = m_beginAt[r]; k < m_beginAt[r + 1]; ++k) {
+            const VerticalLine &l = line(m_begins[k]);
+            for (int c = l.left - m_left; c < l.right - m_left; ++c)
+                if (m_depth[std::size_t(c)]++ == 0)
+                    changed(std::size_t(c), true);
+        }
+        for (std::uint32_t k = m_endAt[r]; k < m_endAt[r + 1]; ++k) {
+            const VerticalLine &l = line(m_ends[k]);
+            for (int c = l.left - m_left; c < l.right - m_left; ++c)
+                if (--m_depth[std::size_t(c)] == 0)
+                    changed(std::size_t(c), false);
+        }
+    }
+
+private:
+    const VerticalLine &line(std::size_t k) const { return m_lines[m_members ? m_members[k] : k]; }
+
+    const std::vector<VerticalLine> &m_lines;
+    const std::uint32_t *m_members;
+    int m_left, m_top;
+    std::vector<std::uint32_t> m_depth;
+    std::vector<std::uint32_t> m_beginAt, m_begins, m_endAt, m_ends;
+};
+
+// A group of lines whose columns overlap, drawn row by row over the
+// picture. Columns are taken in blocks of 64: a block no line covers is
+// skipped, a block covered all over is filled, and only a block covered in
+// part is merged pixel by pixel with a mask.
+void drawOverlapping(uchar *bits, qsizetype stride, const std::vector<VerticalLine> &lines,
+                     const std::uint32_t *members, std::size_t n, QRgb color) {
+    int left = lines[members[0]].left, right = lines[members[0]].right;
+    int top = lines[members[0]].top, bottom = lines[members[0]].bottom;
+    qint64 heights = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const VerticalLine &l = lines[members[k]];
+        left = std::min(left, l.left);
+        right = std::max(right, l.right);
+        top = std::min(top, l.top);
+        bottom = std::max(bottom, l.bottom);
+        heights += l.bottom - l.top;
+    }
+    const std::size_t columns = std::size_t(right - left);
+    const std::size_t blocks = (columns + 63) / 64;
+    // Lines far apart in their rows would leave the sweep visiting mostly
+    // empty blocks: then they are cheaper one by one.
+    if (qint64(bottom - top) * qint64(blocks) > heights) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const VerticalLine &l = lines[members[k]];
+            fillPixels(bits + qint64(l.top) * stride + qint64(l.left) * 4, stride, l.bottom - l.top,
+                       l.right - l.left, color);
+        }
+        return;
+    }
+
+    std::vector<QRgb> mask(columns, 0);
+    std::vector<std::uint32_t> coveredInBlock(blocks, 0);
+    CoverSweep sweep(lines, members, n, left, right, top, bottom);
+    for (int row = top; row < bottom; ++row) {
+        sweep.enterRow(row, [&](std::size_t c, bool on) {
+            mask[c] = on ? ~QRgb(0) : 0;
+            coveredInBlock[c / 64] += on ? 1 : std::uint32_t(-1);
+        });
+        auto *line = reinterpret_cast<QRgb *>(bits + qint64(row) * stride) + left;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const std::uint32_t covered = coveredInBlock[b];
+            if (covered == 0)
+                continue;
+            const std::size_t first = b * 64;
+            const std::size_t size = std::min<std::size_t>(64, columns - first);
+            QRgb *p = line + first;
+            if (covered == size) {
+                std::fill(p, p + size, color);
+                continue;
+            }
+            const QRgb *m = mask.data() + first;
+            for (std::size_t i = 0; i < size; ++i)
+                p[i] = (p[i] & ~m[i]) | (color & m[i]);
+        }
+    }
+}
+
+} // namespace
+
+void fillPixels(uchar *p, qsizetype stride, qint64 rows, qint64 width, QRgb value) {
+    if (width <= 4) {
+        fillNarrow(p, stride, rows, width, value);
+        return;
+    }
+    for (; rows > 0; --rows, p += stride) {
+        auto *line = reinterpret_cast<QRgb *>(p);
+        std::fill(line, line + width, value);
+    }
+}
+
+// Each row is copied from a template row that holds the fill and the columns
+// lines cover in that row; the template changes only where a line begins or
+// ends. The lines so cost little more than the fill alone.
+void fillWithVerticalLines(uchar *bits, qsizetype stride, int width, int height, QRgb fill,
+                           const std::vector<VerticalLine> &lines, QRgb color) {
+    std::vector<QRgb> row(std::size_t(width), fill);
+    if (lines.empty()) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + qint64(y) * stride, row.data(), row.size() * sizeof(QRgb));
+        return;
+    }
+    CoverSweep sweep(lines, nullptr, lines.size(), 0, width, 0, height);
+    for (int y = 0; y < height; ++y) {
+        sweep.enterRow(y, [&](std::size_t c, bool on) { row[c] = on ? color : fill; });
+        std::memcpy(bits + qint64(y) * stride, row.data(), row.size() * sizeof(QRgb));
+    }
+}
+
+// A line alone in its columns is written as it is, column by column; lines
+// whose columns overlap are written together.
+void drawVerticalLines(uchar *bits, qsizetype stride, const std::vector<VerticalLine> &lines,
+                       QRgb color) {
+    if (lines.empty())
+        return;
+    int minX = lines[0].left, maxX = lines[0].right;
+    for (const auto &l : lines) {
+        minX = std::min(minX, l.left);
+        maxX = std::max(maxX, l.right);
+    }
+    std::vector<std::uint32_t> firstAt, byLeft;
+    countingSort(
+        lines.size(), std::size_t(maxX - minX),
+        [&](std::size_t i) { return std::size_t(lines[i].left - minX); }, firstAt, byLeft);
+
+    for (std::size_t k = 0; k < byLeft.size();) {
+        std::size_t end = k + 1;
+        int right = lines[byLeft[k]].right;
+        while (end < byLeft.size() && lines[byLeft[end]].left < right)
+            right = std::max(right, lines[byLeft[end++]].right);
+        if (end == k + 1) {
+            const VerticalLine &l = lines[byLeft[k]];
+            fillPixels(bits + qint64(l.top) * stride + qint64(l.left) * 4, stride, l.bottom - l.top,
+                       l.right - l.left, color);
+        } else {
+            drawOverlapping(bits, stride, lines, byLeft.data() + k, end - k, color);
+        }
+        k = end;
+    }
+}
+
+} // namespace platform
