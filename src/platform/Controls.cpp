@@ -566,6 +566,7 @@ void Canvas::paintNow() {
     if (!m_dirty || m_image.isNull())
         return;
     m_dirty = false;
+    settle(); // a text painter of an earlier graphics may still be on the picture
     ownPicture(m_image, false);
     if (!onPaint) {
         m_image.fill(kErase);
@@ -580,7 +581,9 @@ void Canvas::paintNow() {
 }
 
 void Canvas::settle() const {
-    Graphics(m_image, &m_deferred, false).settle();
+    Graphics g(m_image, &m_deferred, false);
+    g.settle();
+    g.endText();
 }
 
 void Canvas::windowClosed() {

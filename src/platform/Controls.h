@@ -210,7 +210,8 @@ protected:
 
 private:
     // Readers during a paint see the picture as drawn so far: erased, and
-    // with every line written.
+    // with every line written. No text painter stays on the picture, since
+    // a reader may keep a copy of it and the canvas may replace it.
     void settle() const;
 
     mutable QImage m_image;

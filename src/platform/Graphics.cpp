@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -82,6 +83,15 @@ Graphics::Graphics(QImage &image, Deferred *deferred, bool batchLines,
     : Graphics(image, std::move(touched)) {
     m_deferred = deferred;
     m_batchLines = deferred && batchLines;
+}
+
+Graphics::~Graphics() {
+    endText();
+}
+
+void Graphics::endText() const {
+    if (m_deferred)
+        m_deferred->textPainter.reset();
 }
 
 void Graphics::settle() const {
@@ -267,12 +277,25 @@ void Graphics::drawString(const QString &text, int x, int y) {
     if (m_image.isNull() || text.isEmpty())
         return;
     const QFont font = QGuiApplication::font();
-    {
-        QPainter painter(&m_image);
-        painter.setFont(font);
-        painter.setPen(QColor(toPixel(m_color)));
-        painter.drawText(QPoint(x, y), text);
+    std::optional<QPainter> own;
+    QPainter *painter = nullptr;
+    if (m_deferred) {
+        Deferred &d = *m_deferred;
+        if (!d.textPainter) {
+            d.textPainter = std::make_unique<QPainter>(&m_image);
+            d.textPainter->setFont(font);
+            d.textFont = font;
+        } else if (d.textFont != font) {
+            d.textPainter->setFont(font);
+            d.textFont = font;
+        }
+        painter = d.textPainter.get();
+    } else {
+        painter = &own.emplace(&m_image);
+        painter->setFont(font);
     }
+    painter->setPen(QColor(toPixel(m_color)));
+    painter->drawText(QPoint(x, y), text);
     if (m_touched) {
         const QRect bounds = QFontMetrics(font, &m_image).boundingRect(text).translated(x, y);
         const QRect clipped = bounds.intersected(m_image.rect());

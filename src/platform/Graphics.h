@@ -7,10 +7,13 @@
 #include "platform/Rgb.h"
 #include "platform/VerticalLines.h"
 
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -20,6 +23,9 @@ public:
     // touched is told every rectangle that changed, so a caller drawing
     // outside a paint can update just that part of the screen.
     explicit Graphics(QImage &image, std::function<void(const QRect &)> touched = {});
+    Graphics(const Graphics &) = default;
+    Graphics &operator=(const Graphics &) = delete;
+    ~Graphics();
 
     int width() const;
     int height() const;
@@ -55,6 +61,13 @@ private:
         // written; they are written together (see VerticalLines.h).
         std::vector<VerticalLine> lines;
         QRgb lineColor = 0;
+        // Texts drawn one after another share one painter: starting a
+        // painter and finding its font cost as much as a short text. It
+        // ends when any graphics on the picture goes away and whenever the
+        // canvas hands out or replaces the picture (see Canvas::settle), so
+        // it always paints into the picture's current buffer.
+        std::unique_ptr<QPainter> textPainter;
+        QFont textFont;
     };
     // batchLines: vertical lines wait in `deferred` (a paint's graphics);
     // otherwise everything is written at once, after settling `deferred`.
@@ -62,6 +75,8 @@ private:
              std::function<void(const QRect &)> touched = {});
     // Brings the picture up to date: the pending fill, then pending lines.
     void settle() const;
+    // Ends the shared text painter, before its picture may be replaced.
+    void endText() const;
     bool batchVertical(qint64 left, qint64 top, qint64 right, qint64 bottom);
 
     void fillClipped(qint64 x, qint64 y, qint64 w, qint64 h);

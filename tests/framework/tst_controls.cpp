@@ -537,6 +537,77 @@ private slots:
             QCOMPARE(canvasReads[i], reads[i]);
     }
 
+    // Texts drawn one after another share a painter. Whatever happens to
+    // the picture between two texts, the second must land in the canvas's
+    // picture as it is then, and nowhere else.
+    void canvasTextsFollowThePicture_data() {
+        QTest::addColumn<int>("between");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("a copy of the picture is taken") << 1;
+        QTest::newRow("the canvas is resized") << 2;
+        QTest::newRow("a paint runs") << 3;
+        QTest::newRow("a second graphics draws") << 4;
+    }
+
+    void canvasTextsFollowThePicture() {
+        QFETCH(int, between);
+        auto w = makeHost();
+        auto *c = w->addControl<Canvas>("C", QRect(0, 0, 200, 100), AnchorLeft | AnchorTop);
+        c->onPaint = [](Graphics &g) {
+            g.setForeColor({0, 0, 0});
+            g.fillRect(0, 0, g.width(), g.height());
+        };
+        c->paintNow();
+        const QString text = QStringLiteral("Wq");
+        const auto inkIn = [](const QImage &img, const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (img.pixel(x, y) != qRgb(0, 0, 0))
+                        return true;
+            return false;
+        };
+        const QRect first(0, 0, 60, 40), second(100, 50, 60, 40);
+
+        QImage held;
+        {
+            Graphics g = c->graphics();
+            g.setForeColor({255, 255, 255});
+            g.drawString(text, 10, 25);
+            switch (between) {
+            case 1:
+                held = c->image();
+                break;
+            case 2:
+                c->handleResize(QSize(220, 120));
+                break;
+            case 3:
+                c->refresh();
+                c->paintNow();
+                break;
+            case 4: {
+                Graphics other = c->graphics();
+                other.setForeColor({0, 0, 0});
+                other.fillRect(0, 0, 200, 100);
+                break;
+            }
+            }
+            g.drawString(text, 110, 75);
+        }
+        QVERIFY(inkIn(c->image(), second));
+        QCOMPARE(inkIn(c->image(), first), between == 0 || between == 1 || between == 2);
+        if (between == 1) {
+            QVERIFY(inkIn(held, first));
+            QVERIFY(!inkIn(held, second));
+        }
+        // A new graphics afterwards draws into the same picture too.
+        {
+            Graphics g = c->graphics();
+            g.setForeColor({255, 255, 255});
+            g.drawString(text, 110, 30);
+        }
+        QVERIFY(inkIn(c->image(), QRect(100, 5, 60, 40)));
+    }
+
     void labelIsPlainTextWithLineBreaks() {
         auto w = makeHost();
         auto *l = w->addControl<Label>("T", QRect(0, 0, 300, 60), AnchorLeft | AnchorTop,
