@@ -140,21 +140,8 @@ void Application::quit() {
     if (m_quitting)
         return;
     m_quitting = true;
-    // Every window runs its close handling, front first. A window whose own
-    // close handling asked to quit stays listed until that handling ends;
-    // closing it again would do nothing, and waiting for it would never end.
-    for (;;) {
-        std::shared_ptr<Window> next;
-        for (const auto &w : Window::openWindows()) {
-            if (!w->isClosing()) {
-                next = w;
-                break;
-            }
-        }
-        if (!next)
-            break;
-        next->close();
-    }
+    // A window whose own close handling asked to quit is passed over.
+    Window::closeEveryWindow();
     m_menuHost.reset();
     QCoreApplication::quit();
 }

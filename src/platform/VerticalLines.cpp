@@ -172,12 +172,11 @@ void fillPixels(uchar *p, qsizetype stride, qint64 rows, qint64 width, QRgb valu
 // ends. The lines so cost little more than the fill alone.
 void fillWithVerticalLines(uchar *bits, qsizetype stride, int width, int height, QRgb fill,
                            const std::vector<VerticalLine> &lines, QRgb color) {
-    std::vector<QRgb> row(std::size_t(width), fill);
     if (lines.empty()) {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(bits + qint64(y) * stride, row.data(), row.size() * sizeof(QRgb));
+        fillPixels(bits, stride, height, width, fill);
         return;
     }
+    std::vector<QRgb> row(std::size_t(width), fill);
     CoverSweep sweep(lines, nullptr, lines.size(), 0, width, 0, height);
     for (int y = 0; y < height; ++y) {
         sweep.enterRow(y, [&](std::size_t c, bool on) { row[c] = on ? color : fill; });

@@ -40,18 +40,9 @@ void releaseClosedWindows() {
 }
 
 // At exit, before the toolkit goes, every window still open is closed and
-// released. One in the middle of its close handling stays listed until that
-// ends, so it is passed over rather than waited for.
+// released.
 void shutdownWindows() {
-    for (;;) {
-        const auto &list = windowList();
-        const auto next =
-            std::find_if(list.begin(), list.end(), [](const auto &w) { return !w->isClosing(); });
-        if (next == list.end())
-            break;
-        const std::shared_ptr<Window> w = *next; // closing takes it off the list
-        w->close();
-    }
+    Window::closeEveryWindow();
     releaseClosedWindows();
 }
 
@@ -222,6 +213,21 @@ void Window::registerWindow(const std::shared_ptr<Window> &w) {
     }
     if (auto *app = Application::instance())
         app->windowsChanged();
+}
+
+// A window in the middle of its own close handling stays listed until that
+// ends: closing it again would do nothing, and waiting for it would never end,
+// so it is passed over.
+void Window::closeEveryWindow() {
+    for (;;) {
+        const auto &list = windowList();
+        const auto next =
+            std::find_if(list.begin(), list.end(), [](const auto &w) { return !w->isClosing(); });
+        if (next == list.end())
+            break;
+        const std::shared_ptr<Window> w = *next; // closing takes it off the list
+        w->close();
+    }
 }
 
 std::vector<std::shared_ptr<Window>> Window::openWindows() {

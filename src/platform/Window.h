@@ -58,6 +58,8 @@ public:
     static void registerWindow(const std::shared_ptr<Window> &w);
     // Open windows, front first.
     static std::vector<std::shared_ptr<Window>> openWindows();
+    // Closes every open window, front first, each running its close handling.
+    static void closeEveryWindow();
     // The frontmost open, visible window; nullptr when none.
     static Window *frontWindow();
 
