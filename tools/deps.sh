@@ -1,11 +1,16 @@
 # Shared by ./run and ./test: installs the Debian packages a step needs.
 # Source it; it defines functions only.
 
-# Packages to build and run the program.
-KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libbenchmark-dev fonts-dejavu-core)
-# Extra packages for the tests: the X server and input tools of the smoke
-# test, screenshots, clipboard tools, locales and the formatter.
-KLANO_TEST_PACKAGES=(xvfb xdotool imagemagick xclip x11-utils locales clang-format)
+# Packages to build and run the programs: Qt and its German translation,
+# libsndfile and FFTW for the analysis program, the benchmark library.
+KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
+    libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core)
+# Extra packages for the tests: the X server, window manager and input tools
+# of the real-window tests, screenshots, clipboard tools, locales, the
+# formatter, the validators of the installed desktop files and the Debian
+# package tools (dpkg-shlibdeps needs dpkg-dev and file).
+KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
+    desktop-file-utils appstream dpkg-dev file)
 
 klano_as_root() {
     if [[ $EUID -eq 0 ]]; then
