@@ -50,7 +50,8 @@ constexpr std::size_t kBarWidth = 10;
 std::string inQuotes(const std::string &text) { return "„" + text + "“"; }
 
 std::string germanNumber(double value, int decimals) {
-    std::string text = fixedRight(value, 1, decimals).value_or("?");
+    std::string text = fixedRight(value, 32, decimals).value_or("?");
+    text.erase(0, text.find_first_not_of(' '));
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
