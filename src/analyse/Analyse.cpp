@@ -47,7 +47,9 @@ const char *const kHelp =
 constexpr std::size_t kBarFrom = 8;
 constexpr std::size_t kBarWidth = 10;
 
-std::string inQuotes(const std::string &text) { return "„" + text + "“"; }
+std::string inQuotes(const std::string &text) {
+    return "„" + text + "“";
+}
 
 std::string germanNumber(double value, int decimals) {
     std::string text = fixedRight(value, 32, decimals).value_or("?");
@@ -78,9 +80,9 @@ public:
             return;
         }
         const std::size_t filled = done * kBarWidth / m_total;
-        const std::string bar =
-            '[' + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] " +
-            std::to_string(done) + '/' + std::to_string(m_total) + ' ' + result;
+        const std::string bar = '[' + std::string(filled, '#') +
+                                std::string(kBarWidth - filled, ' ') + "] " + std::to_string(done) +
+                                '/' + std::to_string(m_total) + ' ' + result;
         if (m_inPlace) {
             m_err << '\r' << bar << "\x1b[K" << std::flush;
             m_open = true;
@@ -274,7 +276,7 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         const Recording &recording = std::get<Recording>(read);
         if (recording.shortened)
             progress.message(inQuotes(path) + ": länger als 60 Sekunden; nur der Anfang wird "
-                                            "ausgewertet.");
+                                              "ausgewertet.");
         const AnalysisResult result = analyseTone(recording.samples, recording.rate);
         if (const auto *toneError = std::get_if<ToneError>(&result)) {
             progress.step(i + 1, path, "Fehler");
@@ -289,7 +291,8 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         tone.midi = nearestMidi(tone.analysis.f0);
         if (tone.midi < kLowestNameableMidi || tone.midi > kHighestNameableMidi) {
             progress.step(i + 1, path, "Fehler");
-            progress.message(inQuotes(path) + ": keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz).");
+            progress.message(inQuotes(path) +
+                             ": keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz).");
             failed = true;
             continue;
         }
@@ -353,9 +356,8 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         return kExitSomeFailed;
     }
 
-    std::sort(tones.begin(), tones.end(), [](const Tone &a, const Tone &b) {
-        return a.analysis.f0 < b.analysis.f0;
-    });
+    std::sort(tones.begin(), tones.end(),
+              [](const Tone &a, const Tone &b) { return a.analysis.f0 < b.analysis.f0; });
     std::string contents;
     for (std::size_t i = 0; i < tones.size(); ++i) {
         const Tone &t = tones[i];
@@ -402,8 +404,7 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     }
     out << inQuotes(folder.string()) << ": " << tones.size()
         << (tones.size() == 1 ? " Ton" : " Töne") << " geschrieben.\n";
-    const fs::path topName =
-        top.has_filename() ? top.filename() : top.parent_path().filename();
+    const fs::path topName = top.has_filename() ? top.filename() : top.parent_path().filename();
     if (topName.string() != "klano ƒ")
         err << "klano-analyse: Hinweis: KLANO Reader öffnet nur Instrumentenordner, die direkt "
                "in einem Ordner „klano ƒ“ liegen.\n";

@@ -81,8 +81,8 @@ inline std::vector<float> render(const ToneSpec &t, double rate, std::uint64_t s
 // Writes mono samples to `channels` channels (all the same signal, scaled
 // so that their mean is the signal); `format` e.g. SF_FORMAT_WAV |
 // SF_FORMAT_FLOAT. False when libsndfile refuses.
-inline bool writeAudio(const QString &path, const std::vector<float> &samples, int rate,
-                       int format, int channels = 1) {
+inline bool writeAudio(const QString &path, const std::vector<float> &samples, int rate, int format,
+                       int channels = 1) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;

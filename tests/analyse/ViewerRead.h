@@ -15,11 +15,11 @@
 namespace viewer {
 
 struct Row {
-    QStringList cells;    // the nine CONTENTS fields
-    QString file;         // the matched tone file's name; empty when none
-    int filesContaining;  // entries whose name contains the tone's name
-    int harmonics;        // the "Obertöne" field as the show command takes it
-    double measured;      // the "(gemessen)" field as the show command takes it
+    QStringList cells;         // the nine CONTENTS fields
+    QString file;              // the matched tone file's name; empty when none
+    int filesContaining;       // entries whose name contains the tone's name
+    int harmonics;             // the "Obertöne" field as the show command takes it
+    double measured;           // the "(gemessen)" field as the show command takes it
     spectrum::ToneTable table; // empty when the file could not be read
 };
 

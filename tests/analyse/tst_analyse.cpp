@@ -221,8 +221,8 @@ private slots:
     // Harmonics after the last one above the noise are left out; a weak
     // one in the middle stays.
     void stopsAtTheNoiseFloor() {
-        synth::ToneSpec t = tone(330.0, {0.0, -10.0, -75.0, -20.0, -90.0, -95.0},
-                                 {0.0, 0.5, 1.0, 1.5, 2.0, 2.5});
+        synth::ToneSpec t =
+            tone(330.0, {0.0, -10.0, -75.0, -20.0, -90.0, -95.0}, {0.0, 0.5, 1.0, 1.5, 2.0, 2.5});
         // Spread over a window of some 40000 samples the noise stands near
         // -90 dB in each harmonic: the last two drown in it.
         t.noiseDb = -50.0;
@@ -274,8 +274,8 @@ private slots:
         QCOMPARE(line->size(), std::size_t(67));
         QCOMPARE(QString::fromStdString(row.archive), QStringLiteral("[FL-0012] "));
         const QStringList cells = instrument::splitContentsLine(QString::fromStdString(*line));
-        QCOMPARE(cells, (QStringList{"cs4", " 12", " 35", "-23.5", "  277.18", "  277.61",
-                                     " 0.457", " 1.000", "  1234.6"}));
+        QCOMPARE(cells, (QStringList{"cs4", " 12", " 35", "-23.5", "  277.18", "  277.61", " 0.457",
+                                     " 1.000", "  1234.6"}));
         row.tone = "g4";
         QCOMPARE(instrument::splitContentsLine(QString::fromStdString(*analyse::contentsLine(row)))
                      .front(),
@@ -323,7 +323,7 @@ private slots:
     void writesWhatTheViewerReads() {
         const QString top = freshTop();
         const Run run = runCommand({"--instrument", "Flöte", "--out", top, input("a4.wav"),
-                                 input("g2.flac"), input("ds6.aiff")});
+                                    input("g2.flac"), input("ds6.aiff")});
         QCOMPARE(run.status, analyse::kExitOk);
         QVERIFY2(run.err.contains("1/3") && run.err.contains("3/3"), qPrintable(run.err));
         QVERIFY(run.out.contains("3 Töne geschrieben"));
@@ -400,10 +400,10 @@ private slots:
         QTest::newRow("no steady tone")
             << QStringList{"gezupft.wav", "c4.wav"} << "Horn" << noContents << false << 1
             << "gezupft.wav“: kein gleichbleibender Ton gefunden" << QStringList{"c4"};
-        QTest::newRow("no pitch") << QStringList{"rauschen.wav", "c4.wav"} << "Horn" << noContents
-                                  << false << 1
-                                  << "rauschen.wav“: keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz)."
-                                  << QStringList{"c4"};
+        QTest::newRow("no pitch")
+            << QStringList{"rauschen.wav", "c4.wav"} << "Horn" << noContents << false << 1
+            << "rauschen.wav“: keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz)."
+            << QStringList{"c4"};
         QTest::newRow("nothing usable")
             << QStringList{"stumm.wav"} << "Horn" << noContents << false << 1
             << "Kein Ton zu schreiben; nichts geschrieben." << none;
@@ -476,16 +476,17 @@ private slots:
     void refusesWrongCalls_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no instrument") << QStringList{"--out", "x", "a.wav"}
-                                       << "Bitte den Namen des Instruments mit --instrument angeben.";
-        QTest::newRow("no output folder") << QStringList{"-i", "Horn", "a.wav"}
-                                          << "Bitte den Zielordner mit --out angeben.";
+        QTest::newRow("no instrument")
+            << QStringList{"--out", "x", "a.wav"}
+            << "Bitte den Namen des Instruments mit --instrument angeben.";
+        QTest::newRow("no output folder")
+            << QStringList{"-i", "Horn", "a.wav"} << "Bitte den Zielordner mit --out angeben.";
         QTest::newRow("no files") << QStringList{"-i", "Horn", "-o", "x"}
                                   << "Keine Aufnahme angegeben.";
         QTest::newRow("unknown option") << QStringList{"--laut", "-i", "Horn", "-o", "x", "a.wav"}
                                         << "Unbekannte Option „--laut“.";
-        QTest::newRow("option without value") << QStringList{"a.wav", "--out"}
-                                              << "Die Option „--out“ braucht einen Wert.";
+        QTest::newRow("option without value")
+            << QStringList{"a.wav", "--out"} << "Die Option „--out“ braucht einen Wert.";
         QTest::newRow("slash in the name") << QStringList{"-i", "Horn/F", "-o", "x", "a.wav"}
                                            << "Der Instrumentname „Horn/F“ taugt nicht";
         QTest::newRow("dot dot") << QStringList{"--instrument=..", "--out=x", "a.wav"}
@@ -530,8 +531,8 @@ private slots:
                     .startsWith("Aufruf: klano-analyse --instrument NAME --out ORDNER"));
 
         QProcess bad;
-        bad.start(KLANO_ANALYSE, {"-i", "Horn", "-o", freshTop(), input("notiz.wav"),
-                                  input("c4.wav")});
+        bad.start(KLANO_ANALYSE,
+                  {"-i", "Horn", "-o", freshTop(), input("notiz.wav"), input("c4.wav")});
         QVERIFY(bad.waitForFinished(60000));
         QCOMPARE(bad.exitStatus(), QProcess::NormalExit);
         QCOMPARE(bad.exitCode(), analyse::kExitSomeFailed);

@@ -51,8 +51,8 @@ private slots:
 
     void holdsTheInstruments() {
         const QStringList names = QDir(kTop).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const char *name : {"Violine", "Oboe", "Horn", "Flöte", "Klarinette", "Trompete",
-                                 "Violoncello"})
+        for (const char *name :
+             {"Violine", "Oboe", "Horn", "Flöte", "Klarinette", "Trompete", "Violoncello"})
             QVERIFY2(names.contains(QString::fromUtf8(name)), name);
     }
 

@@ -227,10 +227,10 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     fftw_execute(wholePlan);
     for (std::size_t k = 0; k < bins; ++k) {
         // conj(head) * whole
-        const double re = headSpectrum[k][0] * wholeSpectrum[k][0] +
-                          headSpectrum[k][1] * wholeSpectrum[k][1];
-        const double im = headSpectrum[k][0] * wholeSpectrum[k][1] -
-                          headSpectrum[k][1] * wholeSpectrum[k][0];
+        const double re =
+            headSpectrum[k][0] * wholeSpectrum[k][0] + headSpectrum[k][1] * wholeSpectrum[k][1];
+        const double im =
+            headSpectrum[k][0] * wholeSpectrum[k][1] - headSpectrum[k][1] * wholeSpectrum[k][0];
         wholeSpectrum[k][0] = re;
         wholeSpectrum[k][1] = im;
     }
@@ -393,8 +393,8 @@ AnalysisResult analyseTone(std::span<const float> samples, double rate) {
     for (int n = 1; n <= last; ++n) {
         const std::complex<double> a = amplitudes[std::size_t(n - 1)];
         const double magnitude = std::abs(a);
-        tone.harmonics.push_back({20.0 * std::log10(std::max(magnitude / strongest, 1e-15)),
-                                  wrapPhase(std::arg(a))});
+        tone.harmonics.push_back(
+            {20.0 * std::log10(std::max(magnitude / strongest, 1e-15)), wrapPhase(std::arg(a))});
         weightedFrequency += n * f0 * magnitude;
         amplitudeSum += magnitude;
     }

@@ -24,7 +24,9 @@ std::string leftAligned(const std::string &text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
@@ -40,7 +42,9 @@ int nearestMidi(double frequency) {
     return static_cast<int>(std::lround(69.0 + 12.0 * std::log2(frequency / 440.0)));
 }
 
-double equalTemperedFrequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double equalTemperedFrequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 std::optional<std::string> fixedRight(double value, int width, int decimals) {
     if (!std::isfinite(value))
@@ -86,8 +90,8 @@ std::optional<std::string> contentsLine(const ContentsRow &row) {
         return std::string(3 - digits.size(), ' ') + digits;
     };
     return std::string(3 - row.tone.size(), ' ') + row.tone + ' ' + number(row.number) + ' ' +
-           number(row.harmonics) + ' ' + *level + ' ' + *nominal + ' ' + *measured +
-           row.archive + *start + ' ' + *duration + ' ' + *centroid;
+           number(row.harmonics) + ' ' + *level + ' ' + *nominal + ' ' + *measured + row.archive +
+           *start + ' ' + *duration + ' ' + *centroid;
 }
 
 std::string archiveCode(const std::string &instrument, int number) {
