@@ -275,8 +275,9 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         }
         const Recording &recording = std::get<Recording>(read);
         if (recording.shortened)
-            progress.message(inQuotes(path) + ": länger als 60 Sekunden; nur der Anfang wird "
-                                              "ausgewertet.");
+            progress.message(inQuotes(path) + ": sehr lang; nur die ersten " +
+                             germanNumber(double(recording.samples.size()) / recording.rate, 1) +
+                             " Sekunden werden ausgewertet.");
         const AnalysisResult result = analyseTone(recording.samples, recording.rate);
         if (const auto *toneError = std::get_if<ToneError>(&result)) {
             progress.step(i + 1, path, "Fehler");

@@ -25,7 +25,9 @@ std::variant<Recording, ReadError> readRecording(const std::filesystem::path &pa
 
     Recording recording;
     recording.rate = info.samplerate;
-    const sf_count_t limit = static_cast<sf_count_t>(kLongestReadSeconds * info.samplerate);
+    // At very high sample rates a minute is still too much to hold.
+    const sf_count_t limit = std::min<sf_count_t>(
+        static_cast<sf_count_t>(kLongestReadSeconds * info.samplerate), kMostFrames);
     const sf_count_t wanted = std::min<sf_count_t>(info.frames, limit);
     recording.shortened = info.frames > limit;
     recording.samples.reserve(static_cast<std::size_t>(wanted));

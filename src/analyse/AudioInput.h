@@ -10,11 +10,12 @@ namespace analyse {
 // Recordings longer than this are read only this far: a single tone needs
 // far less, and an hour of audio must not fill the memory.
 constexpr double kLongestReadSeconds = 60.0;
+constexpr long long kMostFrames = 1LL << 23; // 32 MB of samples
 
 struct Recording {
     std::vector<float> samples; // mono: the channels averaged
     double rate = 0.0;
-    bool shortened = false; // longer than kLongestReadSeconds
+    bool shortened = false; // longer than kLongestReadSeconds (or kMostFrames)
 };
 
 enum class ReadError {
