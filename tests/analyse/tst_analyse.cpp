@@ -346,9 +346,12 @@ private slots:
             QVERIFY(std::abs(row.cells[3].toDouble() - expectedRmsDb(spec)) < 0.06);
             QCOMPARE(row.cells[4], nominals[int(r)]);
             QVERIFY(std::abs(row.measured - spec.f0) <= 0.005 + 1e-9);
-            const double start = row.cells[6].toDouble(), duration = row.cells[7].toDouble();
+            // A held part of 1.6 s gives the longest window, one second,
+            // from its middle.
+            QCOMPARE(row.cells[7], QStringLiteral(" 1.000"));
+            const double start = row.cells[6].toDouble();
             QVERIFY(start >= spec.lead + spec.attack - 0.01);
-            QVERIFY(start + duration <= spec.lead + spec.attack + spec.sustain + 0.01);
+            QVERIFY(start + 1.0 <= spec.lead + spec.attack + spec.sustain + 0.01);
             QVERIFY(std::abs(row.cells[8].toDouble() / expectedCentroid(spec) - 1.0) < 1e-3);
 
             QCOMPARE(row.file, QStringLiteral("Flöte %1.txt").arg(names[int(r)]));
