@@ -45,25 +45,40 @@ Weighted weigh(std::span<const float> samples) {
     return w;
 }
 
-// Sum of weighted samples times exp(-i*omega*m), the phasor advanced by one
-// complex multiplication per sample and renormalised now and then so its
-// length cannot drift.
+// Sum of weighted samples times exp(-i*omega*m). Four phasors, each for
+// every fourth sample, advance by one complex multiplication per sample:
+// four independent chains instead of one keep the processor busy. They are
+// renormalised now and then so their length cannot drift.
 std::complex<double> project(const Weighted &w, double omega) {
     const std::complex<double> step(std::cos(omega), -std::sin(omega));
-    std::complex<double> phasor(1.0, 0.0);
-    double re = 0.0, im = 0.0;
+    const std::complex<double> step4 = step * step * step * step;
+    std::complex<double> p[4] = {1.0, step, step * step, step * step * step};
+    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
+    const double *x = w.values.data();
     const std::size_t n = w.values.size();
+    const std::size_t whole = n - n % 4;
     std::size_t i = 0;
-    while (i < n) {
-        const std::size_t blockEnd = std::min(n, i + 4096);
-        for (; i < blockEnd; ++i) {
-            re += w.values[i] * phasor.real();
-            im += w.values[i] * phasor.imag();
-            phasor *= step;
+    while (i < whole) {
+        const std::size_t blockEnd = std::min(whole, i + 4096);
+        for (; i < blockEnd; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                re[k] += x[i + std::size_t(k)] * p[k].real();
+                im[k] += x[i + std::size_t(k)] * p[k].imag();
+                p[k] = {p[k].real() * step4.real() - p[k].imag() * step4.imag(),
+                        p[k].real() * step4.imag() + p[k].imag() * step4.real()};
+            }
         }
-        phasor /= std::abs(phasor);
+        for (auto &phasor : p)
+            phasor /= std::abs(phasor);
     }
-    return {re, im};
+    // The last samples, with the first phasor, which stands at sample i.
+    std::complex<double> tail = p[0];
+    for (; i < n; ++i) {
+        re[0] += x[i] * tail.real();
+        im[0] += x[i] * tail.imag();
+        tail *= step;
+    }
+    return {re[0] + re[1] + re[2] + re[3], im[0] + im[1] + im[2] + im[3]};
 }
 
 std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency) {
