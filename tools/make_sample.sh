@@ -11,7 +11,12 @@ trap 'rm -rf "$work"' EXIT
 g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -o "$work/make_sample" "$here/make_sample.cpp"
 "$work/make_sample" "$work/out"
 
-mkdir -p "$examples"
-rm -rf "$examples/klano ƒ"
-mv "$work/out/klano ƒ" "$examples/"
-echo "wrote $examples/klano ƒ"
+# Only the generated instruments are replaced; the folder also holds those
+# that tools/make_real_sample.sh analysed from rendered recordings.
+mkdir -p "$examples/klano ƒ"
+for instrument in "$work/out/klano ƒ"/*/; do
+    name=$(basename "$instrument")
+    rm -rf "${examples:?}/klano ƒ/$name"
+    mv "$instrument" "$examples/klano ƒ/$name"
+done
+echo "wrote the generated instruments into $examples/klano ƒ"

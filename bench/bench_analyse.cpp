@@ -1,0 +1,85 @@
+// Analysing a recorded tone of 2 seconds at 44.1 kHz (16-bit mono WAV), for
+// a low, a middle and a high fundamental, against the bare cost of reading
+// the same file's samples.
+
+#include "analyse/AudioInput.h"
+#include "analyse/core/ToneAnalysis.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <sndfile.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// Attack 50 ms, held, release 100 ms; harmonics up to 10 kHz falling by
+// 3 dB each; a little noise.
+std::vector<float> tone(double f0) {
+    const std::size_t frames = 2 * kRate;
+    std::vector<float> out(frames);
+    std::uint32_t noise = 12345;
+    const int harmonics = int(10000.0 / f0);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        const double envelope = std::min({1.0, t / 0.05, (2.0 - t) / 0.1});
+        double v = 0.0;
+        for (int n = 1; n <= harmonics; ++n)
+            v += 0.2 * std::pow(10.0, -3.0 * (n - 1) / 20.0) *
+                 std::cos(2.0 * std::numbers::pi * n * f0 * t + 0.7 * n);
+        noise = noise * 1664525u + 1013904223u;
+        out[i] = float(v * envelope + 1e-4 * (double(noise) / 4294967296.0 - 0.5));
+    }
+    return out;
+}
+
+// One WAV file per fundamental, written once.
+const std::string &wavFile(double f0) {
+    static QTemporaryDir dir;
+    static std::map<double, std::string> made;
+    auto &path = made[f0];
+    if (!path.empty())
+        return path;
+    path = (dir.path() + QStringLiteral("/tone-%1.wav").arg(f0)).toStdString();
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    const std::vector<float> samples = tone(f0);
+    sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    return path;
+}
+
+void BM_ReadSamples(benchmark::State &state) {
+    const std::string &path = wavFile(double(state.range(0)));
+    for (auto _ : state) {
+        auto read = analyse::readRecording(path);
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+void BM_AnalyseFile(benchmark::State &state) {
+    const std::string &path = wavFile(double(state.range(0)));
+    for (auto _ : state) {
+        const auto read = analyse::readRecording(path);
+        const auto &recording = std::get<analyse::Recording>(read);
+        auto result = analyse::analyseTone(recording.samples, recording.rate);
+        if (!std::holds_alternative<analyse::ToneAnalysis>(result))
+            state.SkipWithError("no tone found");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadSamples)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseFile)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

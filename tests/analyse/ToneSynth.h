@@ -1,0 +1,104 @@
+#pragma once
+// Tones with known harmonics, made by the tests themselves: silence with a
+// little noise, an attack, a steady stretch, a release and silence again,
+// written as audio files through libsndfile.
+
+#include <sndfile.h>
+
+#include <QString>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace synth {
+
+struct ToneSpec {
+    double f0 = 440.0;
+    std::vector<double> levelsDb; // harmonic 1 first; the strongest need not be 0
+    std::vector<double> phases;   // of each cosine at time 0, radians
+    double peak = 0.3;            // amplitude of a 0 dB harmonic
+    double lead = 0.15;           // seconds of noise before the attack
+    double attack = 0.08;
+    double sustain = 1.6;
+    double release = 0.25;
+    double tail = 0.15;
+    double noiseDb = -80.0; // RMS of the noise, re a sample value of 1
+    // Level falling by this many dB per second through the sustain (a
+    // plucked or struck tone instead of a held one).
+    double decayDbPerSecond = 0.0;
+};
+
+// splitmix64, so the noise is the same on every run.
+class Noise {
+public:
+    explicit Noise(std::uint64_t seed) : m_state(seed) {}
+    double next() { // uniform in [-1, 1)
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return static_cast<double>(z >> 11) * 0x1.0p-52 - 1.0;
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+inline double amplitude(const ToneSpec &t, std::size_t n) {
+    return t.peak * std::pow(10.0, t.levelsDb[n] / 20.0);
+}
+
+inline double envelope(const ToneSpec &t, double time) {
+    const double a = t.lead, b = a + t.attack, c = b + t.sustain, d = c + t.release;
+    if (time < a || time >= d)
+        return 0.0;
+    if (time < b)
+        return (time - a) / t.attack;
+    if (time < c)
+        return std::pow(10.0, -t.decayDbPerSecond * (time - b) / 20.0);
+    return std::pow(10.0, -t.decayDbPerSecond * t.sustain / 20.0) * (d - time) / t.release;
+}
+
+inline std::vector<float> render(const ToneSpec &t, double rate, std::uint64_t seed = 1) {
+    const double seconds = t.lead + t.attack + t.sustain + t.release + t.tail;
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    // Uniform noise in [-1, 1) has an RMS of 1/sqrt(3).
+    const double noiseScale = std::pow(10.0, t.noiseDb / 20.0) * std::sqrt(3.0);
+    Noise noise(seed);
+    std::vector<float> out(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double time = double(i) / rate;
+        double v = 0.0;
+        for (std::size_t n = 0; n < t.levelsDb.size(); ++n)
+            v += amplitude(t, n) *
+                 std::cos(2.0 * std::numbers::pi * double(n + 1) * t.f0 * time + t.phases[n]);
+        out[i] = static_cast<float>(v * envelope(t, time) + noiseScale * noise.next());
+    }
+    return out;
+}
+
+// Writes mono samples to `channels` channels (all the same signal, scaled
+// so that their mean is the signal); `format` e.g. SF_FORMAT_WAV |
+// SF_FORMAT_FLOAT. False when libsndfile refuses.
+inline bool writeAudio(const QString &path, const std::vector<float> &samples, int rate, int format,
+                       int channels = 1) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<float> frames(samples.size() * std::size_t(channels));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        for (int c = 0; c < channels; ++c) {
+            // Two channels: 1.25 and 0.75 times the signal, mean the signal.
+            const double scale = channels == 2 ? (c == 0 ? 1.25 : 0.75) : 1.0;
+            frames[i * std::size_t(channels) + std::size_t(c)] = float(samples[i] * scale);
+        }
+    const sf_count_t written = sf_writef_float(file, frames.data(), sf_count_t(samples.size()));
+    return sf_close(file) == 0 && written == sf_count_t(samples.size());
+}
+
+} // namespace synth
