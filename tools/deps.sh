@@ -11,6 +11,9 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # package tools (dpkg-shlibdeps needs dpkg-dev and file).
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file)
+# For the files made once and committed: the icon PNGs (tools/make_icons.sh)
+# and the README screenshots (tools/make_screenshots.sh).
+KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick)
 
 klano_as_root() {
     if [[ $EUID -eq 0 ]]; then

@@ -3,6 +3,7 @@
 
 #include "about/UeberFenster.h"
 #include "app/App.h"
+#include "app/Identity.h"
 #include "menus/Menu1.h"
 #include "platform/MenuBar.h"
 
@@ -44,6 +45,7 @@ void _ApplicationAddMenuHandlers() {
 void _Startup() {
     // The platform needs no further set-up and the program registers no
     // document file types.
+    _SetDesktopIdentity();
     _NewAppInstance();
     _ApplicationAddMenuHandlers();
 }

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 
 #include <QApplication>
+#include <QIcon>
 
 namespace platform {
 
@@ -40,6 +41,16 @@ int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)())
         shutdown();
     deliverPostedEvents();
     return code;
+}
+
+void setApplicationIdentity(const QString &version, const QString &desktopEntry,
+                            const QStringList &iconFiles) {
+    QCoreApplication::setApplicationVersion(version);
+    QGuiApplication::setDesktopFileName(desktopEntry);
+    QIcon icon;
+    for (const QString &file : iconFiles)
+        icon.addFile(file);
+    QApplication::setWindowIcon(icon);
 }
 
 Toolkit::Toolkit(int &argc, char **argv) : m_app(std::make_unique<QApplication>(argc, argv)) {

@@ -2,6 +2,8 @@
 // The process entry: the one place that creates the Qt application object,
 // so that the program's own entry point needs no widget headers.
 
+#include <QString>
+#include <QStringList>
 #include <memory>
 
 class QApplication;
@@ -14,6 +16,14 @@ namespace platform {
 // exists, so that windows and menus can be released safely. Returns the
 // loop's exit code.
 int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)() = nullptr);
+
+// What the desktop knows the program by: its version, the name of its desktop
+// entry without ".desktop" (window managers match windows to it) and the
+// icon every window shows, given as picture files of several sizes (Qt
+// resource paths work). Call once the toolkit exists, before the first window
+// opens.
+void setApplicationIdentity(const QString &version, const QString &desktopEntry,
+                            const QStringList &iconFiles);
 
 // The Qt application object for a program that runs no event loop of its own
 // (benchmarks, tools): create one at the top of main, before any window or

@@ -1,0 +1,102 @@
+#!/bin/bash
+# Installs the build into a temporary prefix and checks what a desktop finds
+# there: the program, its desktop entry, AppStream metadata and icons, both
+# files clean under their validators and naming each other consistently.
+#   install_check.sh <build folder> <application id> <version> <docs folder>
+# Exit 0: all good; 77: skipped (validators missing outside CI); else failed.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+
+usage="usage: install_check.sh <build folder> <application id> <version> <docs folder>"
+build=${1:?$usage}
+id=${2:?$usage}
+version=${3:?$usage}
+docs=${4:?$usage}
+
+missing=()
+for tool in desktop-file-validate appstreamcli file; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+    echo "install test needs: ${missing[*]} (Debian packages desktop-file-utils, appstream, file)"
+    [[ "${CI:-}" == true ]] && exit 1
+    echo "skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "FAILED: cmake --install"
+    exit 1
+fi
+
+program=$prefix/bin/klano-reader
+desktop=$prefix/share/applications/$id.desktop
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg
+
+[[ -f "$program" && -x "$program" ]] || fail "no executable bin/klano-reader"
+[[ -f "$desktop" ]] || fail "no desktop entry share/applications/$id.desktop"
+[[ -f "$metainfo" ]] || fail "no metadata share/metainfo/$id.metainfo.xml"
+if [[ -f "$svg" ]]; then
+    grep -q '<svg' "$svg" || fail "$svg is not an SVG picture"
+else
+    fail "no scalable icon $svg"
+fi
+for size in 48 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+    if [[ ! -f "$png" ]]; then
+        fail "no ${size} px icon $png"
+    elif ! file -b "$png" | grep -q "^PNG image data, $size x $size,"; then
+        fail "icon $png is not a $size x $size PNG: $(file -b "$png")"
+    fi
+done
+
+if [[ -f "$desktop" ]]; then
+    out=$(desktop-file-validate "$desktop" 2>&1)
+    if [[ $? -ne 0 || -n "$out" ]]; then
+        fail "desktop-file-validate is not clean:"
+        echo "$out"
+    fi
+    # The program takes no arguments: it asks for a folder at start.
+    grep -qx 'Exec=klano-reader' "$desktop" || fail "Exec is not plain klano-reader: $(grep '^Exec=' "$desktop")"
+    grep -qx "Icon=$id" "$desktop" || fail "Icon does not name the installed icon $id"
+    grep -q '^Name\[de\]=' "$desktop" || fail "no German name"
+    grep -q '^Comment\[de\]=' "$desktop" || fail "no German comment"
+fi
+
+if [[ -f "$metainfo" ]]; then
+    out=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1)
+    if [[ $? -ne 0 ]] || grep -qE '^[EW]:' <<<"$out"; then
+        fail "appstreamcli validate is not clean:"
+        echo "$out"
+    fi
+    grep -q "<id>$id</id>" "$metainfo" || fail "metadata id is not $id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+        fail "metadata does not launch $id.desktop"
+    grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in the metadata"
+    grep -q '<summary xml:lang="de">' "$metainfo" || fail "no German summary"
+    grep -q '<p xml:lang="de">' "$metainfo" || fail "no German description"
+    # The screenshots it names are the ones in docs/.
+    shots=$(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|<image>\(.*\)</image>|\1|')
+    [[ -n "$shots" ]] || fail "no screenshot in the metadata"
+    for shot in $shots; do
+        [[ -f "$docs/${shot##*/}" ]] || fail "screenshot $shot is not in docs/"
+    done
+fi
+
+if ((failures)); then
+    echo "$failures check(s) failed; installed files:"
+    (cd "$prefix" && find . -type f | sort)
+    exit 1
+fi
+echo "install test passed"
