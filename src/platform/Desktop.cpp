@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -70,6 +71,22 @@ void QtDesktop::messageBox(const QString &text) {
     box->setStandardButtons(QMessageBox::Ok);
     box->exec();
     delete box;
+}
+
+bool QtDesktop::ask(const QString &text, const QString &acceptCaption) {
+    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setIcon(QMessageBox::Question);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(screenText(text));
+    QPushButton *accept = box->addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->exec();
+    const bool accepted = box && box->clickedButton() == accept;
+    delete box;
+    return accepted;
 }
 
 void QtDesktop::beep() {
@@ -139,6 +156,11 @@ void RecordingDesktop::messageBox(const QString &text) {
     messages.append(text);
     if (onMessage)
         onMessage(text);
+}
+
+bool RecordingDesktop::ask(const QString &text, const QString &) {
+    questions.append(text);
+    return answer;
 }
 
 void RecordingDesktop::beep() {
