@@ -37,6 +37,16 @@ private:
     QEventLoop *m_loop;
 };
 
+// A box stands over the program's front window: the window opened last by
+// a command that now reports something, else the active one. A window
+// manager keeps a box and its parent together in front, so a box over the
+// instrument window would bury the spectrum window just opened beneath it.
+QWidget *boxParent() {
+    if (Window *front = Window::frontWindow(); front && front->widget())
+        return front->widget();
+    return QApplication::activeWindow();
+}
+
 } // namespace
 
 QString screenText(const QString &text) {
@@ -64,7 +74,7 @@ FolderItem QtDesktop::chooseFolder() {
 void QtDesktop::messageBox(const QString &text) {
     // On the heap and watched: should its parent window go while the box is
     // shown, Qt deletes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    QPointer<QMessageBox> box = new QMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setTextFormat(Qt::PlainText);
     box->setText(screenText(text));
@@ -74,7 +84,7 @@ void QtDesktop::messageBox(const QString &text) {
 }
 
 bool QtDesktop::ask(const QString &text, const QString &acceptCaption) {
-    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    QPointer<QMessageBox> box = new QMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);

@@ -335,9 +335,15 @@ void Window::show() {
     m_widget->show();
     // A new window comes to the front as the active one; the activation
     // itself arrives later from the event loop, after the code that
-    // created the window has finished filling it in.
-    if (first)
+    // created the window has finished filling it in. A window manager that
+    // gives it no focus (a message box is in front, or the user clicked
+    // elsewhere just now) would otherwise also stack it below the window
+    // the user was working in.
+    if (first) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            m_widget->raise();
         m_widget->activateWindow();
+    }
 }
 
 void Window::showOver(const Window &parent) {
