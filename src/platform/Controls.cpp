@@ -554,7 +554,10 @@ void ownPicture(QImage &image, bool keepContents) {
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
     : Control(parent, name, geometry, anchors) {
     m_image = newPicture(geometry.size().expandedTo(QSize(1, 1)));
-    m_image.fill(kErase);
+    // Erased when first looked at; a first paint erases it anyway, so a new
+    // window writes its picture once, not twice.
+    m_deferred.fillPending = true;
+    m_deferred.fillColor = kErase.rgb();
     setWidget(new CanvasWidget(this, parent));
 }
 
@@ -578,6 +581,8 @@ void Canvas::paintNow() {
     if (!m_dirty || m_image.isNull())
         return;
     m_dirty = false;
+    // The paint erases the whole picture: an erase still waiting is moot.
+    m_deferred.fillPending = false;
     settle(); // a text painter of an earlier graphics may still be on the picture
     ownPicture(m_image, false);
     if (!onPaint) {
