@@ -41,14 +41,15 @@ const Instrument &instrument() {
         for (int i = 0; i < kTones; ++i) {
             const QString tone = QStringLiteral("T%1").arg(i, 2, 36, QLatin1Char('0')).toUpper();
             const double f0 = 110.0 * std::pow(2.0, i / 12.0);
-            contents += QString::asprintf("%-3s %3d %3d %5.1f %8.2f %8.2f          %6.3f %6.3f %8.1f\n",
-                                          qPrintable(tone), i + 1, 40, -12.0, f0, f0 + 0.3, 0.1,
-                                          1.5, 4096.0)
+            contents += QString::asprintf(
+                            "%-3s %3d %3d %5.1f %8.2f %8.2f          %6.3f %6.3f %8.1f\n",
+                            qPrintable(tone), i + 1, 40, -12.0, f0, f0 + 0.3, 0.1, 1.5, 4096.0)
                             .toLatin1();
             QByteArray table;
             for (int h = 1; h <= 41; ++h)
-                table += QString::asprintf("%7.2f %8.2f\n", -1.5 * h, std::fmod(0.7 * h, 6.28) - 3.14)
-                             .toLatin1();
+                table +=
+                    QString::asprintf("%7.2f %8.2f\n", -1.5 * h, std::fmod(0.7 * h, 6.28) - 3.14)
+                        .toLatin1();
             QFile t(dir + QStringLiteral("/Bench ") + tone + QStringLiteral(".txt"));
             if (t.open(QIODevice::WriteOnly))
                 t.write(table);

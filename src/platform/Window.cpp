@@ -263,8 +263,10 @@ Window *Window::frontWindow() {
 namespace {
 
 QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &available) {
-    const int x = std::max(available.left(), std::min(p.x(), available.right() + 1 - frameSize.width()));
-    const int y = std::max(available.top(), std::min(p.y(), available.bottom() + 1 - frameSize.height()));
+    const int x =
+        std::max(available.left(), std::min(p.x(), available.right() + 1 - frameSize.width()));
+    const int y =
+        std::max(available.top(), std::min(p.y(), available.bottom() + 1 - frameSize.height()));
     return QPoint(x, y);
 }
 

@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QTest>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -223,8 +223,8 @@ private slots:
         QFETCH(Spots, taken);
         QFETCH(QPoint, expected);
         const QRect available(0, 0, 400, 300);
-        const QPoint p = platform::cascadePosition(
-            parent, QSize(100, 50), available, [&](const QPoint &q) {
+        const QPoint p =
+            platform::cascadePosition(parent, QSize(100, 50), available, [&](const QPoint &q) {
                 return std::find(taken.begin(), taken.end(), q) != taken.end();
             });
         QCOMPARE(p, expected);
@@ -237,9 +237,10 @@ private slots:
         const QSize frame(632, 320);
         std::set<std::pair<int, int>> taken;
         for (int i = 0; i < 120; ++i) {
-            const QPoint p = platform::cascadePosition(
-                QRect(100, 200, 640, 500), frame, available,
-                [&](const QPoint &q) { return taken.count({q.x(), q.y()}) != 0; });
+            const QPoint p = platform::cascadePosition(QRect(100, 200, 640, 500), frame, available,
+                                                       [&](const QPoint &q) {
+                                                           return taken.count({q.x(), q.y()}) != 0;
+                                                       });
             QVERIFY2(available.contains(QRect(p, frame)), qPrintable(QString::number(i)));
             taken.insert({p.x(), p.y()});
         }

@@ -11,12 +11,12 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QScreen>
-#include <QWidget>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 using platform::CheckBox;
@@ -693,7 +693,6 @@ void TestInstrWindow::optionCloseOfSpectrumWindowClosesSiblings() {
     QCOMPARE(spectWindows(a), ownWindows);
     QCOMPARE(platform::Window::openWindows().size(), std::size_t(4));
 }
-
 
 // Before the event loop has activated any of them, the windows of a batch
 // are on screen with their titles and scale, cascading from the instrument
