@@ -172,6 +172,13 @@ void InstrWindow::ButtonZeigen_Action() {
     // Every selected row, however long the list.
     const std::vector<int> selected = list->selectedRows();
     const bool withPhases = control<CheckBox>(QStringLiteral("Phase"))->value();
+    // Each window holds a screen's worth of picture: a whole folder opened at
+    // once would exhaust the memory, so a big selection asks first.
+    if (selected.size() > MaxWindowsUnasked &&
+        !platform::desktop().ask(QStringLiteral("Sollen ") + QString::number(selected.size()) +
+                                     QStringLiteral(" Spektrumfenster geöffnet werden?"),
+                                 QStringLiteral("Öffnen")))
+        return;
 
     for (int r : selected) {
         const QString name = list->cell(r, instrument::NameColumn);
@@ -197,6 +204,7 @@ void InstrWindow::ButtonZeigen_Action() {
         spect->Freq = platform::lenientNumber(list->cell(r, 5));
         spect->Phase = withPhases;
         spect->ReadFile(file);
+        spect->showOver(*this);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Window.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     // Entry 0 never refers to a window; spectrum windows follow from 1 on.
     std::vector<std::shared_ptr<SpectWindow>> win;
     bool closeSpect = false;
+    // The show command asks before it opens more spectrum windows at once.
+    static constexpr std::size_t MaxWindowsUnasked = 100;
 
     void OpenInstrument(const platform::FolderItem &contentFile);
     void ReadFileList();

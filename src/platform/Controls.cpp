@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -449,6 +450,13 @@ void ListBox::runDoubleClick(int row) {
 
 namespace {
 
+// The picture pixel under the pointer. On a high-DPI screen the pointer
+// lands between logical pixels: at 200 % a press on the right half of a
+// one-pixel line reads x + 0.5, which still belongs to that line's pixel.
+QPoint pixelAt(const QPointF &position) {
+    return QPoint(int(std::floor(position.x())), int(std::floor(position.y())));
+}
+
 class CanvasWidget : public QWidget {
 public:
     CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {
@@ -468,13 +476,13 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         if (e->button() != Qt::LeftButton || m_tracking)
             return;
-        const QPoint p = e->position().toPoint();
+        const QPoint p = pixelAt(e->position());
         m_tracking = m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         if (!m_tracking)
             return;
-        const QPoint p = e->position().toPoint();
+        const QPoint p = pixelAt(e->position());
         if (m_owner->onMouseDrag)
             m_owner->onMouseDrag(p.x(), p.y());
     }
@@ -482,7 +490,7 @@ protected:
         if (!m_tracking || e->button() != Qt::LeftButton)
             return;
         m_tracking = false;
-        const QPoint p = e->position().toPoint();
+        const QPoint p = pixelAt(e->position());
         if (m_owner->onMouseUp)
             m_owner->onMouseUp(p.x(), p.y());
     }
@@ -546,7 +554,10 @@ void ownPicture(QImage &image, bool keepContents) {
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
     : Control(parent, name, geometry, anchors) {
     m_image = newPicture(geometry.size().expandedTo(QSize(1, 1)));
-    m_image.fill(kErase);
+    // Erased when first looked at; a first paint erases it anyway, so a new
+    // window writes its picture once, not twice.
+    m_deferred.fillPending = true;
+    m_deferred.fillColor = kErase.rgb();
     setWidget(new CanvasWidget(this, parent));
 }
 
@@ -562,10 +573,16 @@ void Canvas::refresh() {
     widget()->update();
 }
 
+void Canvas::setBackground(Rgb c) {
+    m_background = c;
+}
+
 void Canvas::paintNow() {
     if (!m_dirty || m_image.isNull())
         return;
     m_dirty = false;
+    // The paint erases the whole picture: an erase still waiting is moot.
+    m_deferred.fillPending = false;
     settle(); // a text painter of an earlier graphics may still be on the picture
     ownPicture(m_image, false);
     if (!onPaint) {
@@ -619,7 +636,7 @@ void Canvas::handleResize(const QSize &size) {
     settle();
     // Until the window handles the resize, show the old picture where it fits.
     QImage next = newPicture(s);
-    next.fill(kErase);
+    next.fill(QColor(m_background.r, m_background.g, m_background.b));
     {
         QPainter p(&next);
         p.drawImage(0, 0, m_image);

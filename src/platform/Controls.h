@@ -179,6 +179,9 @@ public:
 
     // Marks the picture for a full repaint (erasing first) and schedules it.
     void refresh();
+    // The colour of what a resize uncovers until the next paint; white
+    // unless set.
+    void setBackground(Rgb c);
     // Runs the paint handler into the picture now when a repaint is pending.
     void paintNow();
     bool needsPaint() const { return m_dirty; }
@@ -217,6 +220,7 @@ private:
     mutable QImage m_image;
     mutable Graphics::Deferred m_deferred;
     bool m_dirty = true;
+    Rgb m_background{255, 255, 255};
 };
 
 } // namespace platform

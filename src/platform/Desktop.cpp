@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -35,6 +36,16 @@ protected:
 private:
     QEventLoop *m_loop;
 };
+
+// A box stands over the program's front window: the window opened last by
+// a command that now reports something, else the active one. A window
+// manager keeps a box and its parent together in front, so a box over the
+// instrument window would bury the spectrum window just opened beneath it.
+QWidget *boxParent() {
+    if (Window *front = Window::frontWindow(); front && front->widget())
+        return front->widget();
+    return QApplication::activeWindow();
+}
 
 } // namespace
 
@@ -63,13 +74,29 @@ FolderItem QtDesktop::chooseFolder() {
 void QtDesktop::messageBox(const QString &text) {
     // On the heap and watched: should its parent window go while the box is
     // shown, Qt deletes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    QPointer<QMessageBox> box = new QMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setTextFormat(Qt::PlainText);
     box->setText(screenText(text));
     box->setStandardButtons(QMessageBox::Ok);
     box->exec();
     delete box;
+}
+
+bool QtDesktop::ask(const QString &text, const QString &acceptCaption) {
+    QPointer<QMessageBox> box = new QMessageBox(boxParent());
+    box->setWindowTitle(QApplication::applicationDisplayName());
+    box->setIcon(QMessageBox::Question);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(screenText(text));
+    QPushButton *accept = box->addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->exec();
+    const bool accepted = box && box->clickedButton() == accept;
+    delete box;
+    return accepted;
 }
 
 void QtDesktop::beep() {
@@ -139,6 +166,11 @@ void RecordingDesktop::messageBox(const QString &text) {
     messages.append(text);
     if (onMessage)
         onMessage(text);
+}
+
+bool RecordingDesktop::ask(const QString &text, const QString &) {
+    questions.append(text);
+    return answer;
 }
 
 void RecordingDesktop::beep() {

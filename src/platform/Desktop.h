@@ -24,6 +24,9 @@ public:
     // Modal message box with an OK button. Carriage returns in the text are
     // line breaks on screen.
     virtual void messageBox(const QString &text) = 0;
+    // Modal question with a button of acceptCaption and "Abbrechen", which is
+    // the default button and the answer of Escape; true when accepted.
+    virtual bool ask(const QString &text, const QString &acceptCaption) = 0;
     virtual void beep() = 0;
     virtual void openUrl(const QString &url) = 0;
     // Whether the Option (Alt) key is held at this moment.
@@ -49,6 +52,7 @@ class QtDesktop : public Desktop {
 public:
     FolderItem chooseFolder() override;
     void messageBox(const QString &text) override;
+    bool ask(const QString &text, const QString &acceptCaption) override;
     void beep() override;
     void openUrl(const QString &url) override;
     bool optionKeyDown() override;
@@ -68,6 +72,8 @@ public:
 
     std::deque<FolderItem> folderAnswers; // an empty script answers "cancel"
     QStringList messages;
+    QStringList questions;
+    bool answer = false; // what every question is answered: false cancels
     int beeps = 0;
     QStringList openedUrls;
     bool option = false;
@@ -79,6 +85,7 @@ public:
 
     FolderItem chooseFolder() override;
     void messageBox(const QString &text) override;
+    bool ask(const QString &text, const QString &acceptCaption) override;
     void beep() override;
     void openUrl(const QString &url) override;
     bool optionKeyDown() override;

@@ -9,6 +9,17 @@ namespace platform {
 
 namespace {
 
+// Before the application object exists. The canvas blits its picture one
+// logical pixel to one block of screen pixels without smoothing; at a
+// fractional desktop scale (125 %, 150 %) those blocks alternate between
+// one and two screen pixels, so lines of one width would come out unequally
+// wide. Whole scales keep every logical pixel the same square: 125 % is
+// shown at 100 %, 150 % and 175 % at 200 %.
+void prepare() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
 void configure() {
     QApplication::setApplicationName(QStringLiteral("KLANO Reader"));
     // With no window open the program still runs: "Öffnen" and "Beenden"
@@ -26,6 +37,7 @@ void deliverPostedEvents() {
 } // namespace
 
 int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)()) {
+    prepare();
     QApplication qapp(argc, argv);
     configure();
 
@@ -53,7 +65,8 @@ void setApplicationIdentity(const QString &version, const QString &desktopEntry,
     QApplication::setWindowIcon(icon);
 }
 
-Toolkit::Toolkit(int &argc, char **argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
+Toolkit::Toolkit(int &argc, char **argv)
+    : m_app((prepare(), std::make_unique<QApplication>(argc, argv))) {
     configure();
 }
 

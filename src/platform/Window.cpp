@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Controls.h"
+#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -33,9 +35,15 @@ std::vector<std::shared_ptr<Window>> &closedWindows() {
 
 void releaseClosedWindows() {
     // Releasing one window can release others (an instrument window holds its
-    // spectrum windows), so take the list first.
+    // spectrum windows), so take the list first. A window that something
+    // still refers to keeps its object but gives up its widgets: a spectrum
+    // window stays an entry of its instrument window's list after an
+    // Option-close, and hundreds of those must not hold a screen's worth of
+    // memory each.
     auto dead = std::move(closedWindows());
     closedWindows().clear();
+    for (const auto &w : dead)
+        w->releaseWidgets();
     dead.clear();
 }
 
@@ -118,6 +126,12 @@ public:
     void detach() {
         m_owner = nullptr;
         m_resizeTimer.stop();
+        if (m_bar)
+            m_bar->removeEventFilter(this);
+    }
+    void watchMenuBar() {
+        if (m_bar)
+            m_bar->installEventFilter(this);
     }
     void cancelPendingResize() { m_resizeTimer.stop(); }
     bool m_inProgrammaticResize = false;
@@ -139,14 +153,25 @@ protected:
         else
             m_resizeTimer.start(); // once, when the user has stopped resizing
     }
+    // The program closes its windows itself and never through the widget, so
+    // a close event is a request from outside: the window manager's close box
+    // or close key.
     void closeEvent(QCloseEvent *e) override {
         if (m_owner && !m_owner->isClosed()) {
             e->ignore();
             if (!m_owner->isClosing())
-                m_owner->close();
+                m_owner->handleSystemCloseRequest();
             return;
         }
         e->accept();
+    }
+    // A press in the menu bar of a window that is not in front makes it the
+    // front window first, so the menu it opens is enabled for it and its
+    // command goes to it.
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (watched == m_bar && m_owner && e->type() == QEvent::MouseButtonPress)
+            m_owner->handleMenuBarPress();
+        return QWidget::eventFilter(watched, e);
     }
     void keyPressEvent(QKeyEvent *e) override {
         const bool returnKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -182,6 +207,7 @@ Window::Window(const WindowSettings &settings) : m_settings(settings) {
     m_widget->resize(settings.contentSize + QSize(0, m_widget->barHeight()));
     m_widget->m_inProgrammaticResize = false;
     m_widget->applyLimits();
+    m_widget->watchMenuBar();
 }
 
 Window::~Window() {
@@ -201,16 +227,9 @@ void Window::registerWindow(const std::shared_ptr<Window> &w) {
     auto &list = windowList();
     if (std::find(list.begin(), list.end(), w) != list.end())
         return;
-    if (w->m_settings.overFrontWindow)
-        w->placeOver(frontWindow());
     list.insert(list.begin(), w);
-    if (w->m_settings.visibleAtCreation) {
+    if (w->m_settings.visibleAtCreation)
         w->show();
-        // A new window comes to the front as the active one; the activation
-        // itself arrives later from the event loop, after the code that
-        // created the window has finished filling it in.
-        w->m_widget->activateWindow();
-    }
     if (auto *app = Application::instance())
         app->windowsChanged();
 }
@@ -241,22 +260,60 @@ Window *Window::frontWindow() {
     return nullptr;
 }
 
-void Window::placeOver(const Window *front) {
-    if (!front || !front->m_widget)
-        return;
-    const QRect base = front->m_widget->geometry();
-    QPoint topLeft = base.center() - QPoint(m_widget->width() / 2, m_widget->height() / 2);
-    // Several windows opened at once would hide each other exactly.
-    bool taken = true;
-    for (int step = 0; taken && step < 32; ++step) {
-        taken = false;
-        for (const auto &other : windowList())
-            if (other->m_widget && other->isVisible() && other->m_widget->pos() == topLeft)
-                taken = true;
-        if (taken)
-            topLeft += QPoint(22, 22);
+namespace {
+
+QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &available) {
+    const int x =
+        std::max(available.left(), std::min(p.x(), available.right() + 1 - frameSize.width()));
+    const int y =
+        std::max(available.top(), std::min(p.y(), available.bottom() + 1 - frameSize.height()));
+    return QPoint(x, y);
+}
+
+} // namespace
+
+QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
+                       const std::function<bool(const QPoint &)> &taken) {
+    const QPoint step(CascadeStep, CascadeStep);
+    const QPoint start = keptInside(parentFrame.topLeft() + step, frameSize, available);
+    // A spot is tried once; a long run of open windows ends in a spot of
+    // the first run rather than in a search without end.
+    constexpr int MaxSpots = 400;
+    constexpr int Runs = 8; // runs that start shifted before they repeat
+    QPoint p = start;
+    int run = 0;
+    for (int spot = 0; spot < MaxSpots; ++spot) {
+        if (!taken || !taken(p))
+            return p;
+        QPoint next = p + step;
+        if (!available.contains(QRect(next, frameSize))) {
+            run = (run + 1) % Runs;
+            next = keptInside(start + QPoint(run * CascadeStep / 3, 0), frameSize, available);
+        }
+        p = next;
     }
-    m_widget->move(topLeft);
+    return start;
+}
+
+void Window::placeOver(const Window &parent) {
+    if (!parent.m_widget || !m_widget)
+        return;
+    const QRect parentFrame = parent.m_widget->frameGeometry();
+    // This window's frame is not known before it is shown: take the
+    // parent's frame borders, drawn by the same window manager.
+    const QSize borders = parentFrame.size() - parent.m_widget->geometry().size();
+    const QSize frameSize = m_widget->size() + borders;
+    QScreen *screen = parent.m_widget->screen();
+    const QRect available = screen ? screen->availableGeometry() : parentFrame;
+    const QPoint at = cascadePosition(parentFrame, frameSize, available, [this](const QPoint &p) {
+        for (const auto &other : windowList())
+            if (other.get() != this && other->isVisible() &&
+                other->m_widget->frameGeometry().topLeft() == p)
+                return true;
+        return false;
+    });
+    // A top-level widget's position is that of its frame.
+    m_widget->move(at);
 }
 
 QString Window::title() const {
@@ -270,9 +327,33 @@ void Window::setTitle(const QString &title) {
 }
 
 void Window::show() {
-    if (m_closed)
+    if (m_closed || !m_widget)
         return;
+    const bool first = !m_shownOnce;
+    if (first) {
+        m_shownOnce = true;
+        Event_BeforeShow();
+    }
     m_widget->show();
+    // A new window comes to the front as the active one; the activation
+    // itself arrives later from the event loop, after the code that
+    // created the window has finished filling it in. A window manager that
+    // gives it no focus (a message box is in front, or the user clicked
+    // elsewhere just now) would otherwise also stack it below the window
+    // the user was working in.
+    if (first) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            m_widget->raise();
+        m_widget->activateWindow();
+    }
+}
+
+void Window::showOver(const Window &parent) {
+    if (m_closed || !m_widget)
+        return;
+    if (!m_shownOnce)
+        placeOver(parent);
+    show();
 }
 
 void Window::hide() {
@@ -288,7 +369,7 @@ bool Window::isVisible() const {
 }
 
 void Window::activate() {
-    if (m_closed || m_closing)
+    if (m_closed || m_closing || !m_widget)
         return;
     show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -314,6 +395,41 @@ void Window::handleActivated() {
 
 void Window::handleDeactivated() {
     m_active = false;
+}
+
+void Window::handleMenuBarPress() {
+    if (!m_active && Window::frontWindow() != this)
+        activate();
+}
+
+void Window::handleSystemCloseRequest() {
+    m_systemClose = true;
+    close();
+    m_systemClose = false;
+}
+
+bool Window::optionClose() const {
+#ifndef Q_OS_MACOS
+    if (m_systemClose)
+        return false;
+#endif
+    return desktop().optionKeyDown();
+}
+
+void Window::releaseWidgets() {
+    if (!m_closed)
+        return;
+    for (auto &[name, c] : m_controls)
+        c->clearHandlers();
+    m_controls.clear();
+    if (m_widget) {
+        m_widget->detach();
+        // While the toolkit itself is being torn down it takes its widgets.
+        if (!QCoreApplication::closingDown())
+            delete m_widget;
+        m_widget = nullptr;
+        m_content = nullptr;
+    }
 }
 
 void Window::close() {
@@ -345,11 +461,11 @@ void Window::close() {
 }
 
 QSize Window::contentSize() const {
-    return m_content->size();
+    return m_content ? m_content->size() : QSize();
 }
 
 void Window::resizeContent(const QSize &size) {
-    if (m_closed)
+    if (m_closed || !m_widget)
         return;
     QSize s = size;
     if (m_settings.minimumSize.isValid())

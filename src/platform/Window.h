@@ -6,8 +6,11 @@
 
 #include "platform/Application.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -35,11 +38,17 @@ struct WindowSettings {
     WindowFrame frame = WindowFrame::Document;
     bool visibleAtCreation = true;
     bool menuBarInWindow = true; // where menus sit inside windows
-    // Opens centred over the window that is in front when it is created
-    // (cascading from windows already there) instead of where the system
-    // puts new windows.
-    bool overFrontWindow = false;
 };
+
+// Where the frame of a new window of frameSize opens over the frame of its
+// parent: one cascade step right of and below it, and a further step for
+// each spot that taken reports as held by a window already there. A step
+// that would leave the available area starts again near the parent, shifted
+// a little so the new run does not hide the old one exactly. The frame lies
+// wholly inside available whenever it fits there.
+QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
+                       const std::function<bool(const QPoint &)> &taken);
+constexpr int CascadeStep = 22;
 
 class Window : public std::enable_shared_from_this<Window> {
 public:
@@ -52,6 +61,9 @@ public:
     virtual void Event_Resized() {}
     virtual void Event_EnableMenuItems() {}
     virtual void Event_Close() {}
+    // Runs once, just before the window is first shown: what it shows from
+    // its first moment on (title, scale) is set here.
+    virtual void Event_BeforeShow() {}
 
     // Makes the window known to the window list and shows it if its settings
     // say so. Call once, right after construction, with the owning pointer.
@@ -66,19 +78,32 @@ public:
     QString title() const;
     void setTitle(const QString &title);
 
+    // The first show brings the window to the front as the active one; the
+    // activation itself arrives later from the event loop.
     void show();
+    // Shows a window that has not been shown yet over parent: a little right
+    // of and below it, cascading from windows of the program already there,
+    // wholly inside the available area of parent's screen.
+    void showOver(const Window &parent);
     void hide();
     bool isVisible() const;
     // Brings the window to the front and raises Event_Activate.
     void activate();
 
     // Runs the close handling once, then hides the window and leaves the
-    // window list. The widgets go with the window object, so a closed window
-    // that is still referred to answers for its controls.
+    // window list. Once the event loop has run, a closed window has given up
+    // its widgets, controls and pictures; the object itself stays as long as
+    // something refers to it (its controls are then not found by name).
     // Closing a window that is closed or closing does nothing.
     void close();
     bool isClosed() const { return m_closed; }
     bool isClosing() const { return m_closing; }
+    // During the close handling: whether this close asks for every window of
+    // its kind to close, that is the Option key is held. On Linux and Windows
+    // the Option key is Alt, which is down whenever the user presses Alt+F4,
+    // so a close request from the window manager (Alt+F4, the close box)
+    // always closes just this window; there "close all" is a menu command.
+    bool optionClose() const;
 
     // Size of the content area below any menu bar.
     QSize contentSize() const;
@@ -120,9 +145,13 @@ public:
     void handleUserResize();
     bool handleReturnKey();
     void layoutControls(const QSize &contentSize);
+    void handleSystemCloseRequest();
+    void handleMenuBarPress();
+    // Lets go of the widgets, controls and pictures of a closed window.
+    void releaseWidgets();
 
 private:
-    void placeOver(const Window *front);
+    void placeOver(const Window &parent);
 
     WindowSettings m_settings;
     QString m_title;
@@ -134,6 +163,8 @@ private:
     QString m_defaultButton;
     bool m_closing = false;
     bool m_closed = false;
+    bool m_shownOnce = false;
+    bool m_systemClose = false;
 };
 
 } // namespace platform

@@ -34,7 +34,8 @@ platform::WindowSettings spectSettings() {
     s.minimizeBox = false;
     s.zoomBox = false;
     s.frame = platform::WindowFrame::Document;
-    s.overFrontWindow = true;
+    // Shown by the show command once it has filled the window in.
+    s.visibleAtCreation = false;
     return s;
 }
 
@@ -68,6 +69,8 @@ SpectWindow::SpectWindow() : platform::Window(spectSettings()) {
     c->onMouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
     c->onMouseDrag = [this](int x, int y) { Canvas1_MouseDrag(x, y); };
     c->onMouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
+    // What a resize uncovers stays black until the window rescales.
+    c->setBackground(kBlack);
     // The canvas takes no keyboard focus.
     setTabOrder({});
     AddMenuHandlers();
@@ -253,6 +256,14 @@ void SpectWindow::Event_Activate() {
     canvas()->refresh();
 }
 
+// A window that is not activated at once (a message box comes in front of
+// it, or the window manager gives new windows no focus) shows the same
+// picture as after an activation, never the title "Spektrum" over an
+// unscaled plot.
+void SpectWindow::Event_BeforeShow() {
+    Event_Activate();
+}
+
 void SpectWindow::Event_Resized() {
     InitScale();
     canvas()->refresh();
@@ -274,7 +285,7 @@ void SpectWindow::Event_EnableMenuItems() {
 
 void SpectWindow::Event_Close() {
     const std::shared_ptr<InstrWindow> owner = mywin.lock();
-    if (platform::desktop().optionKeyDown()) {
+    if (optionClose()) {
         if (owner) {
             owner->closeSpect = true;
             owner->Closeall();

@@ -22,8 +22,8 @@ platform::CursorShape PickCursor();
 
 class SpectWindow : public platform::Window, public MenuAccessors {
 public:
-    // Creates the window and registers it with the window list; it opens with
-    // the title "Spektrum" and becomes visible.
+    // Creates the window and registers it with the window list, hidden, with
+    // the title "Spektrum"; the show command shows it once it is filled in.
     static std::shared_ptr<SpectWindow> create();
 
     platform::FolderItem TonFile;
@@ -50,6 +50,7 @@ public:
     void Event_EnableMenuItems() override;
     void Event_Close() override;
     void Event_Activate() override;
+    void Event_BeforeShow() override;
 
     bool _AblageSchließen_Action();
     bool _BearbeitenPhase_Action();

@@ -7,10 +7,15 @@
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <set>
 
 using namespace platform;
 
@@ -43,7 +48,15 @@ public:
     }
     void Event_Resized() override { ++resizes; }
     void Event_Activate() override { ++activations; }
+    void Event_BeforeShow() override {
+        ++beforeShows;
+        titleWhenFirstShown = title();
+        visibleInBeforeShow = isVisible();
+    }
 
+    int beforeShows = 0;
+    QString titleWhenFirstShown;
+    bool visibleInBeforeShow = true;
     int closes = 0;
     int resizes = 0;
     int activations = 0;
@@ -57,7 +70,19 @@ std::shared_ptr<Probe> makeProbe(const WindowSettings &s = docSettings()) {
     return w;
 }
 
+WindowSettings hiddenSettings() {
+    WindowSettings s = docSettings();
+    s.contentSize = QSize(630, 300);
+    s.minimumSize = QSize(630, 300);
+    s.visibleAtCreation = false;
+    return s;
+}
+
+using Spots = std::vector<QPoint>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Spots)
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -166,6 +191,160 @@ private slots:
         QWidget *list = w->control<ListBox>("List")->widget();
         QTest::keyClick(list, Qt::Key(key));
         QCOMPARE(w->pushes, pushes);
+    }
+
+    // Frames of 100 x 50 over a parent frame on a 400 x 300 area at 0,0.
+    void cascadePosition_data() {
+        QTest::addColumn<QRect>("parent");
+        QTest::addColumn<Spots>("taken");
+        QTest::addColumn<QPoint>("expected");
+        const QRect mid(50, 40, 200, 150);
+        QTest::newRow("first: one step right of and below the parent")
+            << mid << Spots{} << QPoint(72, 62);
+        QTest::newRow("next spot while the first is taken")
+            << mid << Spots{{72, 62}} << QPoint(94, 84);
+        QTest::newRow("a closed gap is filled again")
+            << mid << Spots{{72, 62}, {116, 106}} << QPoint(94, 84);
+        // 72 + 22k + 100 <= 400 and 62 + 22k + 50 <= 300 allow k up to 8.
+        Spots run;
+        for (int k = 0; k <= 8; ++k)
+            run.push_back(QPoint(72 + 22 * k, 62 + 22 * k));
+        QTest::newRow("the run ends at the edge: starts again, shifted")
+            << mid << run << QPoint(72 + 7, 62);
+        QTest::newRow("parent at the right edge: kept inside")
+            << QRect(380, 10, 200, 150) << Spots{} << QPoint(300, 32);
+        QTest::newRow("parent above the area: kept inside")
+            << QRect(-60, -90, 200, 150) << Spots{} << QPoint(0, 0);
+        QTest::newRow("parent at the bottom edge, spot taken: starts again at the same spot")
+            << QRect(10, 280, 200, 150) << Spots{{32, 250}} << QPoint(32 + 7, 250);
+    }
+    void cascadePosition() {
+        QFETCH(QRect, parent);
+        QFETCH(Spots, taken);
+        QFETCH(QPoint, expected);
+        const QRect available(0, 0, 400, 300);
+        const QPoint p =
+            platform::cascadePosition(parent, QSize(100, 50), available, [&](const QPoint &q) {
+                return std::find(taken.begin(), taken.end(), q) != taken.end();
+            });
+        QCOMPARE(p, expected);
+        QVERIFY(available.contains(QRect(p, QSize(100, 50))));
+    }
+
+    // However many windows are open, every new one lies on the screen.
+    void cascadeStaysInside() {
+        const QRect available(0, 0, 800, 600);
+        const QSize frame(632, 320);
+        std::set<std::pair<int, int>> taken;
+        for (int i = 0; i < 120; ++i) {
+            const QPoint p = platform::cascadePosition(QRect(100, 200, 640, 500), frame, available,
+                                                       [&](const QPoint &q) {
+                                                           return taken.count({q.x(), q.y()}) != 0;
+                                                       });
+            QVERIFY2(available.contains(QRect(p, frame)), qPrintable(QString::number(i)));
+            taken.insert({p.x(), p.y()});
+        }
+    }
+
+    // The first show runs the preparation once, before the window is visible
+    // and whatever shows it; a window shown over a parent opens one cascade
+    // step from it, the next one a step further.
+    void firstShowPreparesAndPlaces() {
+        auto parent = makeProbe();
+        parent->widget()->move(40, 30);
+        auto a = makeProbe(hiddenSettings());
+        auto b = makeProbe(hiddenSettings());
+        QCOMPARE(a->beforeShows, 0);
+        QVERIFY(!a->isVisible());
+        a->setTitle(QStringLiteral("a.txt"));
+        a->showOver(*parent);
+        b->showOver(*parent);
+        QCOMPARE(a->beforeShows, 1);
+        QVERIFY(!a->visibleInBeforeShow);
+        QCOMPARE(a->titleWhenFirstShown, QStringLiteral("a.txt"));
+        QVERIFY(a->isVisible() && b->isVisible());
+        const QPoint origin = parent->widget()->frameGeometry().topLeft();
+        QCOMPARE(a->widget()->frameGeometry().topLeft(), origin + QPoint(22, 22));
+        QCOMPARE(b->widget()->frameGeometry().topLeft(), origin + QPoint(44, 44));
+        const QRect available = parent->widget()->screen()->availableGeometry();
+        QVERIFY(available.contains(b->widget()->frameGeometry()));
+        a->hide();
+        a->show();
+        a->activate();
+        QCOMPARE(a->beforeShows, 1);
+    }
+
+    // A close request from outside (the window manager's close box or
+    // Alt+F4) never counts as an Option-close where Option is Alt; closing
+    // in code with Alt held does.
+    void optionCloseOnlyFromTheProgram_data() {
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<bool>("fromWindowManager");
+        QTest::addColumn<bool>("optionClose");
+        QTest::newRow("window manager, Alt held") << true << true << false;
+        QTest::newRow("window manager, no Alt") << false << true << false;
+        QTest::newRow("program, Alt held") << true << false << true;
+        QTest::newRow("program, no Alt") << false << false << false;
+    }
+    void optionCloseOnlyFromTheProgram() {
+        QFETCH(bool, option);
+        QFETCH(bool, fromWindowManager);
+        QFETCH(bool, optionClose);
+        auto w = makeProbe();
+        m_desk.option = option;
+        bool seen = !optionClose;
+        w->onClose = [&] { seen = w->optionClose(); };
+        if (fromWindowManager)
+            w->widget()->close(); // what the window manager's request arrives as
+        else
+            w->close();
+        m_desk.option = false;
+        QVERIFY(w->isClosed());
+        QCOMPARE(w->closes, 1);
+        QCOMPARE(seen, optionClose);
+    }
+
+    // A closed window that something still holds keeps its object but not
+    // its widgets and controls, once the event loop has run.
+    void closedWindowGivesUpItsWidgets() {
+        const int before = int(QApplication::allWidgets().size());
+        auto w = makeProbe();
+        QVERIFY(int(QApplication::allWidgets().size()) > before);
+        w->close();
+        QVERIFY(w->control<ListBox>("List") != nullptr); // until the loop runs
+        QCoreApplication::processEvents();
+        QCOMPARE(w->widget(), nullptr);
+        QCOMPARE(w->control<ListBox>("List"), nullptr);
+        QCOMPARE(int(QApplication::allWidgets().size()), before);
+        // Harmless on what is left.
+        w->close();
+        w->show();
+        w->activate();
+        w->refresh();
+        QCOMPARE(w->contentSize(), QSize());
+        QCOMPARE(w->closes, 1);
+    }
+
+    // A press in the menu bar of a window behind another makes it the front
+    // window, so the command chosen there goes to it.
+    void menuBarPressBringsItsWindowToFront() {
+        auto a = makeProbe();
+        auto b = makeProbe();
+        a->activate();
+        QCOMPARE(Window::frontWindow(), a.get());
+        const int aActivations = a->activations;
+        auto *bar = b->widget()->findChild<QMenuBar *>();
+        QVERIFY(bar);
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+        QCOMPARE(Window::frontWindow(), b.get());
+        // A press in the bar of the front window is no new activation.
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+        const int bActivations = b->activations;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() - 5, bar->height() / 2));
+        QCOMPARE(b->activations, bActivations);
+        QCOMPARE(a->activations, aActivations);
     }
 };
 

@@ -10,10 +10,13 @@
 #include "spectrum/SpectWindow.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
 
 using platform::CheckBox;
@@ -124,6 +127,9 @@ private slots:
     void returnKeyShowsWhileButtonEnabled_data();
     void returnKeyShowsWhileButtonEnabled();
     void phaseCheckBoxGivesNewWindowsPhases();
+    void newWindowsOpenFilledInOverTheInstrumentWindow();
+    void bigSelectionAsksFirst_data();
+    void bigSelectionAsksFirst();
     void phaseMenuCommandTogglesCheckBox();
 
     void informationBox();
@@ -135,6 +141,9 @@ private slots:
     void closingClosesOwnSpectrumWindowsOnly();
     void closingAfterCloseallChangesNothingElse();
     void optionCloseOfSpectrumWindowClosesSiblings();
+    void closeRequestFromWindowManagerClosesOneWindow_data();
+    void closeRequestFromWindowManagerClosesOneWindow();
+    void closedSpectrumWindowsGiveUpTheirWidgets();
 };
 
 void TestInstrWindow::initTestCase() {
@@ -148,6 +157,8 @@ void TestInstrWindow::cleanup() {
     desk.messages.clear();
     desk.drags.clear();
     desk.clipboard.clear();
+    desk.questions.clear();
+    desk.answer = false;
     phaseItem()->setChecked(false);
 }
 
@@ -403,12 +414,27 @@ void TestInstrWindow::showStopsAtRowWithoutFile() {
     const int noFileRow = fileRemoved ? 2 : 3;
     select(w, {noFileRow - 1, noFileRow, 4});
     int windowsAtMessage = -1;
-    desk.onMessage = [&](const QString &) { windowsAtMessage = int(w->win.size()) - 1; };
+    // The window opened before the message is on screen while the message
+    // is up, and shows its tone, not "Spektrum" over an unscaled plot.
+    bool shownAtMessage = false;
+    QString titleAtMessage;
+    std::int32_t vertAtMessage = 0;
+    desk.onMessage = [&](const QString &) {
+        windowsAtMessage = int(w->win.size()) - 1;
+        if (windowsAtMessage < 1)
+            return;
+        shownAtMessage = w->win[1]->isVisible();
+        titleAtMessage = w->win[1]->title();
+        vertAtMessage = w->win[1]->vert;
+    };
     w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
     desk.onMessage = nullptr;
 
     QCOMPARE(desk.messages, QStringList{message});
     QCOMPARE(windowsAtMessage, 1);
+    QVERIFY(shownAtMessage);
+    QCOMPARE(titleAtMessage, listOf(w)->cell(noFileRow - 1, 9));
+    QCOMPARE(vertAtMessage, 200);
     QCOMPARE(w->win.size(), std::size_t(2));
     QCOMPARE(w->win[1]->TonFile.name(), listOf(w)->cell(noFileRow - 1, 9));
     QVERIFY(!w->win[1]->isClosed());
@@ -666,6 +692,115 @@ void TestInstrWindow::optionCloseOfSpectrumWindowClosesSiblings() {
     a->close();
     QCOMPARE(spectWindows(a), ownWindows);
     QCOMPARE(platform::Window::openWindows().size(), std::size_t(4));
+}
+
+// Before the event loop has activated any of them, the windows of a batch
+// are on screen with their titles and scale, cascading from the instrument
+// window and inside the screen.
+void TestInstrWindow::newWindowsOpenFilledInOverTheInstrumentWindow() {
+    auto w = open(oboe);
+    w->widget()->move(30, 20);
+    select(w, {0, 2, 4});
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+
+    const auto spects = spectWindows(w);
+    QCOMPARE(spects.size(), std::size_t(3));
+    const QRect available = w->widget()->screen()->availableGeometry();
+    QPoint expected = w->widget()->frameGeometry().topLeft();
+    for (const auto &s : spects) {
+        QVERIFY(s->isVisible());
+        QCOMPARE(s->title(), s->TonFile.name());
+        QCOMPARE(s->vert, 200);
+        QVERIFY(s->factor > 0.0);
+        QVERIFY(s->FineLine);
+        expected += QPoint(22, 22);
+        QCOMPARE(s->widget()->frameGeometry().topLeft(), expected);
+        QVERIFY(available.contains(s->widget()->frameGeometry()));
+    }
+}
+
+void TestInstrWindow::bigSelectionAsksFirst_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("100 rows: no question") << 100 << false << QString() << 100;
+    QTest::newRow("101 rows, cancelled")
+        << 101 << false << QStringLiteral("Sollen 101 Spektrumfenster geöffnet werden?") << 0;
+    QTest::newRow("101 rows, accepted")
+        << 101 << true << QStringLiteral("Sollen 101 Spektrumfenster geöffnet werden?") << 101;
+}
+
+void TestInstrWindow::bigSelectionAsksFirst() {
+    QFETCH(int, rows);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(int, windows);
+    QByteArray contents;
+    for (int i = 0; i < rows; ++i)
+        contents += line(" C4", " 12", "  261.50");
+    auto w = open(db.make(QStringLiteral("Many %1").arg(rows), contents, {"oboe c4.txt"}));
+    for (int r = 0; r < rows; ++r)
+        listOf(w)->setSelected(r, true);
+    desk.answer = answer;
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    QCOMPARE(desk.questions, question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(int(w->win.size()) - 1, windows);
+    QVERIFY(desk.messages.isEmpty());
+}
+
+// Alt+F4 holds Alt, the Option key: a close request from the window manager
+// still closes one window, and only the menu command closes them all.
+void TestInstrWindow::closeRequestFromWindowManagerClosesOneWindow_data() {
+    QTest::addColumn<bool>("option");
+    QTest::newRow("Alt held (Alt+F4)") << true;
+    QTest::newRow("no Alt (close box)") << false;
+}
+
+void TestInstrWindow::closeRequestFromWindowManagerClosesOneWindow() {
+    QFETCH(bool, option);
+    auto w = open(oboe);
+    select(w, {0, 2, 4});
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+    const auto spects = spectWindows(w);
+    desk.option = option;
+    spects[1]->widget()->close(); // the window manager's request
+    QVERIFY(spects[1]->isClosed());
+    QVERIFY(!spects[0]->isClosed() && !spects[2]->isClosed());
+    QCOMPARE(w->win.size(), std::size_t(3));
+    QCOMPARE(w->win[1], spects[0]);
+    QCOMPARE(w->win[2], spects[2]);
+    QVERIFY(!w->closeSpect);
+    // The menu command with Alt held still closes the rest.
+    desk.option = true;
+    spects[0]->_AblageSchließen_Action();
+    QVERIFY(spects[0]->isClosed() && spects[2]->isClosed());
+    QCOMPARE(w->win.size(), std::size_t(3));
+}
+
+// Option-closed windows stay entries of win but hold no widgets or pictures:
+// round after round of showing and closing them all keeps the widget count
+// where one round leaves it.
+void TestInstrWindow::closedSpectrumWindowsGiveUpTheirWidgets() {
+    auto w = open(oboe);
+    QCoreApplication::processEvents();
+    const int base = int(QApplication::allWidgets().size());
+    for (int round = 1; round <= 8; ++round) {
+        select(w, {0, 1, 2, 4});
+        w->control<PushButton>(QStringLiteral("ButtonZeigen"))->push();
+        QVERIFY(int(QApplication::allWidgets().size()) > base);
+        desk.option = true;
+        w->win.back()->_AblageSchließen_Action();
+        desk.option = false;
+        QCoreApplication::processEvents();
+        QCOMPARE(int(w->win.size()), 1 + 4 * round);
+        QCOMPARE(int(QApplication::allWidgets().size()), base);
+    }
+    for (const auto &s : spectWindows(w)) {
+        QVERIFY(s->isClosed());
+        QCOMPARE(s->widget(), nullptr);
+        QCOMPARE(s->control<platform::Canvas>(QStringLiteral("Canvas1")), nullptr);
+    }
 }
 
 QTEST_MAIN(TestInstrWindow)

@@ -6,6 +6,8 @@
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QtTest>
 
 using namespace spectest;
@@ -327,6 +329,23 @@ private slots:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         diff = aroundUnchanged(img, before, area);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // At 200 % a press on the right half of the one-pixel line at x = 314
+    // arrives as x = 314.5; it reads that line, not the background at 315.
+    void pressBetweenScreenPixelsReadsTheLineUnderIt() {
+        auto w = paintedSpectrum(a440());
+        QWidget *c = canvasOf(*w)->widget();
+        const QPointF at(314.5, 150.25);
+        QMouseEvent press(QEvent::MouseButtonPress, at, c->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &press);
+        const QString diff = differenceIn(canvasOf(*w)->image(),
+                                          expectedReadout({"f = 438.3 Hz", "p = -6.02 dB"}), kArea);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QMouseEvent release(QEvent::MouseButtonRelease, at, c->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &release);
     }
 
     void missKeepsEarlierReadout() {

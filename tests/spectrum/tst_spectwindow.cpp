@@ -116,6 +116,23 @@ private slots:
         QCOMPARE(canvasOf(w)->pixel(tenKHz, vert - 2), green);
     }
 
+    // While the user drags an edge, what the larger canvas uncovers is the
+    // plot's black, not white, until the window rescales when the drag ends.
+    void resizeUncoversBlackUntilRescaled() {
+        auto f = openFamily(1);
+        auto &w = *f.spects[0];
+        w.activate();
+        paint(w);
+        const int bar = w.widget()->height() - w.contentSize().height();
+        w.widget()->resize(900, 500 + bar); // as the user's drag delivers it
+        QCOMPARE(canvasOf(w)->width(), 900);
+        QCOMPARE(w.vert, 200); // not rescaled yet
+        for (const QPoint p : {QPoint(700, 100), QPoint(100, 400), QPoint(899, 499)})
+            QCOMPARE(canvasOf(w)->pixel(p.x(), p.y()), black);
+        QCOMPARE(canvasOf(w)->pixel(32, 100), green); // the old picture stays
+        QTRY_COMPARE(w.vert, 333);
+    }
+
     void enablingNamesTheCloseCommand_data() {
         QTest::addColumn<bool>("option");
         QTest::addColumn<QString>("caption");

@@ -1,0 +1,205 @@
+#!/bin/bash
+# Shared by the real-window tests: a virtual X server, optionally with the
+# openbox window manager on it, the real reader started on that display, and
+# the folder dialog answered by typing. Source it, then call start_display,
+# start_reader and open_instrument.
+#   KLANO_WM=openbox (the default) or KLANO_WM=none for a bare X server.
+# Exit codes: 0 passed, 77 skipped (tools missing outside CI), else failed.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+
+wm=${KLANO_WM:-openbox}
+outdir=$PWD
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+reader_pid=
+shot_prefix=${shot_prefix:-smoke}
+
+cleanup() {
+    [[ -n "$reader_pid" ]] && kill "$reader_pid" 2>/dev/null && wait "$reader_pid" 2>/dev/null
+    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Skips (77) or, in CI, fails when a tool is missing.
+need_tools() {
+    local missing=() tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    if ((${#missing[@]})); then
+        echo "real-window test needs: ${missing[*]} (Debian packages xvfb, xdotool, imagemagick, openbox)"
+        if [[ "${CI:-}" == true ]]; then
+            exit 1
+        fi
+        echo "skipped"
+        exit 77
+    fi
+}
+
+reader_alive() { [[ -n "$reader_pid" ]] && kill -0 "$reader_pid" 2>/dev/null; }
+
+show_state() {
+    echo "window manager: $wm"
+    echo "windows on ${DISPLAY:-?}:"
+    local w
+    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        echo "  $w: \"$(xdotool getwindowname "$w" 2>/dev/null)\" $(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ')"
+    done
+    echo "reader output:"
+    [[ -f "$work/reader.log" ]] && sed 's/^/  /' "$work/reader.log"
+    if [[ -f "$work/wm.log" && -s "$work/wm.log" ]]; then
+        echo "window manager output:"
+        sed 's/^/  /' "$work/wm.log"
+    fi
+}
+
+screenshot() {
+    import -window root "$outdir/$1" 2>/dev/null && echo "screenshot: $outdir/$1"
+}
+
+# On stderr, so that it also reaches the log from inside $(...).
+fail() {
+    {
+        echo "FAILED: $*"
+        screenshot "${shot_prefix}_failure.png"
+        show_state
+    } >&2
+    exit 1
+}
+
+# Xvfb picks a free display number itself and writes it to the file; the
+# window manager, when asked for, runs on it with its configuration and
+# caches in the work folder.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] && break
+        sleep 0.1
+    done
+    if [[ ! -s "$work/display" ]]; then
+        echo "Xvfb did not start:"
+        cat "$work/xvfb.log"
+        exit 1
+    fi
+    export DISPLAY=":$(head -n1 "$work/display")"
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+    export XDG_DATA_HOME="$work/home/.local/share"
+    mkdir -p "$HOME"
+    echo "virtual display $DISPLAY"
+    case "$wm" in
+    openbox)
+        openbox --sm-disable >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        # openbox owns the window manager selection once it runs.
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$wm_pid" 2>/dev/null || fail "openbox did not start"
+        echo "window manager: openbox"
+        ;;
+    none) echo "window manager: none (bare X server)" ;;
+    *) fail "unknown window manager: $wm" ;;
+    esac
+}
+
+start_reader() {
+    (cd "$work" && exec "$1") >"$work/reader.log" 2>&1 &
+    reader_pid=$!
+}
+
+# Waits up to $1 seconds for a visible window of the reader; prints its id.
+wait_for_reader_window() {
+    local steps=$(($1 * 10)) w
+    for _ in $(seq "$steps"); do
+        reader_alive || return 1
+        w=$(xdotool search --onlyvisible --pid "$reader_pid" 2>/dev/null | head -n1)
+        if [[ -n "$w" ]]; then
+            echo "$w"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to $2 seconds for a visible window titled exactly $1; prints its id.
+wait_for_title() {
+    local steps=$(($2 * 10)) w
+    for _ in $(seq "$steps"); do
+        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+        if [[ -n "$w" ]]; then
+            echo "$w"
+            return 0
+        fi
+        reader_alive || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Types text into the focused window. Characters outside ASCII make xdotool
+# remap a key for a moment, and a fast typist loses them now and then, so they
+# go one by one with pauses around them.
+type_text() {
+    local text=$1 run= c i
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        if [[ $c == [[:ascii:]] ]]; then
+            run+=$c
+            continue
+        fi
+        [[ -n "$run" ]] && xdotool type --delay 20 -- "$run"
+        run=
+        sleep 0.3
+        xdotool type --delay 150 -- "$c"
+        sleep 0.3
+    done
+    [[ -n "$run" ]] && xdotool type --delay 20 -- "$run"
+    return 0
+}
+
+# Answers the folder dialog that the reader shows at start with folder $1 and
+# waits for the instrument window, titled with the folder's name; prints its
+# id.
+open_instrument() {
+    local folder=$1 name dialog found= attempt
+    name=$(basename -- "$folder")
+    dialog=$(wait_for_reader_window 60) || {
+        reader_alive || fail "the reader ended before it showed a window"
+        fail "no folder dialog appeared within 60 s"
+    }
+    echo "folder dialog: window $dialog \"$(xdotool getwindowname "$dialog")\"" >&2
+    sleep 1 # let the dialog finish laying out and take the keyboard focus
+    for attempt in 1 2 3; do
+        reader_alive || fail "the reader ended"
+        xdotool windowfocus "$dialog" 2>/dev/null
+        sleep 0.2
+        xdotool key ctrl+a
+        type_text "$folder"
+        sleep 0.5
+        xdotool key Return
+        if found=$(wait_for_title "$name" 20); then
+            break
+        fi
+        found=
+        echo "attempt $attempt: no window \"$name\" yet" >&2
+        screenshot "${shot_prefix}_attempt_$attempt.png" >&2
+        # A mistyped path leaves the dialog's own warning in front: dismiss it
+        # and type again.
+        xdotool key Return
+        sleep 1
+    done
+    [[ -n "$found" ]] || fail "no window titled \"$name\" appeared"
+    echo "$found"
+}
