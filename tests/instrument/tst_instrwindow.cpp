@@ -248,8 +248,8 @@ void TestInstrWindow::matchesToneFiles_data() {
     QTest::newRow("folders count as entries, hidden ones do not")
         << line(" B1", "  1", "") + line(" B2", "  1", "") << QStringList{".b1 hidden", "sub b2/x"}
         << QStringList{"", "sub b2"};
-    QTest::newRow("blank line matches the first entry")
-        << QByteArray("\n") << QStringList{"a.txt"} << QStringList{"a.txt"};
+    QTest::newRow("blank and all-blank lines match no file")
+        << QByteArray("\n   \n \t \n") << QStringList{"a.txt", "  x"} << QStringList{"", "", ""};
 }
 
 void TestInstrWindow::matchesToneFiles() {
@@ -383,20 +383,35 @@ void TestInstrWindow::showOpensOneWindowPerSelectedRow() {
 }
 
 void TestInstrWindow::showStopsAtRowWithoutFile_data() {
+    // noFileLine: a CONTENTS line put in as row 3 instead of the tone without
+    // a file (none: that tone stays).
+    QTest::addColumn<QByteArray>("noFileLine");
     QTest::addColumn<bool>("fileRemoved");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no file matched") << false << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("no file matched") << QByteArray() << false
+                                     << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("blank line") << QByteArray("\n") << false
+                                << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("all-blank tone name") << QByteArray("   123 45\n") << false
+                                         << QStringLiteral("Keine zugehörige Datei gefunden");
     QTest::newRow("file removed since")
-        << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
+        << QByteArray() << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
 }
 
 // Rows 2 and 4 have files, row 3 has none (or lost it); the command stops there.
 void TestInstrWindow::showStopsAtRowWithoutFile() {
+    QFETCH(QByteArray, noFileLine);
     QFETCH(bool, fileRemoved);
     QFETCH(QString, message);
 
-    const FolderItem folder =
-        db.make(QStringLiteral("Stop %1").arg(fileRemoved), oboeContents(), OboeFiles);
+    QByteArray contents = oboeContents();
+    if (!noFileLine.isEmpty()) {
+        QList<QByteArray> lines = contents.split('\n');
+        lines[3] = noFileLine.chopped(1);
+        contents = lines.join('\n');
+    }
+    const FolderItem folder = db.make(
+        QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()), contents, OboeFiles);
     auto w = open(folder);
     if (fileRemoved)
         QVERIFY(QFile::remove(folder.child(QStringLiteral("oboe d4.txt")).absolutePath()));
