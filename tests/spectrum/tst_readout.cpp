@@ -108,31 +108,43 @@ private slots:
         setPlus20(false);
     }
 
+    // The run under German (tst_readout_de) checks the German separators,
+    // the plain run (LC_ALL=C) the English ones.
     void texts_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz";
-        QTest::newRow("frequency grouped") << "f" << 1234.56 << "f = 1,234.6 Hz";
-        QTest::newRow("frequency millions") << "f" << 12345678.94 << "f = 12,345,678.9 Hz";
-        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz";
-        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB";
-        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB";
-        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB";
-        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB";
-        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°";
-        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°";
-        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°";
-        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°";
+        QTest::addColumn<QString>("german");
+        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz" << "f = 438,3 Hz";
+        QTest::newRow("frequency grouped")
+            << "f" << 1234.56 << "f = 1,234.6 Hz" << "f = 1.234,6 Hz";
+        QTest::newRow("frequency millions")
+            << "f" << 12345678.94 << "f = 12,345,678.9 Hz" << "f = 12.345.678,9 Hz";
+        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz" << "f = 0,0 Hz";
+        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB" << "p = -6,02 dB";
+        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB" << "p = 0,00 dB";
+        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB" << "p = 3,14 dB";
+        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB" << "p = -100,00 dB";
+        QTest::newRow("level without grouping")
+            << "p" << 1234.5 << "p = 1234.50 dB" << "p = 1234,50 dB";
+        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°" << "π = 89,96°";
+        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°" << "π = -180,00°";
+        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°" << "π = 0,00°";
+        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°" << "π = -28,65°";
     }
     void texts() {
         QFETCH(QString, kind);
         QFETCH(double, value);
         QFETCH(QString, text);
+        QFETCH(QString, german);
+        const QString locale = qEnvironmentVariable("LC_ALL");
+        const bool isGerman = locale.startsWith(QLatin1String("de_DE"));
+        if (!isGerman && QLocale::system().decimalPoint() != QLatin1String("."))
+            QSKIP("run with LC_ALL set to de_DE.UTF-8, C or an English locale");
         const QString got = kind == "f"   ? spectrum::frequencyText(value)
                             : kind == "p" ? spectrum::levelText(value)
                                           : spectrum::phaseText(value);
-        QCOMPARE(got, text);
+        QCOMPARE(got, isGerman ? german : text);
     }
 
     // The row read at a column, given the pressed pixel passed the hit test.
