@@ -3,6 +3,7 @@
 
 #include "SpectTestSupport.h"
 #include "menus/Menu1.h"
+#include "platform/Numbers.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -319,6 +320,57 @@ private slots:
         // Nothing around the area is touched.
         const QString around = aroundUnchanged(img, before, kArea);
         QVERIFY2(around.isEmpty(), qPrintable(around));
+    }
+
+    // The longest lines a readout writes (the frequency at the right edge of
+    // the largest window, a level of -100 dB, a phase of -180 degrees), in
+    // English and German number formats, stay inside the readout area under
+    // a large desktop font.
+    void longestReadoutFitsTheArea() {
+        LargeDesktopFont large;
+        const auto s = spectrum::computeScale(1024, 800, 32);
+        const double highest = spectrum::xToFrequency(1023, s.factor, s.yAxis);
+        QVERIFY(highest > 10000.0);
+        const platform::NumberSeparators english, german{QStringLiteral("."), QStringLiteral(",")};
+        for (const auto &sep : {english, german}) {
+            const QStringList lines{
+                QStringLiteral("f = ") + platform::formatGrouped1(highest, sep) +
+                    QStringLiteral(" Hz"),
+                QStringLiteral("p = ") + platform::formatFixed2(-100.0, sep) + QStringLiteral(" dB"),
+                QStringLiteral("π = ") + platform::formatFixed2(-180.0, sep) + QStringLiteral("°")};
+            for (int i = 0; i < lines.size(); ++i) {
+                const QRect ink = inkOf(lines[i], 48, 236 + 20 * i);
+                QVERIFY(!ink.isEmpty());
+                QVERIFY2(kArea.contains(ink),
+                         qPrintable(lines[i] + QStringLiteral(": ink at x %1-%2, y %3-%4")
+                                                   .arg(ink.left())
+                                                   .arg(ink.right())
+                                                   .arg(ink.top())
+                                                   .arg(ink.bottom())));
+            }
+        }
+        // The texts the window writes for that column are among them.
+        QCOMPARE(spectrum::phaseText(-3.14157), QStringLiteral("π = -180.00°"));
+    }
+
+    // A readout far wider than its area (a level of 1e308 prints 309 digits),
+    // then a short one: not a digit of the long one stays.
+    void longReadoutLeavesNothingBehind() {
+        Tone t = a440();
+        t.werte[0][0] = 1e308;
+        auto w = paintedSpectrum(t);
+        auto *c = canvasOf(*w);
+        // Everything below the readout area's top, right of its left edge.
+        const QRect below(kArea.left(), kArea.top(), 630 - kArea.left(), 300 - kArea.top());
+        QVERIFY(allBlack(c->image(), below));
+
+        QVERIFY(w->Canvas1_MouseDown(314, 150));
+        QVERIFY(inkIn(c->image(), below).right() > kArea.right());
+        QVERIFY(w->Canvas1_MouseDown(377, 150));
+        const QString f = spectrum::frequencyText(spectrum::xToFrequency(377, w->factor, w->yAxis));
+        const QString diff =
+            differenceIn(c->image(), expectedReadout({f, "p = -12.50 dB"}), below);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // Area and baselines follow the axis: 1024 x 800 puts it at y = 533.
