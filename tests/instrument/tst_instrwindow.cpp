@@ -10,8 +10,10 @@
 #include "spectrum/SpectWindow.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -123,6 +125,12 @@ private slots:
     void showSameRowTwice();
     void returnKeyShowsWhileButtonEnabled_data();
     void returnKeyShowsWhileButtonEnabled();
+    void tabMovesBetweenControlsKeepingTheSelection_data();
+    void tabMovesBetweenControlsKeepingTheSelection();
+    void spaceShowsAndToggles();
+    void homeAndEndSelectFirstAndLast_data();
+    void homeAndEndSelectFirstAndLast();
+    void firstDownSelectsTheFirstTone();
     void phaseCheckBoxGivesNewWindowsPhases();
     void phaseMenuCommandTogglesCheckBox();
 
@@ -463,6 +471,145 @@ void TestInstrWindow::returnKeyShowsWhileButtonEnabled() {
     QTest::keyClick(receiver, Qt::Key_Return);
     QCOMPARE(w->win.size(), std::size_t(2));
     QCOMPARE(w->win[1]->TonFile.name(), QStringLiteral("oboe d4.txt"));
+}
+
+namespace {
+
+// The window in front with the keyboard, as after the user has opened it.
+void activateForKeys(const std::shared_ptr<InstrWindow> &w) {
+    w->activate();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+}
+
+// The name of the control holding the keyboard focus.
+QString focusedControl() {
+    QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QString();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *f = QApplication::focusWidget();
+    QVERIFY(f);
+    QTest::keyClick(f, Qt::Key(key), modifiers);
+}
+
+} // namespace
+
+// The focus goes list, "Zeigen", "Phasen anzeigen" and round again (the
+// other way with Shift+Tab), skipping the button while it is disabled.
+void TestInstrWindow::tabMovesBetweenControlsKeepingTheSelection_data() {
+    QTest::addColumn<std::vector<int>>("selected");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("focus"); // after each key, starting at the list
+    QTest::newRow("Tab")
+        << std::vector<int>{0, 2, 4} << int(Qt::NoModifier)
+        << QStringList{"ButtonZeigen", "Phase", "ListBox1", "ButtonZeigen"};
+    QTest::newRow("Shift+Tab")
+        << std::vector<int>{0, 2, 4} << int(Qt::ShiftModifier)
+        << QStringList{"Phase", "ButtonZeigen", "ListBox1", "Phase"};
+    QTest::newRow("nothing selected: button disabled")
+        << std::vector<int>{} << int(Qt::NoModifier)
+        << QStringList{"Phase", "ListBox1", "Phase"};
+}
+
+void TestInstrWindow::tabMovesBetweenControlsKeepingTheSelection() {
+    QFETCH(std::vector<int>, selected);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, focus);
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedControl(), QStringLiteral("ListBox1"));
+    list->clearSelection();
+    for (int r : selected)
+        list->setSelected(r, true);
+
+    for (const QString &expected : focus) {
+        press(modifiers ? Qt::Key_Backtab : Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(focusedControl(), expected);
+        QCOMPARE(list->selectedRows(), selected);
+    }
+}
+
+void TestInstrWindow::spaceShowsAndToggles() {
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    select(w, {0, 2});
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("ButtonZeigen"));
+    press(Qt::Key_Space);
+    QCOMPARE(w->win.size(), std::size_t(3));
+    QCOMPARE(w->win[2]->TonFile.name(), QStringLiteral("oboe d4.txt"));
+    QVERIFY(!w->win[1]->Phase);
+
+    w->activate();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("Phase"));
+    press(Qt::Key_Space);
+    QVERIFY(w->control<CheckBox>(QStringLiteral("Phase"))->value());
+    QVERIFY(phaseItem()->isChecked());
+    press(Qt::Key_Space);
+    QVERIFY(!w->control<CheckBox>(QStringLiteral("Phase"))->value());
+    QVERIFY(!phaseItem()->isChecked());
+    QCOMPARE(list->selectedRows(), (std::vector<int>{0, 2}));
+}
+
+// From a selection in the middle, scrolled as far right as the list goes.
+void TestInstrWindow::homeAndEndSelectFirstAndLast_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << 4;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << 4;
+}
+
+void TestInstrWindow::homeAndEndSelectFirstAndLast() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, row);
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(2);
+    select(w, {1, 2, 3});
+
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(list->selectedRows(), std::vector<int>{row});
+    QCOMPARE(list->currentRow(), row);
+    // The list stays with its first columns in view.
+    QCOMPARE(list->view()->horizontalScrollBar()->value(), 0);
+    press(key == Qt::Key_Home ? Qt::Key_End : Qt::Key_Home);
+    QCOMPARE(list->selectedRows(), std::vector<int>{4 - row});
+    QCOMPARE(list->view()->horizontalScrollBar()->value(), 0);
+}
+
+void TestInstrWindow::firstDownSelectsTheFirstTone() {
+    auto w = open(oboe);
+    activateForKeys(w);
+    // The window gives the list the focus when it comes to the front.
+    QCOMPARE(focusedControl(), QStringLiteral("ListBox1"));
+    auto *list = listOf(w);
+    QCOMPARE(list->selectedCount(), 0);
+    press(Qt::Key_Down);
+    QCOMPARE(list->selectedRows(), std::vector<int>{0});
+    press(Qt::Key_Down);
+    QCOMPARE(list->selectedRows(), std::vector<int>{1});
+    QVERIFY(w->control<PushButton>(QStringLiteral("ButtonZeigen"))->isEnabled());
+    // "Zeigen" is drawn as the window's default button.
+    QVERIFY(w->control<PushButton>(QStringLiteral("ButtonZeigen"))->isDefault());
+    // Escape is no way to "Zeigen": only the About window takes it for OK.
+    press(Qt::Key_Escape);
+    QCOMPARE(w->win.size(), std::size_t(1));
+    QVERIFY(w->isVisible());
 }
 
 void TestInstrWindow::phaseCheckBoxGivesNewWindowsPhases() {
