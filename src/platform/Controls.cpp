@@ -81,6 +81,9 @@ void Control::setFontPointSize(int points) {
     else
         f = QFont();
     m_widget->setFont(f);
+    // A list's rows are as high as its text, not as the desktop's.
+    if (auto *list = qobject_cast<QTableView *>(m_widget))
+        list->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
 }
 
 void Control::applyAnchors(const QSize &parentSize) {

@@ -131,6 +131,7 @@ private slots:
     void homeAndEndSelectFirstAndLast_data();
     void homeAndEndSelectFirstAndLast();
     void firstDownSelectsTheFirstTone();
+    void listRowsFollowTheListFontNotTheDesktops();
     void phaseCheckBoxGivesNewWindowsPhases();
     void phaseMenuCommandTogglesCheckBox();
 
@@ -610,6 +611,22 @@ void TestInstrWindow::firstDownSelectsTheFirstTone() {
     press(Qt::Key_Escape);
     QCOMPARE(w->win.size(), std::size_t(1));
     QVERIFY(w->isVisible());
+}
+
+// The list's text has a fixed size; its rows fit that text whatever size the
+// desktop gives its own.
+void TestInstrWindow::listRowsFollowTheListFontNotTheDesktops() {
+    const int normal = listOf(open(oboe))->view()->rowHeight(0);
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    auto w = open(oboe);
+    QApplication::setFont(saved);
+    QTableView *view = listOf(w)->view();
+    QCOMPARE(view->font().pixelSize(), 12);
+    QCOMPARE(view->rowHeight(0), normal);
+    QCOMPARE(view->rowHeight(0), view->fontMetrics().height() + 4);
 }
 
 void TestInstrWindow::phaseCheckBoxGivesNewWindowsPhases() {

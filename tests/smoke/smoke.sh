@@ -57,6 +57,10 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The reader keeps nothing between runs: its own empty configuration folder,
+# checked at the end.
+export XDG_CONFIG_HOME="$work/config"
+mkdir "$XDG_CONFIG_HOME"
 echo "virtual display $DISPLAY"
 
 (cd "$work" && exec "$reader") >"$work/reader.log" 2>&1 &
@@ -136,8 +140,12 @@ dialog=$(wait_for_reader_window 60) || {
     reader_alive || fail "the reader ended before it showed a window"
     fail "no folder dialog appeared within 60 s"
 }
-echo "folder dialog: window $dialog \"$(xdotool getwindowname "$dialog")\""
+dialog_title=$(xdotool getwindowname "$dialog")
+echo "folder dialog: window $dialog \"$dialog_title\""
 sleep 1 # let the dialog finish laying out and take the keyboard focus
+import -window root "$outdir/smoke_dialog.png" && echo "screenshot: $outdir/smoke_dialog.png"
+# Qt's own texts are German whatever the locale (this run's is C).
+[[ "$dialog_title" == "Verzeichnis suchen" ]] || fail "folder dialog titled \"$dialog_title\""
 
 found=
 for attempt in 1 2 3; do
@@ -165,5 +173,7 @@ echo "instrument window: $found \"$(xdotool getwindowname "$found")\""
 sleep 1 # let it paint
 import -window root "$outdir/smoke_instrument.png" && echo "screenshot: $outdir/smoke_instrument.png"
 reader_alive || fail "the reader ended after opening the instrument window"
+written=$(find "$XDG_CONFIG_HOME" -mindepth 1 2>/dev/null)
+[[ -z "$written" ]] || fail "written to the configuration folder: $written"
 echo "smoke test passed"
 exit 0
