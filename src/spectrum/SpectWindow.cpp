@@ -218,8 +218,8 @@ void SpectWindow::WriteVal(int x, int) {
     g.fillRect(erase.x(), erase.y(), erase.width(), erase.height());
 
     g.setForeColor(kWhite);
-    m_readoutDrawn = g.drawString(
-        spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)), left, vert + 36);
+    m_readoutDrawn = g.drawString(spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)),
+                                  left, vert + 36);
 
     const auto row = spectrum::readoutRow(x, Werte, m_painted);
     if (!row)

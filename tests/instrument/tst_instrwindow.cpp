@@ -397,12 +397,12 @@ void TestInstrWindow::showStopsAtRowWithoutFile_data() {
     QTest::addColumn<QByteArray>("noFileLine");
     QTest::addColumn<bool>("fileRemoved");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no file matched") << QByteArray() << false
-                                     << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("no file matched")
+        << QByteArray() << false << QStringLiteral("Keine zugehörige Datei gefunden");
     QTest::newRow("blank line") << QByteArray("\n") << false
                                 << QStringLiteral("Keine zugehörige Datei gefunden");
-    QTest::newRow("all-blank tone name") << QByteArray("   123 45\n") << false
-                                         << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("all-blank tone name")
+        << QByteArray("   123 45\n") << false << QStringLiteral("Keine zugehörige Datei gefunden");
     QTest::newRow("file removed since")
         << QByteArray() << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
 }
@@ -419,8 +419,9 @@ void TestInstrWindow::showStopsAtRowWithoutFile() {
         lines[3] = noFileLine.chopped(1);
         contents = lines.join('\n');
     }
-    const FolderItem folder = db.make(
-        QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()), contents, OboeFiles);
+    const FolderItem folder =
+        db.make(QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()), contents,
+                OboeFiles);
     auto w = open(folder);
     if (fileRemoved)
         QVERIFY(QFile::remove(folder.child(QStringLiteral("oboe d4.txt")).absolutePath()));
@@ -502,15 +503,12 @@ void TestInstrWindow::tabMovesBetweenControlsKeepingTheSelection_data() {
     QTest::addColumn<std::vector<int>>("selected");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QStringList>("focus"); // after each key, starting at the list
-    QTest::newRow("Tab")
-        << std::vector<int>{0, 2, 4} << int(Qt::NoModifier)
-        << QStringList{"ButtonZeigen", "Phase", "ListBox1", "ButtonZeigen"};
-    QTest::newRow("Shift+Tab")
-        << std::vector<int>{0, 2, 4} << int(Qt::ShiftModifier)
-        << QStringList{"Phase", "ButtonZeigen", "ListBox1", "Phase"};
+    QTest::newRow("Tab") << std::vector<int>{0, 2, 4} << int(Qt::NoModifier)
+                         << QStringList{"ButtonZeigen", "Phase", "ListBox1", "ButtonZeigen"};
+    QTest::newRow("Shift+Tab") << std::vector<int>{0, 2, 4} << int(Qt::ShiftModifier)
+                               << QStringList{"Phase", "ButtonZeigen", "ListBox1", "Phase"};
     QTest::newRow("nothing selected: button disabled")
-        << std::vector<int>{} << int(Qt::NoModifier)
-        << QStringList{"Phase", "ListBox1", "Phase"};
+        << std::vector<int>{} << int(Qt::NoModifier) << QStringList{"Phase", "ListBox1", "Phase"};
 }
 
 void TestInstrWindow::tabMovesBetweenControlsKeepingTheSelection() {

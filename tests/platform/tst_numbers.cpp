@@ -57,12 +57,18 @@ void TestNumbers::shownNumbers_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("german");
-    QTest::newRow("frequency") << true << 1328.5 << "1,328.5" << "1.328,5";
-    QTest::newRow("millions") << true << 1234567.89 << "1,234,567.9" << "1.234.567,9";
-    QTest::newRow("below a thousand") << true << 438.27 << "438.3" << "438,3";
-    QTest::newRow("negative grouped") << true << -1234.5 << "-1,234.5" << "-1.234,5";
-    QTest::newRow("level") << false << -6.02 << "-6.02" << "-6,02";
-    QTest::newRow("no grouping in levels") << false << 1234.56 << "1234.56" << "1234,56";
+    QTest::newRow("frequency") << true << 1328.5 << "1,328.5"
+                               << "1.328,5";
+    QTest::newRow("millions") << true << 1234567.89 << "1,234,567.9"
+                              << "1.234.567,9";
+    QTest::newRow("below a thousand") << true << 438.27 << "438.3"
+                                      << "438,3";
+    QTest::newRow("negative grouped") << true << -1234.5 << "-1,234.5"
+                                      << "-1.234,5";
+    QTest::newRow("level") << false << -6.02 << "-6.02"
+                           << "-6,02";
+    QTest::newRow("no grouping in levels") << false << 1234.56 << "1234.56"
+                                           << "1234,56";
 }
 
 void TestNumbers::shownNumbers() {

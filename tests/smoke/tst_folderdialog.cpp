@@ -257,8 +257,9 @@ void TestFolderDialog::changesNothing() {
             QVERIFY(list);
             QTest::qWait(200); // the file system model lists the folder in a thread
             QModelIndex violine;
-            QTRY_VERIFY((violine = list->model()->match(list->model()->index(0, 0, list->rootIndex()),
-                                                        Qt::DisplayRole, QStringLiteral("Violine"))
+            QTRY_VERIFY((violine = list->model()
+                                       ->match(list->model()->index(0, 0, list->rootIndex()),
+                                               Qt::DisplayRole, QStringLiteral("Violine"))
                                        .value(0))
                             .isValid());
             list->setFocus();
@@ -305,7 +306,8 @@ void TestFolderDialog::changesNothing() {
 void TestFolderDialog::keepsNothing() {
     bool saw = false;
     runWith(
-        m_top + QStringLiteral("/Oboe"), [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, &QDialog::accept); }, &saw);
+        m_top + QStringLiteral("/Oboe"),
+        [](QFileDialog *dialog) { QMetaObject::invokeMethod(dialog, &QDialog::accept); }, &saw);
     QVERIFY(saw);
     runWith(
         m_top, [](QFileDialog *) {}, &saw);

@@ -116,22 +116,32 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("german");
-        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz" << "f = 438,3 Hz";
-        QTest::newRow("frequency grouped")
-            << "f" << 1234.56 << "f = 1,234.6 Hz" << "f = 1.234,6 Hz";
-        QTest::newRow("frequency millions")
-            << "f" << 12345678.94 << "f = 12,345,678.9 Hz" << "f = 12.345.678,9 Hz";
-        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz" << "f = 0,0 Hz";
-        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB" << "p = -6,02 dB";
-        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB" << "p = 0,00 dB";
-        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB" << "p = 3,14 dB";
-        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB" << "p = -100,00 dB";
-        QTest::newRow("level without grouping")
-            << "p" << 1234.5 << "p = 1234.50 dB" << "p = 1234,50 dB";
-        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°" << "π = 89,96°";
-        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°" << "π = -180,00°";
-        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°" << "π = 0,00°";
-        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°" << "π = -28,65°";
+        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz"
+                                   << "f = 438,3 Hz";
+        QTest::newRow("frequency grouped") << "f" << 1234.56 << "f = 1,234.6 Hz"
+                                           << "f = 1.234,6 Hz";
+        QTest::newRow("frequency millions") << "f" << 12345678.94 << "f = 12,345,678.9 Hz"
+                                            << "f = 12.345.678,9 Hz";
+        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz"
+                                           << "f = 0,0 Hz";
+        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB"
+                               << "p = -6,02 dB";
+        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB"
+                                 << "p = 0,00 dB";
+        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB"
+                                        << "p = 3,14 dB";
+        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB"
+                                    << "p = -100,00 dB";
+        QTest::newRow("level without grouping") << "p" << 1234.5 << "p = 1234.50 dB"
+                                                << "p = 1234,50 dB";
+        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°"
+                                            << "π = 89,96°";
+        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°"
+                                       << "π = -180,00°";
+        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°"
+                                 << "π = 0,00°";
+        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°"
+                                    << "π = -28,65°";
     }
     void texts() {
         QFETCH(QString, kind);
@@ -336,7 +346,8 @@ private slots:
             const QStringList lines{
                 QStringLiteral("f = ") + platform::formatGrouped1(highest, sep) +
                     QStringLiteral(" Hz"),
-                QStringLiteral("p = ") + platform::formatFixed2(-100.0, sep) + QStringLiteral(" dB"),
+                QStringLiteral("p = ") + platform::formatFixed2(-100.0, sep) +
+                    QStringLiteral(" dB"),
                 QStringLiteral("π = ") + platform::formatFixed2(-180.0, sep) + QStringLiteral("°")};
             for (int i = 0; i < lines.size(); ++i) {
                 const QRect ink = inkOf(lines[i], 48, 236 + 20 * i);
@@ -368,8 +379,7 @@ private slots:
         QVERIFY(inkIn(c->image(), below).right() > kArea.right());
         QVERIFY(w->Canvas1_MouseDown(377, 150));
         const QString f = spectrum::frequencyText(spectrum::xToFrequency(377, w->factor, w->yAxis));
-        const QString diff =
-            differenceIn(c->image(), expectedReadout({f, "p = -12.50 dB"}), below);
+        const QString diff = differenceIn(c->image(), expectedReadout({f, "p = -12.50 dB"}), below);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 

@@ -231,10 +231,8 @@ private slots:
         const auto between = [&](int left, int nextLeft) {
             return QRect(QPoint(left, top), QPoint(nextLeft - 2, bottom));
         };
-        QTest::newRow("20") << "20" << QPoint(x(20) + 3, 217)
-                            << between(x(20) + 1, x(50) - 6);
-        QTest::newRow("50") << "50" << QPoint(x(50) - 6, 217)
-                            << between(x(50) - 6, x(100) - 6);
+        QTest::newRow("20") << "20" << QPoint(x(20) + 3, 217) << between(x(20) + 1, x(50) - 6);
+        QTest::newRow("50") << "50" << QPoint(x(50) - 6, 217) << between(x(50) - 6, x(100) - 6);
         QTest::newRow("500") << "500" << QPoint(x(500) - 6, 217)
                              << between(x(500) - 6, x(1000) - 6);
         QTest::newRow("5k") << "5k" << QPoint(x(5000) - 6, 217)
