@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 using platform::FolderItem;
 
@@ -224,6 +226,16 @@ void TestFolderDialog::germanTexts() {
     QCOMPARE(cancel, QStringLiteral("Abbrechen"));
     QVERIFY2(warning.contains(QStringLiteral("Das Verzeichnis konnte nicht gefunden werden")),
              qPrintable(warning));
+
+    // The context menu of a text field, as in the dialog's name field.
+    QLineEdit field;
+    std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        entries << a->text().remove(u'&').section(u'\t', 0, 0);
+    QVERIFY2(entries.contains(QStringLiteral("Kopieren")) &&
+                 entries.contains(QStringLiteral("Alles auswählen")),
+             qPrintable(entries.join(u'|')));
 }
 
 // What a user might try on the instrument folder "Violine" shown in the list:
