@@ -278,14 +278,21 @@ QFont Graphics::textFont() {
     return font;
 }
 
+namespace {
+
+// The ink may reach a pixel past the advance and the font's height
+// (antialiased edges, overhanging glyphs): one pixel more all round.
+QRect boundsWith(const QFontMetrics &metrics, const QString &text, int x, int y) {
+    const QRect advance(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
+    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1).translated(x, y);
+}
+
+} // namespace
+
 QRect Graphics::textBounds(const QString &text, int x, int y) {
     if (text.isEmpty())
         return {};
-    const QFontMetrics metrics(textFont());
-    // The ink may reach a pixel past the advance and the font's height
-    // (antialiased edges, overhanging glyphs): one pixel more all round.
-    const QRect advance(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
-    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1).translated(x, y);
+    return boundsWith(QFontMetrics(textFont()), text, x, y);
 }
 
 QRect Graphics::drawString(const QString &text, int x, int y) {
@@ -312,7 +319,8 @@ QRect Graphics::drawString(const QString &text, int x, int y) {
     }
     painter->setPen(QColor(toPixel(m_color)));
     painter->drawText(QPoint(x, y), text);
-    const QRect clipped = textBounds(text, x, y).intersected(m_image.rect());
+    const QRect clipped =
+        boundsWith(painter->fontMetrics(), text, x, y).intersected(m_image.rect());
     if (m_touched && !clipped.isEmpty())
         m_touched(clipped);
     return clipped;
