@@ -96,11 +96,15 @@ QStringList splitContentsLine(const QString &line) {
     return cells;
 }
 
+namespace {
+
 // A name of no characters, or of blanks only, stands in every file name it is
 // compared with: it names no tone, so it matches nothing.
 bool namesNoTone(const QString &tone) {
     return tone.trimmed().isEmpty();
 }
+
+} // namespace
 
 int firstEntryContaining(const QString &tone, const QStringList &entryNames) {
     if (namesNoTone(tone))
