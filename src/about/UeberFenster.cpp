@@ -59,7 +59,11 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
                                       QStringLiteral("OK"));
     ok->onAction = [this] { PushButton1_Action(); };
 
-    addControl<Label>("Label1", QRect(16, 13, 352, 200), anchors, descriptionText(), true);
+    auto *description =
+        addControl<Label>("Label1", QRect(16, 13, 352, 200), anchors, descriptionText(), true);
+    // In pixels, as the window was designed: at the desktop's own size the
+    // last sentence would not fit the label.
+    description->setFontPointSize(12);
 
     auto *credit = addControl<Label>("StaticText1", QRect(12, 224, 141, 20), anchors,
                                      QString::fromUtf16(AboutSettings::credit));

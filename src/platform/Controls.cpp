@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,6 +82,9 @@ void Control::setFontPointSize(int points) {
     else
         f = QFont();
     m_widget->setFont(f);
+    // A list's rows are as high as its text, not as the desktop's.
+    if (auto *list = qobject_cast<QTableView *>(m_widget))
+        list->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
 }
 
 void Control::applyAnchors(const QSize &parentSize) {
@@ -117,6 +121,14 @@ PushButton::PushButton(QWidget *parent, const QString &name, const QRect &geomet
             onAction();
     });
     setWidget(b);
+}
+
+void PushButton::setDefault(bool on) {
+    static_cast<QPushButton *>(widget())->setDefault(on);
+}
+
+bool PushButton::isDefault() const {
+    return static_cast<QPushButton *>(widget())->isDefault();
 }
 
 QString PushButton::caption() const {
@@ -278,10 +290,54 @@ namespace {
 
 class ListView : public QTableView {
 public:
-    ListView(ListBox *owner, QWidget *parent) : QTableView(parent), m_owner(owner) {}
+    ListView(ListBox *owner, QWidget *parent) : QTableView(parent), m_owner(owner) {
+        // Tab leaves the list for the next control instead of moving from
+        // cell to cell (which also collapsed a selection of several rows).
+        setTabKeyNavigation(false);
+    }
 
 protected:
     void startDrag(Qt::DropActions) override { m_owner->startDrag(); }
+
+    // Home and End, with or without Ctrl, go to the first and last row.
+    // Qt's table goes to the first or last column of the row instead, which
+    // scrolls the list sideways (it has no horizontal scroll bar to come
+    // back with).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action != MoveHome && action != MoveEnd)
+            return QTableView::moveCursor(action, modifiers);
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        if (rows == 0)
+            return {};
+        return model()->index(action == MoveHome ? 0 : rows - 1, 0, rootIndex());
+    }
+
+    // Ctrl+Home and Ctrl+End select the row they go to, as Home and End do;
+    // Qt only moves the cursor for them.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event) const override {
+        if (event && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<const QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+                key->modifiers().testFlag(Qt::ControlModifier)) {
+                const QKeyEvent plain(QEvent::KeyPress, key->key(),
+                                      key->modifiers() & ~Qt::ControlModifier);
+                return QTableView::selectionCommand(index, &plain);
+            }
+        }
+        return QTableView::selectionCommand(index, event);
+    }
+
+    // Getting the focus with no current row, Qt makes the first row current
+    // without selecting it, so the first Down would select the second row.
+    // The list keeps no current row until the user picks one: the first Down
+    // then selects the first row.
+    void focusInEvent(QFocusEvent *e) override {
+        const bool hadCurrent = currentIndex().isValid();
+        QTableView::focusInEvent(e);
+        if (!hadCurrent && currentIndex().isValid() && !selectionModel()->hasSelection())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
 
 private:
     ListBox *m_owner;

@@ -72,6 +72,9 @@ public:
     PushButton(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
                const QString &caption);
     QString caption() const;
+    // Drawn as the window's default button (set through the window).
+    void setDefault(bool on);
+    bool isDefault() const;
     void push(); // as a click: runs onAction when enabled
     std::function<void()> onAction;
     void clearHandlers() override { onAction = nullptr; }

@@ -1,10 +1,14 @@
 #include "platform/FolderDialog.h"
 
+#include "platform/Main.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <QtGlobal>
 
 namespace platform {
@@ -27,6 +31,22 @@ public:
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, true);
         setOption(QFileDialog::DontUseNativeDialog, true);
+        // The viewer only ever reads the database: no new folders, no
+        // renaming (F2) and no deleting from inside the chooser.
+        setOption(QFileDialog::ReadOnly, true);
+        // The option alone leaves "New Folder" working; its button and menu
+        // action go, and the actions that change the disk lose their work.
+        if (auto *newFolder = findChild<QToolButton *>(QStringLiteral("newFolderButton"))) {
+            newFolder->setEnabled(false);
+            newFolder->hide();
+        }
+        for (const char *name : {"qt_new_folder_action", "qt_rename_action", "qt_delete_action"}) {
+            if (auto *action = findChild<QAction *>(QLatin1String(name))) {
+                action->setEnabled(false);
+                action->setVisible(false);
+                action->disconnect();
+            }
+        }
         m_nameField = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (m_nameField)
             m_nameField->installEventFilter(this);
@@ -53,6 +73,10 @@ private:
 } // namespace
 
 FolderItem runFolderDialog() {
+    // Qt's dialog reads its history when it is made and writes it back when
+    // it goes: both must find the settings sent nowhere first.
+    keepNoToolkitSettings();
+    installGermanToolkitTexts();
     // On the heap and watched: should its parent window go while the dialog
     // runs, Qt deletes the dialog with it.
     QPointer<FolderChooser> dialog = new FolderChooser(QApplication::activeWindow());

@@ -272,11 +272,34 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2) {
                         int(doneBottom - doneTop)));
 }
 
-void Graphics::drawString(const QString &text, int x, int y) {
+QFont Graphics::textFont() {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(kTextPixelSize);
+    return font;
+}
+
+namespace {
+
+// The ink may reach a pixel past the advance and the font's height
+// (antialiased edges, overhanging glyphs): one pixel more all round.
+QRect boundsWith(const QFontMetrics &metrics, const QString &text, int x, int y) {
+    const QRect advance(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
+    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1).translated(x, y);
+}
+
+} // namespace
+
+QRect Graphics::textBounds(const QString &text, int x, int y) {
+    if (text.isEmpty())
+        return {};
+    return boundsWith(QFontMetrics(textFont()), text, x, y);
+}
+
+QRect Graphics::drawString(const QString &text, int x, int y) {
     settle();
     if (m_image.isNull() || text.isEmpty())
-        return;
-    const QFont font = QGuiApplication::font();
+        return {};
+    const QFont font = textFont();
     std::optional<QPainter> own;
     QPainter *painter = nullptr;
     if (m_deferred) {
@@ -296,12 +319,11 @@ void Graphics::drawString(const QString &text, int x, int y) {
     }
     painter->setPen(QColor(toPixel(m_color)));
     painter->drawText(QPoint(x, y), text);
-    if (m_touched) {
-        const QRect bounds = QFontMetrics(font, &m_image).boundingRect(text).translated(x, y);
-        const QRect clipped = bounds.intersected(m_image.rect());
-        if (!clipped.isEmpty())
-            m_touched(clipped);
-    }
+    const QRect clipped =
+        boundsWith(painter->fontMetrics(), text, x, y).intersected(m_image.rect());
+    if (m_touched && !clipped.isEmpty())
+        m_touched(clipped);
+    return clipped;
 }
 
 Rgb Graphics::pixel(int x, int y) const {

@@ -39,8 +39,18 @@ public:
 
     void drawLine(int x1, int y1, int x2, int y2);
     void fillRect(int x, int y, int w, int h);
-    // Left end at x, baseline at y, in the application's default font.
-    void drawString(const QString &text, int x, int y);
+    // Left end at x, baseline at y, in textFont(). Returns the part of the
+    // picture that the text may have changed.
+    QRect drawString(const QString &text, int x, int y);
+
+    // The desktop's font family at a fixed pixel size, whatever size the
+    // desktop gives its texts: the canvas texts are laid out in pixels (axis
+    // labels between ticks, readout lines in their area) and must keep to
+    // that layout at any desktop font size.
+    static constexpr int kTextPixelSize = 11;
+    static QFont textFont();
+    // Every pixel that drawString(text, x, y) may change.
+    static QRect textBounds(const QString &text, int x, int y);
 
     // Colour of one pixel of the picture; outside the picture: black.
     Rgb pixel(int x, int y) const;

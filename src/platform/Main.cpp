@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
 
 namespace platform {
 
@@ -20,13 +24,6 @@ void prepare() {
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
-void configure() {
-    QApplication::setApplicationName(QStringLiteral("KLANO Reader"));
-    // With no window open the program still runs: "Öffnen" and "Beenden"
-    // stay reachable from the menu bar.
-    QApplication::setQuitOnLastWindowClosed(false);
-}
-
 // Posted events include the releases of closed windows: deliver them while
 // the toolkit still exists.
 void deliverPostedEvents() {
@@ -36,10 +33,45 @@ void deliverPostedEvents() {
 
 } // namespace
 
+void keepNoToolkitSettings() {
+    // Qt's own dialogs keep their history and last folder in the user's
+    // configuration folder (QtProject.conf) and bring them back on the next
+    // run. The program keeps nothing between runs: Qt's settings go to a
+    // place that can never be created, whoever runs the program, so nothing
+    // is read from or written to the user's disk.
+    static const QString nowhere = QStringLiteral("/dev/null/klano-reader");
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+}
+
+void installGermanToolkitTexts() {
+    // The whole interface is German, whatever the user's locale: the toolkit's
+    // own texts (dialog titles and buttons, context menus, key names) too.
+    if (!qApp || qApp->findChild<QTranslator *>(QStringLiteral("klanoQtGerman")))
+        return;
+    auto *german = new QTranslator(qApp);
+    german->setObjectName(QStringLiteral("klanoQtGerman"));
+    if (german->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(german);
+    else
+        delete german; // without the translation Qt's texts stay English
+}
+
+void configureToolkit() {
+    QApplication::setApplicationName(QStringLiteral("KLANO Reader"));
+    // With no window open the program still runs: "Öffnen" and "Beenden"
+    // stay reachable from the menu bar.
+    QApplication::setQuitOnLastWindowClosed(false);
+    keepNoToolkitSettings();
+    installGermanToolkitTexts();
+}
+
 int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)()) {
     prepare();
     QApplication qapp(argc, argv);
-    configure();
+    configureToolkit();
 
     if (startup)
         startup();
@@ -67,7 +99,7 @@ void setApplicationIdentity(const QString &version, const QString &desktopEntry,
 
 Toolkit::Toolkit(int &argc, char **argv)
     : m_app((prepare(), std::make_unique<QApplication>(argc, argv))) {
-    configure();
+    configureToolkit();
 }
 
 Toolkit::~Toolkit() {

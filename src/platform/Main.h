@@ -24,6 +24,15 @@ int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)() 
 // opens.
 void setApplicationIdentity(const QString &version, const QString &desktopEntry,
                             const QStringList &iconFiles);
+// What both entry points do to a new Qt application object: name it, keep it
+// running with no window open, load Qt's German texts and send Qt's own
+// settings nowhere. Tests that create the application themselves call it.
+void configureToolkit();
+// Qt's German translation, installed once whatever the user's locale.
+void installGermanToolkitTexts();
+// Qt's settings (the folder dialog's history and last folder) are neither
+// read from nor written to the user's configuration folders.
+void keepNoToolkitSettings();
 
 // The Qt application object for a program that runs no event loop of its own
 // (benchmarks, tools): create one at the top of main, before any window or

@@ -1,5 +1,7 @@
 #include "platform/Numbers.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -172,35 +174,51 @@ std::int32_t toInteger(double v) {
     return static_cast<std::int32_t>(v); // truncates toward zero
 }
 
-QString formatGrouped1(double v) {
+NumberSeparators shownNumberSeparators() {
+    // The system locale, not Qt's default one: the user's own format, whatever
+    // language the interface speaks.
+    const QLocale user = QLocale::system();
+    return {user.groupSeparator(), user.decimalPoint()};
+}
+
+QString formatGrouped1(double v, const NumberSeparators &separators) {
     if (!std::isfinite(v))
         return nonFiniteText(v);
     const Decimal d = roundDecimal(v, 1);
-    std::string out;
+    QString out;
+    out.reserve(qsizetype(d.intDigits.size() * 2 + 4));
     if (d.negative)
-        out += '-';
+        out += u'-';
     const std::size_t len = d.intDigits.size();
     for (std::size_t i = 0; i < len; ++i) {
         if (i > 0 && (len - i) % 3 == 0)
-            out += ',';
-        out += d.intDigits[i];
+            out += separators.group;
+        out += QLatin1Char(d.intDigits[i]);
     }
-    out += '.';
-    out += d.fracDigits;
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    out += separators.decimal;
+    out += QLatin1String(d.fracDigits.data(), qsizetype(d.fracDigits.size()));
+    return out;
 }
 
-QString formatFixed2(double v) {
+QString formatFixed2(double v, const NumberSeparators &separators) {
     if (!std::isfinite(v))
         return nonFiniteText(v);
     const Decimal d = roundDecimal(v, 2);
-    std::string out;
+    QString out;
     if (d.negative)
-        out += '-';
-    out += d.intDigits;
-    out += '.';
-    out += d.fracDigits;
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+        out += u'-';
+    out += QLatin1String(d.intDigits.data(), qsizetype(d.intDigits.size()));
+    out += separators.decimal;
+    out += QLatin1String(d.fracDigits.data(), qsizetype(d.fracDigits.size()));
+    return out;
+}
+
+QString formatGrouped1(double v) {
+    return formatGrouped1(v, shownNumberSeparators());
+}
+
+QString formatFixed2(double v) {
+    return formatFixed2(v, shownNumberSeparators());
 }
 
 // A start before position 1 keeps only the part of the range that lies in the

@@ -1,6 +1,7 @@
 #pragma once
 // Text-to-number and number-to-text rules shared by every reader and by the
-// value readout. None of them depends on the process locale.
+// value readout. Reading never depends on the locale; numbers shown to the
+// user take the group and decimal separators of the user's locale.
 
 #include <QString>
 #include <QStringView>
@@ -18,10 +19,22 @@ double lenientNumber(QStringView text);
 // the Int32 range are clamped first, since converting them is undefined.
 std::int32_t toInteger(double v);
 
-// Pattern "#,##0.0": thousands grouped with ",", one decimal after ".".
-QString formatGrouped1(double v);
+struct NumberSeparators {
+    QString group = QStringLiteral(",");
+    QString decimal = QStringLiteral(".");
+};
 
+// The separators of the user's locale ("." and "," under German, "," and "."
+// under English or C), for numbers shown on screen.
+NumberSeparators shownNumberSeparators();
+
+// Pattern "#,##0.0": thousands grouped, one decimal.
+QString formatGrouped1(double v, const NumberSeparators &separators);
 // Pattern "-0.00": a minus sign only for negative values, two decimals.
+QString formatFixed2(double v, const NumberSeparators &separators);
+
+// The same with the user's separators.
+QString formatGrouped1(double v);
 QString formatFixed2(double v);
 
 // Characters [pos1, pos1 + count) of a line, with pos1 counted from 1 as in

@@ -180,6 +180,10 @@ protected:
             e->accept();
             return;
         }
+        if (e->key() == Qt::Key_Escape && plain && m_owner && m_owner->handleEscapeKey()) {
+            e->accept();
+            return;
+        }
         QWidget::keyPressEvent(e);
     }
 
@@ -530,7 +534,19 @@ void Window::setTabOrder(const std::vector<Control *> &order) {
 }
 
 void Window::setDefaultButton(const QString &name) {
+    if (auto *old = control<PushButton>(m_defaultButton))
+        old->setDefault(false);
     m_defaultButton = name;
+    if (auto *b = control<PushButton>(name))
+        b->setDefault(true);
+}
+
+bool Window::handleEscapeKey() {
+    // A movable modal window has no close box: Escape dismisses it as its
+    // default button does.
+    if (m_settings.frame != WindowFrame::MovableModal)
+        return false;
+    return handleReturnKey();
 }
 
 bool Window::handleReturnKey() {

@@ -133,7 +133,8 @@ public:
     }
     // The order in which the keyboard focus moves between controls.
     void setTabOrder(const std::vector<Control *> &order);
-    // Pushed by Return while enabled.
+    // Pushed by Return while enabled, and drawn as the default button. In a
+    // movable modal window Escape pushes it too.
     void setDefaultButton(const QString &name);
 
     QWidget *widget() const;
@@ -144,6 +145,7 @@ public:
     void handleDeactivated();
     void handleUserResize();
     bool handleReturnKey();
+    bool handleEscapeKey();
     void layoutControls(const QSize &contentSize);
     void handleSystemCloseRequest();
     void handleMenuBarPress();

@@ -114,6 +114,7 @@ void SpectWindow::Canvas1_MouseUp(int, int) {
 // ---------------------------------------------------------------- painting
 
 void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
+    m_readoutDrawn = QRect(); // the full paint covers the last readout
     m_painted.factor = factor;
     m_painted.yAxis = yAxis;
     m_painted.vert = vert;
@@ -212,22 +213,25 @@ void SpectWindow::WriteVal(int x, int) {
     if (g.pixel(x, vert - 3) == kBlack)
         return;
 
+    // The readout area, and whatever a long readout drew past it (a level
+    // such as 1e308 has 309 digits): no digit of it may stay behind.
     const int left = margin() + 16;
+    const QRect erase = QRect(left, vert + 20, 120, 60).united(m_readoutDrawn);
     g.setForeColor(kBlack);
-    g.fillRect(left, vert + 20, 120, 60);
+    g.fillRect(erase.x(), erase.y(), erase.width(), erase.height());
 
     g.setForeColor(kWhite);
-    g.drawString(spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)), left,
-                 vert + 36);
+    m_readoutDrawn = g.drawString(spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)),
+                                  left, vert + 36);
 
     const auto row = spectrum::readoutRow(x, Werte, m_painted);
     if (!row)
         return;
     g.setForeColor(kBlue);
-    g.drawString(spectrum::levelText(Werte[*row][0]), left, vert + 56);
+    m_readoutDrawn |= g.drawString(spectrum::levelText(Werte[*row][0]), left, vert + 56);
     if (Phase) {
         g.setForeColor(kRed);
-        g.drawString(spectrum::phaseText(Werte[*row][1]), left, vert + 76);
+        m_readoutDrawn |= g.drawString(spectrum::phaseText(Werte[*row][1]), left, vert + 76);
     }
 }
 

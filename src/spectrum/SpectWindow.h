@@ -9,6 +9,8 @@
 #include "platform/Window.h"
 #include "spectrum/core/Readout.h"
 
+#include <QRect>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -77,4 +79,6 @@ private:
     // switches +20 dB or an activation or command has asked for a repaint
     // that has not run yet; the readout finds its harmonic in that picture.
     spectrum::PlotLayout m_painted;
+    // What the last readout drew since the last paint; the next one erases it.
+    QRect m_readoutDrawn;
 };

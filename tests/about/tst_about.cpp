@@ -161,6 +161,48 @@ private slots:
         QVERIFY(!w->isClosed());
     }
 
+    // Escape, on the OK button that holds the focus or on the window, hides
+    // the window as OK does; the same object shows again next time.
+    void escapeDismissesLikeOk_data() {
+        QTest::addColumn<bool>("onButton");
+        QTest::newRow("focus on OK") << true;
+        QTest::newRow("on the window") << false;
+    }
+    void escapeDismissesLikeOk() {
+        QFETCH(bool, onButton);
+        auto w = showAbout();
+        QVERIFY(w->isVisible());
+        auto *ok = w->control<PushButton>("PushButton1");
+        QVERIFY(ok->isDefault());
+        QTest::keyClick(onButton ? ok->widget() : w->widget(), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->isClosed());
+        QCOMPARE(showAbout(), w);
+        QVERIFY(w->isVisible());
+    }
+
+    // Under a large desktop font the description still fits its label with
+    // room to spare, the credit and the link their 20-pixel lines.
+    void textsFitUnderALargeDesktopFont() {
+        const QFont saved = QApplication::font();
+        QFont large = saved;
+        large.setPointSize(14);
+        QApplication::setFont(large);
+        UeberFenster w;
+        QApplication::setFont(saved);
+
+        QWidget *description = w.control<Label>("Label1")->widget();
+        QCOMPARE(description->size(), QSize(352, 200));
+        const int needed = description->heightForWidth(352);
+        QVERIFY2(needed > 0 && needed <= 200, qPrintable(QString::number(needed)));
+        for (const char *name : {"StaticText1", "StaticText2"}) {
+            QWidget *line = w.control<Label>(name)->widget();
+            QVERIFY2(line->sizeHint().width() <= line->width() &&
+                         line->sizeHint().height() <= line->height(),
+                     name);
+        }
+    }
+
     void linkOpensTheAddressOncePerPress() {
         auto w = showAbout();
         auto *link = w->control<Label>("StaticText2");

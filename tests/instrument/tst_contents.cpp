@@ -89,8 +89,9 @@ void TestContents::match_data() {
         << QStringList{"A4 ", "B3 ", "c#4 "} << oboe << Indices{1, 2, -1};
     QTest::newRow("no entry contains the name")
         << QStringList{"D5", "A44", "#"} << oboe << Indices{-1, -1, 3};
-    QTest::newRow("an empty name is contained in the first entry")
-        << QStringList{""} << oboe << Indices{0};
+    QTest::newRow("an empty or blank name matches nothing")
+        << QStringList{"", " ", "  ", "\t", " \t"} << (oboe + QStringList{" ", "\t"})
+        << Indices{-1, -1, -1, -1, -1};
     QTest::newRow("empty listing") << QStringList{"", "A4"} << QStringList{} << Indices{-1, -1};
     QTest::newRow("names longer than three characters are scanned")
         << QStringList{"A4 lang", "4.TXT", "a4 lang.txt!"} << oboe << Indices{1, 0, -1};

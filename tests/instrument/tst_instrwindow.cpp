@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -126,6 +127,13 @@ private slots:
     void showSameRowTwice();
     void returnKeyShowsWhileButtonEnabled_data();
     void returnKeyShowsWhileButtonEnabled();
+    void tabMovesBetweenControlsKeepingTheSelection_data();
+    void tabMovesBetweenControlsKeepingTheSelection();
+    void spaceShowsAndToggles();
+    void homeAndEndSelectFirstAndLast_data();
+    void homeAndEndSelectFirstAndLast();
+    void firstDownSelectsTheFirstTone();
+    void listRowsFollowTheListFontNotTheDesktops();
     void phaseCheckBoxGivesNewWindowsPhases();
     void newWindowsOpenFilledInOverTheInstrumentWindow();
     void bigSelectionAsksFirst_data();
@@ -259,8 +267,8 @@ void TestInstrWindow::matchesToneFiles_data() {
     QTest::newRow("folders count as entries, hidden ones do not")
         << line(" B1", "  1", "") + line(" B2", "  1", "") << QStringList{".b1 hidden", "sub b2/x"}
         << QStringList{"", "sub b2"};
-    QTest::newRow("blank line matches the first entry")
-        << QByteArray("\n") << QStringList{"a.txt"} << QStringList{"a.txt"};
+    QTest::newRow("blank and all-blank lines match no file")
+        << QByteArray("\n   \n \t \n") << QStringList{"a.txt", "  x"} << QStringList{"", "", ""};
 }
 
 void TestInstrWindow::matchesToneFiles() {
@@ -394,20 +402,36 @@ void TestInstrWindow::showOpensOneWindowPerSelectedRow() {
 }
 
 void TestInstrWindow::showStopsAtRowWithoutFile_data() {
+    // noFileLine: a CONTENTS line put in as row 3 instead of the tone without
+    // a file (none: that tone stays).
+    QTest::addColumn<QByteArray>("noFileLine");
     QTest::addColumn<bool>("fileRemoved");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no file matched") << false << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("no file matched")
+        << QByteArray() << false << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("blank line") << QByteArray("\n") << false
+                                << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("all-blank tone name")
+        << QByteArray("   123 45\n") << false << QStringLiteral("Keine zugehörige Datei gefunden");
     QTest::newRow("file removed since")
-        << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
+        << QByteArray() << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
 }
 
 // Rows 2 and 4 have files, row 3 has none (or lost it); the command stops there.
 void TestInstrWindow::showStopsAtRowWithoutFile() {
+    QFETCH(QByteArray, noFileLine);
     QFETCH(bool, fileRemoved);
     QFETCH(QString, message);
 
+    QByteArray contents = oboeContents();
+    if (!noFileLine.isEmpty()) {
+        QList<QByteArray> lines = contents.split('\n');
+        lines[3] = noFileLine.chopped(1);
+        contents = lines.join('\n');
+    }
     const FolderItem folder =
-        db.make(QStringLiteral("Stop %1").arg(fileRemoved), oboeContents(), OboeFiles);
+        db.make(QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()), contents,
+                OboeFiles);
     auto w = open(folder);
     if (fileRemoved)
         QVERIFY(QFile::remove(folder.child(QStringLiteral("oboe d4.txt")).absolutePath()));
@@ -474,6 +498,158 @@ void TestInstrWindow::returnKeyShowsWhileButtonEnabled() {
     QTest::keyClick(receiver, Qt::Key_Return);
     QCOMPARE(w->win.size(), std::size_t(2));
     QCOMPARE(w->win[1]->TonFile.name(), QStringLiteral("oboe d4.txt"));
+}
+
+namespace {
+
+// The window in front with the keyboard, as after the user has opened it.
+void activateForKeys(const std::shared_ptr<InstrWindow> &w) {
+    w->activate();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+}
+
+// The name of the control holding the keyboard focus.
+QString focusedControl() {
+    QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QString();
+}
+
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *f = QApplication::focusWidget();
+    QVERIFY(f);
+    QTest::keyClick(f, Qt::Key(key), modifiers);
+}
+
+} // namespace
+
+// The focus goes list, "Zeigen", "Phasen anzeigen" and round again (the
+// other way with Shift+Tab), skipping the button while it is disabled.
+void TestInstrWindow::tabMovesBetweenControlsKeepingTheSelection_data() {
+    QTest::addColumn<std::vector<int>>("selected");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("focus"); // after each key, starting at the list
+    QTest::newRow("Tab") << std::vector<int>{0, 2, 4} << int(Qt::NoModifier)
+                         << QStringList{"ButtonZeigen", "Phase", "ListBox1", "ButtonZeigen"};
+    QTest::newRow("Shift+Tab") << std::vector<int>{0, 2, 4} << int(Qt::ShiftModifier)
+                               << QStringList{"Phase", "ButtonZeigen", "ListBox1", "Phase"};
+    QTest::newRow("nothing selected: button disabled")
+        << std::vector<int>{} << int(Qt::NoModifier) << QStringList{"Phase", "ListBox1", "Phase"};
+}
+
+void TestInstrWindow::tabMovesBetweenControlsKeepingTheSelection() {
+    QFETCH(std::vector<int>, selected);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, focus);
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedControl(), QStringLiteral("ListBox1"));
+    list->clearSelection();
+    for (int r : selected)
+        list->setSelected(r, true);
+
+    for (const QString &expected : focus) {
+        press(modifiers ? Qt::Key_Backtab : Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(focusedControl(), expected);
+        QCOMPARE(list->selectedRows(), selected);
+    }
+}
+
+void TestInstrWindow::spaceShowsAndToggles() {
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    select(w, {0, 2});
+
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("ButtonZeigen"));
+    press(Qt::Key_Space);
+    QCOMPARE(w->win.size(), std::size_t(3));
+    QCOMPARE(w->win[2]->TonFile.name(), QStringLiteral("oboe d4.txt"));
+    QVERIFY(!w->win[1]->Phase);
+
+    w->activate();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    w->control<PushButton>(QStringLiteral("ButtonZeigen"))->widget()->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Tab);
+    QCOMPARE(focusedControl(), QStringLiteral("Phase"));
+    press(Qt::Key_Space);
+    QVERIFY(w->control<CheckBox>(QStringLiteral("Phase"))->value());
+    QVERIFY(phaseItem()->isChecked());
+    press(Qt::Key_Space);
+    QVERIFY(!w->control<CheckBox>(QStringLiteral("Phase"))->value());
+    QVERIFY(!phaseItem()->isChecked());
+    QCOMPARE(list->selectedRows(), (std::vector<int>{0, 2}));
+}
+
+// From a selection in the middle, scrolled as far right as the list goes.
+void TestInstrWindow::homeAndEndSelectFirstAndLast_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Home") << int(Qt::Key_Home) << int(Qt::NoModifier) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << int(Qt::NoModifier) << 4;
+    QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Ctrl+End") << int(Qt::Key_End) << int(Qt::ControlModifier) << 4;
+}
+
+void TestInstrWindow::homeAndEndSelectFirstAndLast() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, row);
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(2);
+    select(w, {1, 2, 3});
+
+    press(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(list->selectedRows(), std::vector<int>{row});
+    QCOMPARE(list->currentRow(), row);
+    // The list stays with its first columns in view.
+    QCOMPARE(list->view()->horizontalScrollBar()->value(), 0);
+    press(key == Qt::Key_Home ? Qt::Key_End : Qt::Key_Home);
+    QCOMPARE(list->selectedRows(), std::vector<int>{4 - row});
+    QCOMPARE(list->view()->horizontalScrollBar()->value(), 0);
+}
+
+void TestInstrWindow::firstDownSelectsTheFirstTone() {
+    auto w = open(oboe);
+    activateForKeys(w);
+    // The window gives the list the focus when it comes to the front.
+    QCOMPARE(focusedControl(), QStringLiteral("ListBox1"));
+    auto *list = listOf(w);
+    QCOMPARE(list->selectedCount(), 0);
+    press(Qt::Key_Down);
+    QCOMPARE(list->selectedRows(), std::vector<int>{0});
+    press(Qt::Key_Down);
+    QCOMPARE(list->selectedRows(), std::vector<int>{1});
+    QVERIFY(w->control<PushButton>(QStringLiteral("ButtonZeigen"))->isEnabled());
+    // "Zeigen" is drawn as the window's default button.
+    QVERIFY(w->control<PushButton>(QStringLiteral("ButtonZeigen"))->isDefault());
+    // Escape is no way to "Zeigen": only the About window takes it for OK.
+    press(Qt::Key_Escape);
+    QCOMPARE(w->win.size(), std::size_t(1));
+    QVERIFY(w->isVisible());
+}
+
+// The list's text has a fixed size; its rows fit that text whatever size the
+// desktop gives its own.
+void TestInstrWindow::listRowsFollowTheListFontNotTheDesktops() {
+    const int normal = listOf(open(oboe))->view()->rowHeight(0);
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    auto w = open(oboe);
+    QApplication::setFont(saved);
+    QTableView *view = listOf(w)->view();
+    QCOMPARE(view->font().pixelSize(), 12);
+    QCOMPARE(view->rowHeight(0), normal);
+    QCOMPARE(view->rowHeight(0), view->fontMetrics().height() + 4);
 }
 
 void TestInstrWindow::phaseCheckBoxGivesNewWindowsPhases() {

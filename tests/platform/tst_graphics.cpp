@@ -26,6 +26,7 @@ private slots:
     void pixelOutsideIsBlack();
     void otherImageFormatsAreConverted();
     void text();
+    void textSizeIgnoresDesktopFontSize();
 };
 
 void TestGraphics::shapes_data() {
@@ -233,14 +234,12 @@ void TestGraphics::text() {
     const int x = 10;
     const int baseline = 40;
     const QString text = QStringLiteral("HHH");
-    g.drawString(text, x, baseline);
+    const QRect drawn = g.drawString(text, x, baseline);
 
     QCOMPARE(touched.size(), 1);
-    const QRect expected = QFontMetrics(QGuiApplication::font(), &image)
-                               .boundingRect(text)
-                               .translated(x, baseline)
-                               .intersected(image.rect());
+    const QRect expected = Graphics::textBounds(text, x, baseline).intersected(image.rect());
     QCOMPARE(touched.first(), expected);
+    QCOMPARE(drawn, expected);
 
     // Capital H has no descender: ink lies on and above the baseline, from
     // the left end on, and only inside the reported rectangle.
@@ -258,8 +257,31 @@ void TestGraphics::text() {
 
     // Text running off the picture reports only the part inside it.
     touched.clear();
-    g.drawString(text, -1000, baseline);
+    QVERIFY(g.drawString(text, -1000, baseline).isEmpty());
     QVERIFY(touched.isEmpty());
+}
+
+// Texts keep their pixel size whatever size the desktop gives its font: the
+// same picture under the default font and under a large one.
+void TestGraphics::textSizeIgnoresDesktopFontSize() {
+    const QFont desktopFont = QGuiApplication::font();
+    auto picture = [] {
+        QImage image(120, 40, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        Graphics g(image);
+        g.setForeColor(White);
+        g.drawString(QStringLiteral("10kHz -90"), 4, 25);
+        return image;
+    };
+    const QImage normal = picture();
+    QFont large = desktopFont;
+    large.setPointSize(14);
+    QGuiApplication::setFont(large);
+    const QImage withLarge = picture();
+    QGuiApplication::setFont(desktopFont);
+    QVERIFY(normal != QImage());
+    QCOMPARE(withLarge, normal);
+    QCOMPARE(Graphics::textFont().pixelSize(), Graphics::kTextPixelSize);
 }
 
 QTEST_MAIN(TestGraphics)

@@ -18,6 +18,8 @@ private slots:
     void lenientNumberHasNoNegativeZero();
     void toInteger_data();
     void toInteger();
+    void shownNumbers_data();
+    void shownNumbers();
     void formatGrouped1_data();
     void formatGrouped1();
     void formatFixed2_data();
@@ -41,8 +43,47 @@ void TestNumbers::processLocaleIsIgnored() {
                  "the German locale is not installed");
     QCOMPARE(platform::lenientNumber(u"440.5"), 440.5);
     QCOMPARE(platform::lenientNumber(u"440,5"), 440.0);
-    QCOMPARE(platform::formatGrouped1(1234.5), QStringLiteral("1,234.5"));
-    QCOMPARE(platform::formatFixed2(-6.02), QStringLiteral("-6.02"));
+    // What is shown follows the user's locale (shownNumbers), never the
+    // C library's: the explicit format takes the separators it is given.
+    QCOMPARE(platform::formatGrouped1(1234.5, platform::NumberSeparators{}),
+             QStringLiteral("1,234.5"));
+    QCOMPARE(platform::formatFixed2(-6.02, platform::NumberSeparators{}), QStringLiteral("-6.02"));
+}
+
+// The run under German checks the German separators, the plain run (started
+// with LC_ALL=C) the English ones.
+void TestNumbers::shownNumbers_data() {
+    QTest::addColumn<bool>("grouped"); // "#,##0.0", else "-0.00"
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("frequency") << true << 1328.5 << "1,328.5"
+                               << "1.328,5";
+    QTest::newRow("millions") << true << 1234567.89 << "1,234,567.9"
+                              << "1.234.567,9";
+    QTest::newRow("below a thousand") << true << 438.27 << "438.3"
+                                      << "438,3";
+    QTest::newRow("negative grouped") << true << -1234.5 << "-1,234.5"
+                                      << "-1.234,5";
+    QTest::newRow("level") << false << -6.02 << "-6.02"
+                           << "-6,02";
+    QTest::newRow("no grouping in levels") << false << 1234.56 << "1234.56"
+                                           << "1234,56";
+}
+
+void TestNumbers::shownNumbers() {
+    QFETCH(bool, grouped);
+    QFETCH(double, value);
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    const QString locale = qEnvironmentVariable("LC_ALL");
+    const bool isGerman = locale.startsWith(QLatin1String("de_DE"));
+    const bool isPlain = locale == QLatin1String("C") || locale.startsWith(QLatin1String("C.")) ||
+                         locale.startsWith(QLatin1String("en_"));
+    if (!isGerman && !isPlain)
+        QSKIP("run with LC_ALL set to de_DE.UTF-8, C or an English locale");
+    const QString shown = grouped ? platform::formatGrouped1(value) : platform::formatFixed2(value);
+    QCOMPARE(shown, isGerman ? german : english);
 }
 
 void TestNumbers::lenientNumber_data() {
@@ -159,7 +200,7 @@ void TestNumbers::formatGrouped1_data() {
 void TestNumbers::formatGrouped1() {
     QFETCH(double, value);
     QFETCH(QString, expected);
-    QCOMPARE(platform::formatGrouped1(value), expected);
+    QCOMPARE(platform::formatGrouped1(value, platform::NumberSeparators{}), expected);
 }
 
 void TestNumbers::formatFixed2_data() {
@@ -188,7 +229,7 @@ void TestNumbers::formatFixed2_data() {
 void TestNumbers::formatFixed2() {
     QFETCH(double, value);
     QFETCH(QString, expected);
-    QCOMPARE(platform::formatFixed2(value), expected);
+    QCOMPARE(platform::formatFixed2(value, platform::NumberSeparators{}), expected);
 }
 
 void TestNumbers::columnText_data() {

@@ -179,8 +179,12 @@ open_instrument() {
         reader_alive || fail "the reader ended before it showed a window"
         fail "no folder dialog appeared within 60 s"
     }
-    echo "folder dialog: window $dialog \"$(xdotool getwindowname "$dialog")\"" >&2
+    dialog_title=$(xdotool getwindowname "$dialog")
+    echo "folder dialog: window $dialog \"$dialog_title\"" >&2
     sleep 1 # let the dialog finish laying out and take the keyboard focus
+    screenshot "${shot_prefix}_dialog.png" >&2
+    # Qt's own texts are German whatever the locale (the harness runs under C).
+    [[ "$dialog_title" == "Verzeichnis suchen" ]] || fail "folder dialog titled \"$dialog_title\""
     for attempt in 1 2 3; do
         reader_alive || fail "the reader ended"
         xdotool windowfocus "$dialog" 2>/dev/null

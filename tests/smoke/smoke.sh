@@ -29,5 +29,9 @@ echo "instrument window: $found \"$(xdotool getwindowname "$found")\""
 sleep 1 # let it paint
 screenshot smoke_instrument.png
 reader_alive || fail "the reader ended after opening the instrument window"
+# The reader keeps nothing between runs: nothing of its own (the window
+# manager's files aside) lands in the temporary home's configuration folders.
+written=$(find "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" -mindepth 1 -not -path '*/openbox*' 2>/dev/null)
+[[ -z "$written" ]] || fail "written to the configuration folders: $written"
 echo "smoke test passed"
 exit 0

@@ -11,6 +11,8 @@
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/ToneFile.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -93,6 +95,41 @@ inline QString differenceIn(const QImage &actual, const QImage &expected, const 
                 return QStringLiteral("first difference at (%1, %2)").arg(x).arg(y);
     return {};
 }
+
+// The smallest rectangle holding every pixel of rect that is not black.
+inline QRect inkIn(const QImage &img, const QRect &rect) {
+    QRect ink;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) != 0)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// Where a text drawn by the window's drawing calls puts ink, measured on a
+// picture large enough that nothing of it is cut off.
+inline QRect inkOf(const QString &text, int x, int y) {
+    const QSize room(2400, 1200);
+    const QImage img = textPicture(room, {{text, x, y, platform::Rgb{255, 255, 255}}});
+    return inkIn(img, QRect(QPoint(0, 0), room));
+}
+
+// Sets a large application font (14 pt, where the desktop's default is about
+// 10) while it lives.
+class LargeDesktopFont {
+public:
+    LargeDesktopFont() : m_saved(QGuiApplication::font()) {
+        QFont large = m_saved;
+        large.setPointSize(14);
+        QGuiApplication::setFont(large);
+    }
+    ~LargeDesktopFont() { QGuiApplication::setFont(m_saved); }
+    LargeDesktopFont(const LargeDesktopFont &) = delete;
+    LargeDesktopFont &operator=(const LargeDesktopFont &) = delete;
+
+private:
+    QFont m_saved;
+};
 
 inline bool allBlack(const QImage &img, const QRect &rect) {
     for (int y = rect.top(); y <= rect.bottom(); ++y)

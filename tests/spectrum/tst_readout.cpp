@@ -3,6 +3,7 @@
 
 #include "SpectTestSupport.h"
 #include "menus/Menu1.h"
+#include "platform/Numbers.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -110,31 +111,53 @@ private slots:
         setPlus20(false);
     }
 
+    // The run under German (tst_readout_de) checks the German separators,
+    // the plain run (LC_ALL=C) the English ones.
     void texts_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz";
-        QTest::newRow("frequency grouped") << "f" << 1234.56 << "f = 1,234.6 Hz";
-        QTest::newRow("frequency millions") << "f" << 12345678.94 << "f = 12,345,678.9 Hz";
-        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz";
-        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB";
-        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB";
-        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB";
-        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB";
-        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°";
-        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°";
-        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°";
-        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°";
+        QTest::addColumn<QString>("german");
+        QTest::newRow("frequency") << "f" << 438.27633919 << "f = 438.3 Hz"
+                                   << "f = 438,3 Hz";
+        QTest::newRow("frequency grouped") << "f" << 1234.56 << "f = 1,234.6 Hz"
+                                           << "f = 1.234,6 Hz";
+        QTest::newRow("frequency millions") << "f" << 12345678.94 << "f = 12,345,678.9 Hz"
+                                            << "f = 12.345.678,9 Hz";
+        QTest::newRow("frequency below 1") << "f" << 0.04 << "f = 0.0 Hz"
+                                           << "f = 0,0 Hz";
+        QTest::newRow("level") << "p" << -6.02 << "p = -6.02 dB"
+                               << "p = -6,02 dB";
+        QTest::newRow("level 0") << "p" << 0.0 << "p = 0.00 dB"
+                                 << "p = 0,00 dB";
+        QTest::newRow("level positive") << "p" << 3.14159 << "p = 3.14 dB"
+                                        << "p = 3,14 dB";
+        QTest::newRow("level -100") << "p" << -100.0 << "p = -100.00 dB"
+                                    << "p = -100,00 dB";
+        QTest::newRow("level without grouping") << "p" << 1234.5 << "p = 1234.50 dB"
+                                                << "p = 1234,50 dB";
+        QTest::newRow("phase with 3.14157") << "ph" << 1.57 << "π = 89.96°"
+                                            << "π = 89,96°";
+        QTest::newRow("phase -3.1415") << "ph" << -3.1415 << "π = -180.00°"
+                                       << "π = -180,00°";
+        QTest::newRow("phase 0") << "ph" << 0.0 << "π = 0.00°"
+                                 << "π = 0,00°";
+        QTest::newRow("phase -0.5") << "ph" << -0.5 << "π = -28.65°"
+                                    << "π = -28,65°";
     }
     void texts() {
         QFETCH(QString, kind);
         QFETCH(double, value);
         QFETCH(QString, text);
+        QFETCH(QString, german);
+        const QString locale = qEnvironmentVariable("LC_ALL");
+        const bool isGerman = locale.startsWith(QLatin1String("de_DE"));
+        if (!isGerman && QLocale::system().decimalPoint() != QLatin1String("."))
+            QSKIP("run with LC_ALL set to de_DE.UTF-8, C or an English locale");
         const QString got = kind == "f"   ? spectrum::frequencyText(value)
                             : kind == "p" ? spectrum::levelText(value)
                                           : spectrum::phaseText(value);
-        QCOMPARE(got, text);
+        QCOMPARE(got, isGerman ? german : text);
     }
 
     // The row read at a column, given the pressed pixel passed the hit test.
@@ -309,6 +332,57 @@ private slots:
         // Nothing around the area is touched.
         const QString around = aroundUnchanged(img, before, kArea);
         QVERIFY2(around.isEmpty(), qPrintable(around));
+    }
+
+    // The longest lines a readout writes (the frequency at the right edge of
+    // the largest window, a level of -100 dB, a phase of -180 degrees), in
+    // English and German number formats, stay inside the readout area under
+    // a large desktop font.
+    void longestReadoutFitsTheArea() {
+        LargeDesktopFont large;
+        const auto s = spectrum::computeScale(1024, 800, 32);
+        const double highest = spectrum::xToFrequency(1023, s.factor, s.yAxis);
+        QVERIFY(highest > 10000.0);
+        const platform::NumberSeparators english, german{QStringLiteral("."), QStringLiteral(",")};
+        for (const auto &sep : {english, german}) {
+            const QStringList lines{
+                QStringLiteral("f = ") + platform::formatGrouped1(highest, sep) +
+                    QStringLiteral(" Hz"),
+                QStringLiteral("p = ") + platform::formatFixed2(-100.0, sep) +
+                    QStringLiteral(" dB"),
+                QStringLiteral("π = ") + platform::formatFixed2(-180.0, sep) + QStringLiteral("°")};
+            for (int i = 0; i < lines.size(); ++i) {
+                const QRect ink = inkOf(lines[i], 48, 236 + 20 * i);
+                QVERIFY(!ink.isEmpty());
+                QVERIFY2(kArea.contains(ink),
+                         qPrintable(lines[i] + QStringLiteral(": ink at x %1-%2, y %3-%4")
+                                                   .arg(ink.left())
+                                                   .arg(ink.right())
+                                                   .arg(ink.top())
+                                                   .arg(ink.bottom())));
+            }
+        }
+        // The texts the window writes for that column are among them.
+        QCOMPARE(spectrum::phaseText(-3.14157), QStringLiteral("π = -180.00°"));
+    }
+
+    // A readout far wider than its area (a level of 1e308 prints 309 digits),
+    // then a short one: not a digit of the long one stays.
+    void longReadoutLeavesNothingBehind() {
+        Tone t = a440();
+        t.werte[0][0] = 1e308;
+        auto w = paintedSpectrum(t);
+        auto *c = canvasOf(*w);
+        // Everything below the readout area's top, right of its left edge.
+        const QRect below(kArea.left(), kArea.top(), 630 - kArea.left(), 300 - kArea.top());
+        QVERIFY(allBlack(c->image(), below));
+
+        QVERIFY(w->Canvas1_MouseDown(314, 150));
+        QVERIFY(inkIn(c->image(), below).right() > kArea.right());
+        QVERIFY(w->Canvas1_MouseDown(377, 150));
+        const QString f = spectrum::frequencyText(spectrum::xToFrequency(377, w->factor, w->yAxis));
+        const QString diff = differenceIn(c->image(), expectedReadout({f, "p = -12.50 dB"}), below);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // Area and baselines follow the axis: 1024 x 800 puts it at y = 533.

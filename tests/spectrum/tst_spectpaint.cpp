@@ -2,6 +2,7 @@
 
 #include "SpectTestSupport.h"
 #include "menus/Menu1.h"
+#include "spectrum/core/SpectrumScale.h"
 
 #include <QtTest>
 
@@ -212,6 +213,61 @@ private slots:
         QVERIFY(!allBlack(expected, area));
         const QString diff = differenceIn(canvasOf(*w)->image(), expected, area);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // Every text of the plot keeps to its place at the smallest window, also
+    // under a large desktop font: frequency labels between the ticks and the
+    // readout area, "10kHz" inside the canvas, level labels and the phase
+    // texts left of the level ticks and axis.
+    void textsFitTheirPlaces_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QRect>("place");
+        const auto s = spectrum::computeScale(630, 300, 32);
+        const auto x = [&](double f) { return spectrum::frequencyToX(f, s.factor, s.yAxis); };
+        // Below the ticks (which end at y = 205), above the readout area
+        // (from y = 220), and short of the next label.
+        const int top = 206, bottom = 219;
+        const auto between = [&](int left, int nextLeft) {
+            return QRect(QPoint(left, top), QPoint(nextLeft - 2, bottom));
+        };
+        QTest::newRow("20") << "20" << QPoint(x(20) + 3, 217) << between(x(20) + 1, x(50) - 6);
+        QTest::newRow("50") << "50" << QPoint(x(50) - 6, 217) << between(x(50) - 6, x(100) - 6);
+        QTest::newRow("500") << "500" << QPoint(x(500) - 6, 217)
+                             << between(x(500) - 6, x(1000) - 6);
+        QTest::newRow("5k") << "5k" << QPoint(x(5000) - 6, 217)
+                            << between(x(5000) - 6, x(10000) - 6);
+        // Inside the canvas, which ends at x = 629.
+        QTest::newRow("10kHz") << "10kHz" << QPoint(x(10000) - 6, 217)
+                               << between(x(10000) - 6, 631);
+        // Left of the level ticks at x = 26, between the neighbouring ticks.
+        QTest::newRow("-90") << "-90" << QPoint(4, 180) << QRect(0, 151, 26, 49);
+        QTest::newRow("-30") << "-30" << QPoint(4, 30) << QRect(0, 0, 26, 50);
+        QTest::newRow("π") << "π" << QPoint(16, 105) << QRect(9, 76, 17, 49);
+        // Left of the level axis at x = 32, inside the canvas.
+        QTest::newRow("-π") << "-π" << QPoint(9, 296) << QRect(0, 276, 32, 24);
+    }
+    void textsFitTheirPlaces() {
+        QFETCH(QString, text);
+        QFETCH(QPoint, at);
+        QFETCH(QRect, place);
+        LargeDesktopFont large;
+        const QRect ink = inkOf(text, at.x(), at.y());
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(place.contains(ink), qPrintable(QStringLiteral("ink at x %1-%2, y %3-%4")
+                                                     .arg(ink.left())
+                                                     .arg(ink.right())
+                                                     .arg(ink.top())
+                                                     .arg(ink.bottom())));
+        // And the window draws it there, in that size, under the same font.
+        setPlus20(text.startsWith(QLatin1String("-")) && text.size() == 3);
+        auto w = paintedSpectrum(single(-100, 0, true));
+        const QImage &img = canvasOf(*w)->image();
+        const QImage alone = textPicture(img.size(), {{text, at.x(), at.y(), white}});
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                if (rgbAt(alone, x, y) != black && rgbAt(img, x, y) == black)
+                    QFAIL(qPrintable(QStringLiteral("no ink at (%1, %2)").arg(x).arg(y)));
     }
 
     void phaseScaleTexts() {

@@ -63,8 +63,6 @@ using SubstringIndex = std::unordered_map<QString, int, ViewHash, std::equal_to<
 SubstringIndex buildIndex(const QStringList &entryNames) {
     SubstringIndex index;
     index.reserve(std::size_t(entryNames.size()) * 4);
-    if (!entryNames.isEmpty())
-        index.emplace(QString(), 0);
     for (qsizetype j = 0; j < entryNames.size(); ++j) {
         const QString folded = entryNames[j].toCaseFolded();
         const QStringView view(folded);
@@ -98,7 +96,19 @@ QStringList splitContentsLine(const QString &line) {
     return cells;
 }
 
+namespace {
+
+// A name of no characters, or of blanks only, stands in every file name it is
+// compared with: it names no tone, so it matches nothing.
+bool namesNoTone(const QString &tone) {
+    return tone.trimmed().isEmpty();
+}
+
+} // namespace
+
 int firstEntryContaining(const QString &tone, const QStringList &entryNames) {
+    if (namesNoTone(tone))
+        return -1;
     for (qsizetype j = 0; j < entryNames.size(); ++j) {
         if (entryNames[j].contains(tone, Qt::CaseInsensitive))
             return int(j);
@@ -113,7 +123,7 @@ std::vector<int> matchToneFiles(const QStringList &tones, const QStringList &ent
         return result;
     const SubstringIndex index = buildIndex(entryNames);
     for (const QString &tone : tones) {
-        if (tone.size() > IndexedLength) {
+        if (namesNoTone(tone) || tone.size() > IndexedLength) {
             result.push_back(firstEntryContaining(tone, entryNames));
             continue;
         }

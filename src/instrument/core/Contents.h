@@ -24,8 +24,9 @@ constexpr int ListColumnCount = 11;
 QStringList splitContentsLine(const QString &line);
 
 // The index of the first entry (in listing order) whose name contains `tone`,
-// letters compared without regard to case; -1 when none does. An empty tone
-// is contained in every name. Compares with every entry in turn.
+// letters compared without regard to case; -1 when none does. An empty or
+// all-blank tone names no tone and matches nothing, though it is contained
+// in every name. Compares with every entry in turn.
 int firstEntryContaining(const QString &tone, const QStringList &entryNames);
 
 // The result of firstEntryContaining for every tone, in tone order. Names of
