@@ -180,10 +180,6 @@ protected:
             e->accept();
             return;
         }
-        if (e->key() == Qt::Key_Escape && plain && m_owner && m_owner->handleEscapeKey()) {
-            e->accept();
-            return;
-        }
         QWidget::keyPressEvent(e);
     }
 
@@ -539,14 +535,6 @@ void Window::setDefaultButton(const QString &name) {
     m_defaultButton = name;
     if (auto *b = control<PushButton>(name))
         b->setDefault(true);
-}
-
-bool Window::handleEscapeKey() {
-    // A movable modal window has no close box: Escape dismisses it as its
-    // default button does.
-    if (m_settings.frame != WindowFrame::MovableModal)
-        return false;
-    return handleReturnKey();
 }
 
 bool Window::handleReturnKey() {

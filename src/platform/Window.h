@@ -133,8 +133,7 @@ public:
     }
     // The order in which the keyboard focus moves between controls.
     void setTabOrder(const std::vector<Control *> &order);
-    // Pushed by Return while enabled, and drawn as the default button. In a
-    // movable modal window Escape pushes it too.
+    // Pushed by Return while enabled, and drawn as the default button.
     void setDefaultButton(const QString &name);
 
     QWidget *widget() const;
@@ -145,7 +144,6 @@ public:
     void handleDeactivated();
     void handleUserResize();
     bool handleReturnKey();
-    bool handleEscapeKey();
     void layoutControls(const QSize &contentSize);
     void handleSystemCloseRequest();
     void handleMenuBarPress();

@@ -161,24 +161,25 @@ private slots:
         QVERIFY(!w->isClosed());
     }
 
-    // Escape, on the OK button that holds the focus or on the window, hides
-    // the window as OK does; the same object shows again next time.
-    void escapeDismissesLikeOk_data() {
+    // OK is the default button but not the cancel button: Escape, on the
+    // button that holds the focus or on the window, leaves the window shown,
+    // and OK still dismisses it afterwards.
+    void escapeLeavesTheWindowShown_data() {
         QTest::addColumn<bool>("onButton");
         QTest::newRow("focus on OK") << true;
         QTest::newRow("on the window") << false;
     }
-    void escapeDismissesLikeOk() {
+    void escapeLeavesTheWindowShown() {
         QFETCH(bool, onButton);
         auto w = showAbout();
         QVERIFY(w->isVisible());
         auto *ok = w->control<PushButton>("PushButton1");
         QVERIFY(ok->isDefault());
         QTest::keyClick(onButton ? ok->widget() : w->widget(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::keyClick(w->widget(), Qt::Key_Return);
         QVERIFY(!w->isVisible());
         QVERIFY(!w->isClosed());
-        QCOMPARE(showAbout(), w);
-        QVERIFY(w->isVisible());
     }
 
     // Under a large desktop font the description still fits its label with

@@ -630,7 +630,7 @@ void TestInstrWindow::firstDownSelectsTheFirstTone() {
     QVERIFY(w->control<PushButton>(QStringLiteral("ButtonZeigen"))->isEnabled());
     // "Zeigen" is drawn as the window's default button.
     QVERIFY(w->control<PushButton>(QStringLiteral("ButtonZeigen"))->isDefault());
-    // Escape is no way to "Zeigen": only the About window takes it for OK.
+    // Escape is no way to "Zeigen".
     press(Qt::Key_Escape);
     QCOMPARE(w->win.size(), std::size_t(1));
     QVERIFY(w->isVisible());
