@@ -6,7 +6,7 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/MenuBar.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/FolderItem.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"

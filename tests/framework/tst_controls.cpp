@@ -3,7 +3,7 @@
 // clicks from code.
 #include "../support/TestSession.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/Window.h"
 
 #include <QCoreApplication>

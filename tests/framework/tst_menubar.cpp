@@ -3,7 +3,7 @@
 #include "../support/TestSession.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 

@@ -3,7 +3,7 @@
 // tracking and the default button.
 #include "../support/TestSession.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 

@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "menus/Menu1.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/MenuBar.h"
 
 #include <QtTest>

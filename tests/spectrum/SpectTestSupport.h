@@ -5,7 +5,7 @@
 #include "../support/TestSession.h"
 #include "app/App.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
