@@ -20,7 +20,7 @@ set(klano_icon_sizes 48 128 256)
 # --- identity and window icon ------------------------------------------------
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/app/Version.h.in
   ${CMAKE_CURRENT_BINARY_DIR}/generated/app/Version.h @ONLY)
-target_include_directories(klano_core PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(klano_ui PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 set(klano_icon_pngs "")
 foreach(size ${klano_icon_sizes})

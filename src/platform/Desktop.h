@@ -1,13 +1,12 @@
 #pragma once
 // Everything modal or system-wide goes through one interface, so tests can
-// answer dialogs from a script instead of blocking on them.
+// answer dialogs from a script instead of blocking on them (their double
+// lives with the tests).
 
 #include "platform/FolderItem.h"
 
 #include <QString>
 #include <QStringList>
-#include <deque>
-#include <functional>
 
 class QWidget;
 
@@ -59,40 +58,6 @@ public:
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     void dragText(QWidget *source, const QString &text) override;
-    void runModal(Window &window) override;
-};
-
-// The test double: answers folder choices from a script, records what the
-// program showed, and holds the Option key as told. Installs itself while
-// it lives.
-class RecordingDesktop : public Desktop {
-public:
-    RecordingDesktop();
-    ~RecordingDesktop() override;
-
-    std::deque<FolderItem> folderAnswers; // an empty script answers "cancel"
-    QStringList messages;
-    QStringList questions;
-    bool answer = false; // what every question is answered: false cancels
-    int beeps = 0;
-    QStringList openedUrls;
-    bool option = false;
-    QString clipboard;
-    QStringList drags;
-    int modalRuns = 0;
-    // Called when a message box is shown, e.g. to change state mid-command.
-    std::function<void(const QString &)> onMessage;
-
-    FolderItem chooseFolder() override;
-    void messageBox(const QString &text) override;
-    bool ask(const QString &text, const QString &acceptCaption) override;
-    void beep() override;
-    void openUrl(const QString &url) override;
-    bool optionKeyDown() override;
-    void setClipboardText(const QString &text) override;
-    QString clipboardText() override;
-    void dragText(QWidget *source, const QString &text) override;
-    // Shows the window and returns at once; the test dismisses it.
     void runModal(Window &window) override;
 };
 

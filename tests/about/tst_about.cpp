@@ -1,12 +1,12 @@
 // The About window and the About command.
 
+#include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "about/AboutSettings.h"
 #include "about/UeberFenster.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
 #include <QApplication>

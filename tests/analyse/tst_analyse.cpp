@@ -2,6 +2,7 @@
 // known, the files it writes read back by the viewer's own readers, and every
 // input it must refuse.
 
+#include "../support/TestDatabase.h"
 #include "ToneSynth.h"
 #include "ViewerRead.h"
 #include "analyse/Analyse.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <numbers>
@@ -111,15 +111,15 @@ QByteArray fileBytes(const QString &path) {
 class TestAnalyse : public QObject {
     Q_OBJECT
 
-    QTemporaryDir tmp;
+    TestDatabase tmp;
     int runs = 0;
 
     QString input(const QString &name) const { return tmp.path() + "/in/" + name; }
     // A fresh top folder "klano ƒ" for each call.
     QString freshTop() {
-        const QString top = tmp.path() + QStringLiteral("/run%1/klano ƒ").arg(++runs);
-        QDir().mkpath(top);
-        return top;
+        const QString top = QStringLiteral("run%1/klano ƒ").arg(++runs);
+        tmp.makeDir(top);
+        return tmp.path(top);
     }
 
     void writeTone(const QString &name, const synth::ToneSpec &t, int rate = 44100,
@@ -439,12 +439,8 @@ private slots:
 
         const QString top = freshTop();
         const QString folder = top + '/' + instrument;
-        if (!contentsBefore.isEmpty()) {
-            QVERIFY(QDir().mkpath(folder));
-            QFile f(folder + "/CONTENTS");
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(contentsBefore);
-        }
+        if (!contentsBefore.isEmpty())
+            QVERIFY(tmp.writeFile(folder + "/CONTENTS", contentsBefore));
         QStringList args{"--instrument", instrument, "--out", top};
         if (force)
             args << "--force";

@@ -3,11 +3,11 @@
 // without a message, every row finds its own tone file and no other, and
 // every tone shows in a spectrum window with its strongest harmonic drawn.
 
+#include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"

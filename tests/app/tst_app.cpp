@@ -1,13 +1,13 @@
 // The application object: start-up, the folder check and the opening of
 // instrument windows.
 
-#include "KlanoFixture.h"
+#include "../support/KlanoFixture.h"
 
+#include "../support/RecordingDesktop.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "menus/Menu1.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
 #include <QtTest>

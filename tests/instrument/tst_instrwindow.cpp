@@ -1,11 +1,12 @@
 // The instrument window end to end: opening a folder, matching tone files,
 // the show command, information box, copy and drag, phases and closing.
 
+#include "../support/RecordingDesktop.h"
+#include "../support/TestDatabase.h"
 #include "../support/TestSession.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 #include "spectrum/SpectWindow.h"
 
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -36,28 +36,6 @@ QByteArray line(const char *ton, const char *harmonics, const char *measured) {
         .arg(QString::fromUtf8(measured), 8)
         .toUtf8();
 }
-
-// Instrument folders in a temporary database folder.
-class Database {
-public:
-    FolderItem make(const QString &name, const QByteArray &contents,
-                    const QStringList &files = {}) {
-        const QString dir = m_tmp.path() + QStringLiteral("/klano ƒ/") + name;
-        QDir().mkpath(dir);
-        write(dir + QStringLiteral("/CONTENTS"), contents);
-        for (const QString &f : files)
-            write(dir + u'/' + f, "  -6.02     1.57\n -12.00    -0.50\n");
-        return FolderItem(dir);
-    }
-    static void write(const QString &path, const QByteArray &bytes) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-private:
-    QTemporaryDir m_tmp;
-};
 
 std::shared_ptr<InstrWindow> open(const FolderItem &folder) {
     auto w = InstrWindow::create();
@@ -104,7 +82,7 @@ class TestInstrWindow : public QObject {
     Q_OBJECT
 
     platform::RecordingDesktop desk;
-    Database db;
+    TestDatabase db;
     FolderItem oboe;
 
 private slots:
@@ -156,7 +134,7 @@ private slots:
 
 void TestInstrWindow::initTestCase() {
     startTestApplication();
-    oboe = db.make(QStringLiteral("Oboe"), oboeContents(), OboeFiles);
+    oboe = db.instrument(QStringLiteral("Oboe"), oboeContents(), OboeFiles);
 }
 
 void TestInstrWindow::cleanup() {
@@ -226,7 +204,7 @@ void TestInstrWindow::openFillsFieldsAndCount() {
         "Bb3   2  10 -18.0   233.08   233.00\n"
         "\n"
         "C5    3   8\n";
-    auto w = open(db.make(QStringLiteral("Fields"), contents));
+    auto w = open(db.instrument(QStringLiteral("Fields"), contents));
     auto *list = listOf(w);
     QCOMPARE(list->rowCount(), 4);
     QCOMPARE(countText(w), QStringLiteral("Anzahl der Töne: 4"));
@@ -277,12 +255,7 @@ void TestInstrWindow::matchesToneFiles() {
     QFETCH(QStringList, names);
 
     const QString folderName = QString::fromLatin1(QTest::currentDataTag());
-    const FolderItem folder = db.make(folderName, contents);
-    for (const QString &f : files) {
-        const QString path = folder.absolutePath() + u'/' + f;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        Database::write(path, "0\n");
-    }
+    const FolderItem folder = db.instrument(folderName, contents, files, "0\n");
 
     auto w = open(folder);
     auto *list = listOf(w);
@@ -320,8 +293,8 @@ void TestInstrWindow::badContents() {
     QFETCH(QByteArray, contents);
     QFETCH(QStringList, tones);
 
-    auto w = open(
-        db.make(QStringLiteral("Bad ") + QString::fromLatin1(QTest::currentDataTag()), contents));
+    auto w = open(db.instrument(
+        QStringLiteral("Bad ") + QString::fromLatin1(QTest::currentDataTag()), contents));
     auto *list = listOf(w);
     QStringList got;
     for (int r = 0; r < list->rowCount(); ++r)
@@ -340,8 +313,8 @@ void TestInstrWindow::contentsGoneBeforeOpening_data() {
 // The application checked CONTENTS, then it went away before the window read it.
 void TestInstrWindow::contentsGoneBeforeOpening() {
     QFETCH(bool, becomesFolder);
-    const FolderItem folder =
-        db.make(QStringLiteral("Gone %1").arg(becomesFolder), line(" A4", "  1", ""), {"a4.txt"});
+    const FolderItem folder = db.instrument(QStringLiteral("Gone %1").arg(becomesFolder),
+                                            line(" A4", "  1", ""), {"a4.txt"});
     const QString contents = folder.child(QStringLiteral("CONTENTS")).absolutePath();
     QVERIFY(QFile::remove(contents));
     if (becomesFolder)
@@ -430,8 +403,8 @@ void TestInstrWindow::showStopsAtRowWithoutFile() {
         contents = lines.join('\n');
     }
     const FolderItem folder =
-        db.make(QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()), contents,
-                OboeFiles);
+        db.instrument(QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()),
+                      contents, OboeFiles);
     auto w = open(folder);
     if (fileRemoved)
         QVERIFY(QFile::remove(folder.child(QStringLiteral("oboe d4.txt")).absolutePath()));
@@ -915,7 +888,7 @@ void TestInstrWindow::bigSelectionAsksFirst() {
     QByteArray contents;
     for (int i = 0; i < rows; ++i)
         contents += line(" C4", " 12", "  261.50");
-    auto w = open(db.make(QStringLiteral("Many %1").arg(rows), contents, {"oboe c4.txt"}));
+    auto w = open(db.instrument(QStringLiteral("Many %1").arg(rows), contents, {"oboe c4.txt"}));
     for (int r = 0; r < rows; ++r)
         listOf(w)->setSelected(r, true);
     desk.answer = answer;

@@ -1,14 +1,14 @@
 // The one menu bar: its items as built, lookup by name, routing of commands
 // and the enabling pass, also when reached by keyboard shortcut.
 
+#include "../support/KlanoFixture.h"
 #include "../support/TestSession.h"
-#include "KlanoFixture.h"
 
+#include "../support/RecordingDesktop.h"
 #include "about/UeberFenster.h"
 #include "app/App.h"
 #include "menus/Menu1.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
 #include <QtTest>

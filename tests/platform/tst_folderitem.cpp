@@ -1,8 +1,7 @@
+#include "../support/TestDatabase.h"
 #include "platform/FolderItem.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform;
@@ -23,23 +22,17 @@ private slots:
     void readLines();
 
 private:
-    bool makeFile(const QString &path, const QByteArray &bytes);
-    QTemporaryDir m_dir;
+    TestDatabase m_dir;
     int m_rowCounter = 0;
 };
-
-bool TestFolderItem::makeFile(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 void TestFolderItem::initTestCase() {
     QVERIFY(m_dir.isValid());
     QDir d(m_dir.path());
     QVERIFY(d.mkpath(QStringLiteral("folder")));
     QVERIFY(d.mkpath(QString::fromUtf8("klano ƒ/Flöte 1")));
-    QVERIFY(makeFile(d.filePath(QStringLiteral("five.txt")), "12345"));
-    QVERIFY(makeFile(d.filePath(QStringLiteral("empty.txt")), ""));
+    QVERIFY(m_dir.writeFile(QStringLiteral("five.txt"), "12345"));
+    QVERIFY(m_dir.writeFile(QStringLiteral("empty.txt"), ""));
 }
 
 void TestFolderItem::listing_data() {
@@ -67,10 +60,10 @@ void TestFolderItem::listing() {
     QFETCH(QStringList, folders);
     QFETCH(QStringList, expected);
 
-    const QString path = m_dir.filePath(QStringLiteral("listing%1").arg(++m_rowCounter));
+    const QString path = m_dir.path(QStringLiteral("listing%1").arg(++m_rowCounter));
     QVERIFY(QDir().mkpath(path));
     for (const QString &f : files)
-        QVERIFY(makeFile(path + u'/' + f, "x"));
+        QVERIFY(m_dir.writeFile(path + u'/' + f, "x"));
     for (const QString &f : folders)
         QVERIFY(QDir(path).mkdir(f));
 
@@ -187,7 +180,7 @@ void TestFolderItem::absolutePathRoundTrip() {
 
 void TestFolderItem::readLines() {
     const FolderItem top(m_dir.path());
-    QVERIFY(makeFile(m_dir.filePath(QStringLiteral("lines.txt")), "a\r\nb\rc"));
+    QVERIFY(m_dir.writeFile(QStringLiteral("lines.txt"), "a\r\nb\rc"));
     const FolderItem file = top.child(QStringLiteral("lines.txt"));
     const std::optional<QStringList> all = file.readLines();
     QVERIFY(all.has_value());

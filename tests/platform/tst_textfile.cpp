@@ -1,8 +1,7 @@
+#include "../support/TestDatabase.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace platform;
@@ -18,7 +17,7 @@ private slots:
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
-    QTemporaryDir m_dir;
+    TestDatabase m_dir;
 };
 
 void TestTextFile::initTestCase() {
@@ -26,11 +25,7 @@ void TestTextFile::initTestCase() {
 }
 
 QString TestTextFile::writeFile(const QString &name, const QByteArray &bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return QString();
-    return path;
+    return m_dir.writeFile(name, bytes) ? m_dir.path(name) : QString();
 }
 
 void TestTextFile::lines_data() {
@@ -118,8 +113,8 @@ void TestTextFile::unreadablePaths_data() {
 void TestTextFile::unreadablePaths() {
     QFETCH(QString, relative);
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
-    QVERIFY(!readTextLines(m_dir.filePath(relative)).has_value());
-    QVERIFY(!readTextLines(m_dir.filePath(relative), 3).has_value());
+    QVERIFY(!readTextLines(m_dir.path(relative)).has_value());
+    QVERIFY(!readTextLines(m_dir.path(relative), 3).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

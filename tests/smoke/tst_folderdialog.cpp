@@ -2,6 +2,7 @@
 // does in it decides the folder that comes back; it speaks German, changes
 // nothing on disk and keeps nothing between runs.
 
+#include "../support/TestDatabase.h"
 #include "platform/FolderDialog.h"
 #include "platform/Main.h"
 
@@ -108,7 +109,7 @@ private slots:
     void keepsNothing();
 
 private:
-    QTemporaryDir m_dir;
+    TestDatabase m_dir;
     QString m_top; // <tmp>/klano ƒ with instrument folders and one file
     QString m_home;
     QString m_config;
@@ -117,12 +118,10 @@ private:
 void TestFolderDialog::initTestCase() {
     platform::configureToolkit();
     QVERIFY(m_dir.isValid());
-    QDir root(m_dir.path());
-    m_top = root.filePath(QStringLiteral("klano ƒ"));
-    QVERIFY(QDir().mkpath(m_top + QStringLiteral("/Violine")));
-    QVERIFY(QDir().mkpath(m_top + QStringLiteral("/Oboe")));
-    QFile file(m_top + QStringLiteral("/notes.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    m_top = m_dir.path(QStringLiteral("klano ƒ"));
+    QVERIFY(m_dir.makeDir(QStringLiteral("klano ƒ/Violine")));
+    QVERIFY(m_dir.makeDir(QStringLiteral("klano ƒ/Oboe")));
+    QVERIFY(m_dir.writeFile(QStringLiteral("klano ƒ/notes.txt"), QByteArray()));
 }
 
 // shown: the folder the dialog is showing when the user starts typing.

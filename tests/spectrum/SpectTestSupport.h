@@ -2,10 +2,10 @@
 // Shared by the spectrum window tests: a window filled with known data and
 // painted at a given size, and reference pictures of texts.
 
+#include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "app/App.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"

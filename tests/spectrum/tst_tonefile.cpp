@@ -1,10 +1,9 @@
 // Reading tone files into the harmonic table.
 
+#include "../support/TestDatabase.h"
 #include "SpectTestSupport.h"
 #include "spectrum/core/ToneFile.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
 #include <cstring>
@@ -17,14 +16,12 @@ class TestToneFile : public QObject {
     Q_OBJECT
 
     platform::RecordingDesktop desk;
-    QTemporaryDir dir;
+    TestDatabase dir;
 
     platform::FolderItem writeFile(const QString &name, const QByteArray &bytes) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(path));
-        return platform::FolderItem(path);
+        if (!dir.writeFile(name, bytes))
+            qFatal("cannot write %s", qPrintable(dir.path(name)));
+        return dir.item(name);
     }
 
 private slots:
@@ -142,7 +139,7 @@ private slots:
     void unreadableFile() {
         QFETCH(QString, name);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
-        const platform::FolderItem file(dir.filePath(name));
+        const platform::FolderItem file(dir.path(name));
         QVERIFY(!spectrum::readToneFile(file, 3));
 
         // The window tells the user and shows no harmonics rather than rows

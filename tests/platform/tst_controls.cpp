@@ -1,9 +1,9 @@
 // Controls: the list over its row model, the canvas picture (its layout, its
 // erase) and its repaint rule, labels as plain text, check boxes telling user
 // clicks from code.
+#include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/Window.h"
 
 #include <QCoreApplication>
@@ -39,7 +39,44 @@ QStringList headings() {
     return {"Ton", "Nr.", "Name", "Pfad"};
 }
 
+// What a paint handler does first, after the erase that starts the paint.
+enum class FirstPaint {
+    Nothing,
+    FillPart,
+    FillPastEveryEdge,
+    Read,
+    ReadCanvas,
+    DrawThroughCopy,
+    DrawThroughCanvas,
+    Text,
+    Line,
+};
+
+// What a paint handler does around its vertical lines.
+enum class AroundLines {
+    Nothing,
+    Fills,
+    ColoursTakingTurns,
+    Reads,
+    CopyAndCanvasDraw,
+    OtherDrawing,
+    MoreThanWaitAtOnce,
+};
+
+// What happens to a canvas's picture between two texts of one graphics.
+enum class BetweenTexts {
+    Nothing,
+    CopyTaken,
+    Resize,
+    Paint,
+    SecondGraphicsDraws,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FirstPaint)
+Q_DECLARE_METATYPE(AroundLines)
+Q_DECLARE_METATYPE(BetweenTexts)
 
 class TestControls : public QObject {
     Q_OBJECT
@@ -333,24 +370,28 @@ private slots:
     // The erase that starts a paint: whatever the handler does first, the
     // picture it sees and leaves is the one an erase to white gives.
     void canvasPaintStartsErased_data() {
-        QTest::addColumn<int>("handler");
+        QTest::addColumn<FirstPaint>("handler");
         QTest::addColumn<QColor>("corner");   // at (0, 0) after the paint
         QTest::addColumn<QColor>("farSide");  // at (99, 49)
         QTest::addColumn<QColor>("readBack"); // what the handler read at (1, 1)
         const QColor white(255, 255, 255), red(255, 0, 0), none;
-        QTest::newRow("draws nothing") << 0 << white << white << none;
-        QTest::newRow("fills a part") << 1 << red << white << none;
-        QTest::newRow("fills past every edge") << 2 << red << red << none;
-        QTest::newRow("reads first") << 3 << white << white << white;
-        QTest::newRow("reads the canvas first") << 4 << white << white << white;
-        QTest::newRow("draws through a copy") << 5 << red << white << none;
-        QTest::newRow("draws through the canvas") << 6 << red << white << none;
-        QTest::newRow("text first") << 7 << white << white << none;
-        QTest::newRow("line first") << 8 << red << white << none;
+        QTest::newRow("draws nothing") << FirstPaint::Nothing << white << white << none;
+        QTest::newRow("fills a part") << FirstPaint::FillPart << red << white << none;
+        QTest::newRow("fills past every edge")
+            << FirstPaint::FillPastEveryEdge << red << red << none;
+        QTest::newRow("reads first") << FirstPaint::Read << white << white << white;
+        QTest::newRow("reads the canvas first")
+            << FirstPaint::ReadCanvas << white << white << white;
+        QTest::newRow("draws through a copy")
+            << FirstPaint::DrawThroughCopy << red << white << none;
+        QTest::newRow("draws through the canvas")
+            << FirstPaint::DrawThroughCanvas << red << white << none;
+        QTest::newRow("text first") << FirstPaint::Text << white << white << none;
+        QTest::newRow("line first") << FirstPaint::Line << red << white << none;
     }
 
     void canvasPaintStartsErased() {
-        QFETCH(int, handler);
+        QFETCH(FirstPaint, handler);
         QFETCH(QColor, corner);
         QFETCH(QColor, farSide);
         QFETCH(QColor, readBack);
@@ -369,34 +410,36 @@ private slots:
         c->onPaint = [&](Graphics &g) {
             g.setForeColor({255, 0, 0});
             switch (handler) {
-            case 1:
+            case FirstPaint::Nothing:
+                break;
+            case FirstPaint::FillPart:
                 g.fillRect(0, 0, 50, 50);
                 break;
-            case 2:
+            case FirstPaint::FillPastEveryEdge:
                 g.fillRect(-1, -1, 102, 52);
                 break;
-            case 3:
+            case FirstPaint::Read:
                 read = color(g.pixel(1, 1));
                 break;
-            case 4:
+            case FirstPaint::ReadCanvas:
                 read = color(c->pixel(1, 1));
                 QCOMPARE(QColor(c->image().pixel(99, 49)), QColor(255, 255, 255));
                 break;
-            case 5: {
+            case FirstPaint::DrawThroughCopy: {
                 Graphics copy = g;
                 copy.fillRect(0, 0, 2, 2);
                 break;
             }
-            case 6: {
+            case FirstPaint::DrawThroughCanvas: {
                 Graphics other = c->graphics();
                 other.setForeColor({255, 0, 0});
                 other.fillRect(0, 0, 2, 2);
                 break;
             }
-            case 7:
+            case FirstPaint::Text:
                 g.drawString(QStringLiteral("x"), 40, 30);
                 break;
-            case 8:
+            case FirstPaint::Line:
                 g.drawLine(0, 0, 5, 0);
                 break;
             }
@@ -414,18 +457,19 @@ private slots:
     // the handler does between them, the picture and everything read
     // during the paint must be those of drawing each at once.
     void canvasPaintKeepsDrawingOrder_data() {
-        QTest::addColumn<int>("handler");
-        QTest::newRow("lines right after the erase") << 0;
-        QTest::newRow("lines after a fill, another fill, lines") << 1;
-        QTest::newRow("colours taking turns over the same columns") << 2;
-        QTest::newRow("reads between lines") << 3;
-        QTest::newRow("a copy and the canvas draw between lines") << 4;
-        QTest::newRow("other drawing between lines") << 5;
-        QTest::newRow("more lines than wait at once") << 6;
+        QTest::addColumn<AroundLines>("handler");
+        QTest::newRow("lines right after the erase") << AroundLines::Nothing;
+        QTest::newRow("lines after a fill, another fill, lines") << AroundLines::Fills;
+        QTest::newRow("colours taking turns over the same columns")
+            << AroundLines::ColoursTakingTurns;
+        QTest::newRow("reads between lines") << AroundLines::Reads;
+        QTest::newRow("a copy and the canvas draw between lines") << AroundLines::CopyAndCanvasDraw;
+        QTest::newRow("other drawing between lines") << AroundLines::OtherDrawing;
+        QTest::newRow("more lines than wait at once") << AroundLines::MoreThanWaitAtOnce;
     }
 
     void canvasPaintKeepsDrawingOrder() {
-        QFETCH(int, handler);
+        QFETCH(AroundLines, handler);
         const int width = 300, height = 120;
         const Rgb blue{0, 126, 255}, red{255, 0, 0}, green{0, 255, 0};
         std::vector<Rgb> reads;
@@ -439,11 +483,11 @@ private slots:
             };
             g.setPenWidth(3);
             switch (handler) {
-            case 0:
+            case AroundLines::Nothing:
                 g.setForeColor(blue);
                 crowd(10, 40, 10);
                 break;
-            case 1:
+            case AroundLines::Fills:
                 g.setForeColor({0, 0, 0});
                 g.fillRect(0, 0, width, height);
                 g.setForeColor(blue);
@@ -453,7 +497,7 @@ private slots:
                 g.setForeColor(red);
                 crowd(30, 40, 30);
                 break;
-            case 2:
+            case AroundLines::ColoursTakingTurns:
                 g.setForeColor({0, 0, 0});
                 g.fillRect(0, 0, width, height);
                 for (int i = 0; i < 30; ++i) {
@@ -461,7 +505,7 @@ private slots:
                     g.drawLine(20 + i, 5 + i, 20 + i, 100 - i);
                 }
                 break;
-            case 3:
+            case AroundLines::Reads:
                 g.setForeColor({0, 0, 0});
                 g.fillRect(0, 0, width, height);
                 g.setForeColor(blue);
@@ -473,7 +517,7 @@ private slots:
                 reads.push_back(read(0, 0));
                 reads.push_back(g.pixel(205, 59));
                 break;
-            case 4: {
+            case AroundLines::CopyAndCanvasDraw: {
                 g.setForeColor({0, 0, 0});
                 g.fillRect(0, 0, width, height);
                 g.setForeColor(blue);
@@ -489,7 +533,7 @@ private slots:
                 crowd(24, 5, 40);
                 break;
             }
-            case 5:
+            case AroundLines::OtherDrawing:
                 g.setForeColor({0, 0, 0});
                 g.fillRect(0, 0, width, height);
                 g.setForeColor(blue);
@@ -503,7 +547,7 @@ private slots:
                 g.drawString(QStringLiteral("Hz"), 30, 40);
                 crowd(45, 10, 20);
                 break;
-            case 6:
+            case AroundLines::MoreThanWaitAtOnce:
                 g.setForeColor(blue);
                 for (int i = 0; i < 70000; ++i) {
                     const int x = (i * 37) % (width - 2);
@@ -541,16 +585,16 @@ private slots:
     // the picture between two texts, the second must land in the canvas's
     // picture as it is then, and nowhere else.
     void canvasTextsFollowThePicture_data() {
-        QTest::addColumn<int>("between");
-        QTest::newRow("nothing") << 0;
-        QTest::newRow("a copy of the picture is taken") << 1;
-        QTest::newRow("the canvas is resized") << 2;
-        QTest::newRow("a paint runs") << 3;
-        QTest::newRow("a second graphics draws") << 4;
+        QTest::addColumn<BetweenTexts>("between");
+        QTest::newRow("nothing") << BetweenTexts::Nothing;
+        QTest::newRow("a copy of the picture is taken") << BetweenTexts::CopyTaken;
+        QTest::newRow("the canvas is resized") << BetweenTexts::Resize;
+        QTest::newRow("a paint runs") << BetweenTexts::Paint;
+        QTest::newRow("a second graphics draws") << BetweenTexts::SecondGraphicsDraws;
     }
 
     void canvasTextsFollowThePicture() {
-        QFETCH(int, between);
+        QFETCH(BetweenTexts, between);
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 200, 100), AnchorLeft | AnchorTop);
         c->onPaint = [](Graphics &g) {
@@ -574,17 +618,19 @@ private slots:
             g.setForeColor({255, 255, 255});
             g.drawString(text, 10, 25);
             switch (between) {
-            case 1:
+            case BetweenTexts::Nothing:
+                break;
+            case BetweenTexts::CopyTaken:
                 held = c->image();
                 break;
-            case 2:
+            case BetweenTexts::Resize:
                 c->handleResize(QSize(220, 120));
                 break;
-            case 3:
+            case BetweenTexts::Paint:
                 c->refresh();
                 c->paintNow();
                 break;
-            case 4: {
+            case BetweenTexts::SecondGraphicsDraws: {
                 Graphics other = c->graphics();
                 other.setForeColor({0, 0, 0});
                 other.fillRect(0, 0, 200, 100);
@@ -594,8 +640,11 @@ private slots:
             g.drawString(text, 110, 75);
         }
         QVERIFY(inkIn(c->image(), second));
-        QCOMPARE(inkIn(c->image(), first), between == 0 || between == 1 || between == 2);
-        if (between == 1) {
+        // A paint erases the first text, a second graphics paints over it.
+        QCOMPARE(inkIn(c->image(), first), between == BetweenTexts::Nothing ||
+                                               between == BetweenTexts::CopyTaken ||
+                                               between == BetweenTexts::Resize);
+        if (between == BetweenTexts::CopyTaken) {
             QVERIFY(inkIn(held, first));
             QVERIFY(!inkIn(held, second));
         }

@@ -1,9 +1,9 @@
 // The shared menu bar: shortcut texts, routing to the front window or the
 // application, the enabling pass, and shortcuts reaching handlers.
+#include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 

@@ -1,19 +1,17 @@
 #pragma once
-// A small database built at run time in a temporary folder: a top folder
+// The database of the shell's suites (start-up, menus): a top folder
 // "klano ƒ" with instrument folders, plus the look-alikes that must be
-// refused. Shared by the shell's test suites.
+// refused.
 
-#include "../support/TestSession.h"
+#include "TestDatabase.h"
+#include "TestSession.h"
 #include "instrument/InstrWindow.h"
-#include "platform/FolderItem.h"
 #include "platform/Window.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
-class KlanoFixture {
+class KlanoFixture : public TestDatabase {
 public:
     // One CONTENTS line with the fields at their columns.
     static QByteArray contentsLine() {
@@ -32,21 +30,6 @@ public:
         writeFile("klano/Oboe/CONTENTS", contentsLine() + "\n");
     }
 
-    bool isValid() const { return m_tmp.isValid(); }
-    QString path(const QString &rel) const {
-        return rel.isEmpty() ? m_tmp.path() : m_tmp.path() + u'/' + rel;
-    }
-    platform::FolderItem item(const QString &rel) const { return platform::FolderItem(path(rel)); }
-
-    void makeDir(const QString &rel) { QDir().mkpath(path(rel)); }
-    void writeFile(const QString &rel, const QByteArray &data) {
-        const QString p = path(rel);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(data);
-    }
-
     static std::vector<std::shared_ptr<InstrWindow>> instrWindows() {
         std::vector<std::shared_ptr<InstrWindow>> result;
         for (const auto &w : platform::Window::openWindows())
@@ -54,7 +37,4 @@ public:
                 result.push_back(iw);
         return result;
     }
-
-private:
-    QTemporaryDir m_tmp;
 };

@@ -1,9 +1,9 @@
 // Window behaviour the program relies on: close handling exactly once,
 // content sizes below the menu bar, anchoring, resize events, front window
 // tracking and the default button.
+#include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
