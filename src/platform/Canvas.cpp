@@ -38,22 +38,22 @@ protected:
         if (e->button() != Qt::LeftButton || m_tracking)
             return;
         const QPoint p = pixelAt(e->position());
-        m_tracking = m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y());
+        m_tracking = m_owner->on.mouseDown && m_owner->on.mouseDown(p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         if (!m_tracking)
             return;
         const QPoint p = pixelAt(e->position());
-        if (m_owner->onMouseDrag)
-            m_owner->onMouseDrag(p.x(), p.y());
+        if (m_owner->on.mouseDrag)
+            m_owner->on.mouseDrag(p.x(), p.y());
     }
     void mouseReleaseEvent(QMouseEvent *e) override {
         if (!m_tracking || e->button() != Qt::LeftButton)
             return;
         m_tracking = false;
         const QPoint p = pixelAt(e->position());
-        if (m_owner->onMouseUp)
-            m_owner->onMouseUp(p.x(), p.y());
+        if (m_owner->on.mouseUp)
+            m_owner->on.mouseUp(p.x(), p.y());
     }
 
 private:
@@ -113,7 +113,7 @@ void ownPicture(QImage &image, bool keepContents) {
 } // namespace
 
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
-    : Control(parent, name, geometry, anchors) {
+    : HandledControl(parent, name, geometry, anchors) {
     m_image = newPicture(geometry.size().expandedTo(QSize(1, 1)));
     // Erased when first looked at; a first paint erases it anyway, so a new
     // window writes its picture once, not twice.
@@ -146,7 +146,7 @@ void Canvas::paintNow() {
     m_deferred.fillPending = false;
     settle(); // a text painter of an earlier graphics may still be on the picture
     ownPicture(m_image, false);
-    if (!onPaint) {
+    if (!on.paint) {
         m_image.fill(kErase);
         return;
     }
@@ -154,7 +154,7 @@ void Canvas::paintNow() {
     m_deferred.fillPending = true;
     m_deferred.fillColor = kErase.rgb();
     Graphics g(m_image, &m_deferred, true);
-    onPaint(g);
+    on.paint(g);
     settle();
 }
 

@@ -11,10 +11,17 @@
 
 namespace platform {
 
-// A drawing surface that owns its picture. Painting runs onPaint into the
+struct CanvasHandlers {
+    std::function<void(Graphics &g)> paint;
+    std::function<bool(int x, int y)> mouseDown; // true claims the press
+    std::function<void(int x, int y)> mouseDrag;
+    std::function<void(int x, int y)> mouseUp;
+};
+
+// A drawing surface that owns its picture. Painting runs on.paint into the
 // picture when it needs redrawing; drawing outside a paint goes into the same
 // picture and updates only what it touched.
-class Canvas : public Control {
+class Canvas : public HandledControl<CanvasHandlers> {
 public:
     Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors);
 
@@ -34,17 +41,6 @@ public:
     Graphics graphics();
     Rgb pixel(int x, int y) const;
     const QImage &image() const;
-
-    std::function<void(Graphics &g)> onPaint;
-    std::function<bool(int x, int y)> onMouseDown; // true claims the press
-    std::function<void(int x, int y)> onMouseDrag;
-    std::function<void(int x, int y)> onMouseUp;
-    void clearHandlers() override {
-        onPaint = nullptr;
-        onMouseDown = nullptr;
-        onMouseDrag = nullptr;
-        onMouseUp = nullptr;
-    }
 
     // Called by the widget.
     void handleResize(const QSize &size);

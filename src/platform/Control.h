@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -55,6 +56,16 @@ private:
     unsigned m_anchors;
     bool m_visible = true;
     CursorShape m_cursor = CursorShape::Arrow;
+};
+
+// A control whose event handlers are the members of Handlers: the window
+// binds them through `on`, and clearHandlers drops them all in one, so an
+// event added to Handlers is cleared with the others.
+template <typename Handlers> class HandledControl : public Control {
+public:
+    using Control::Control;
+    Handlers on;
+    void clearHandlers() final { on = Handlers{}; }
 };
 
 } // namespace platform

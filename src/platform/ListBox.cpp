@@ -132,7 +132,7 @@ private:
 
 ListBox::ListBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
                  const QStringList &headings)
-    : Control(parent, name, geometry, anchors) {
+    : HandledControl(parent, name, geometry, anchors) {
     auto *v = new ListView(this, parent);
     m_model = new Model(headings, v);
     v->setModel(m_model);
@@ -153,8 +153,8 @@ ListBox::ListBox(QWidget *parent, const QString &name, const QRect &geometry, un
     v->horizontalHeader()->setHighlightSections(false);
     v->setFrameShape(QFrame::StyledPanel);
     QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v, [this] {
-        if (onChange)
-            onChange();
+        if (on.change)
+            on.change();
     });
     QObject::connect(v, &QAbstractItemView::doubleClicked, v,
                      [this](const QModelIndex &index) { runDoubleClick(index.row()); });
@@ -218,12 +218,13 @@ bool ListBox::isSelected(int row) const {
     return view()->selectionModel()->isRowSelected(row, QModelIndex());
 }
 
-void ListBox::setSelected(int row, bool on) {
+void ListBox::setSelected(int row, bool selected) {
     if (row < 0 || row >= rowCount())
         return;
     view()->selectionModel()->select(
-        m_model->index(row, 0), (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                    QItemSelectionModel::Rows);
+        m_model->index(row, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+            QItemSelectionModel::Rows);
 }
 
 int ListBox::selectedCount() const {
@@ -267,7 +268,7 @@ void ListBox::setCurrentRow(int row) {
 
 void ListBox::startDrag() {
     QString text;
-    if (onDragRow && onDragRow(text, currentRow()))
+    if (on.dragRow && on.dragRow(text, currentRow()))
         desktop().dragText(view(), text);
 }
 
@@ -282,8 +283,8 @@ void ListBox::runDoubleClick(int row) {
     // The row double-clicked is the current one for the handler, even when a
     // Ctrl+double-click has just deselected it.
     m_doubleClicked = row;
-    if (onDoubleClick)
-        onDoubleClick();
+    if (on.doubleClick)
+        on.doubleClick();
     m_doubleClicked = -1;
 }
 

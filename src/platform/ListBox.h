@@ -12,8 +12,15 @@ class QTableView;
 
 namespace platform {
 
+struct ListBoxHandlers {
+    std::function<void()> change;
+    std::function<void()> doubleClick;
+    // Set the text to drag; return true to let the drag go ahead.
+    std::function<bool(QString &text, int row)> dragRow;
+};
+
 // A multi-column list over a model of text rows: no item object per cell.
-class ListBox : public Control {
+class ListBox : public HandledControl<ListBoxHandlers> {
 public:
     ListBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
             const QStringList &headings);
@@ -30,29 +37,19 @@ public:
     void setCell(int row, int column, const QString &text);
 
     bool isSelected(int row) const;
-    void setSelected(int row, bool on);
+    void setSelected(int row, bool selected);
     int selectedCount() const;
     std::vector<int> selectedRows() const; // in list order
     void clearSelection();
     int currentRow() const; // -1 when none
     void setCurrentRow(int row);
 
-    // As the user starting to drag rows: asks onDragRow for the text and,
+    // As the user starting to drag rows: asks on.dragRow for the text and,
     // when it agrees, drags that text.
     void startDrag();
     // As the user's double-click on row: the handler sees that row as the
     // current one.
     void doubleClick(int row);
-
-    std::function<void()> onChange;
-    std::function<void()> onDoubleClick;
-    // Set the text to drag; return true to let the drag go ahead.
-    std::function<bool(QString &text, int row)> onDragRow;
-    void clearHandlers() override {
-        onChange = nullptr;
-        onDoubleClick = nullptr;
-        onDragRow = nullptr;
-    }
 
     QTableView *view() const;
 

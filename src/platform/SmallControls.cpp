@@ -13,18 +13,18 @@ namespace platform {
 
 PushButton::PushButton(QWidget *parent, const QString &name, const QRect &geometry,
                        unsigned anchors, const QString &caption)
-    : Control(parent, name, geometry, anchors) {
+    : HandledControl(parent, name, geometry, anchors) {
     auto *b = new QPushButton(caption, parent);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, b, [this] {
-        if (onAction)
-            onAction();
+        if (on.action)
+            on.action();
     });
     setWidget(b);
 }
 
-void PushButton::setDefault(bool on) {
-    static_cast<QPushButton *>(widget())->setDefault(on);
+void PushButton::setDefault(bool isDefault) {
+    static_cast<QPushButton *>(widget())->setDefault(isDefault);
 }
 
 bool PushButton::isDefault() const {
@@ -36,20 +36,20 @@ QString PushButton::caption() const {
 }
 
 void PushButton::push() {
-    if (isEnabled() && onAction)
-        onAction();
+    if (isEnabled() && on.action)
+        on.action();
 }
 
 // --------------------------------------------------------------- CheckBox
 
 CheckBox::CheckBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
                    const QString &caption)
-    : Control(parent, name, geometry, anchors) {
+    : HandledControl(parent, name, geometry, anchors) {
     auto *c = new QCheckBox(caption, parent);
     // clicked comes from the user only, never from setChecked.
     QObject::connect(c, &QCheckBox::clicked, c, [this] {
-        if (onAction)
-            onAction();
+        if (on.action)
+            on.action();
     });
     setWidget(c);
 }
@@ -60,8 +60,8 @@ QString CheckBox::caption() const {
 bool CheckBox::value() const {
     return static_cast<QCheckBox *>(widget())->isChecked();
 }
-void CheckBox::setValue(bool on) {
-    static_cast<QCheckBox *>(widget())->setChecked(on);
+void CheckBox::setValue(bool checked) {
+    static_cast<QCheckBox *>(widget())->setChecked(checked);
 }
 void CheckBox::click() {
     static_cast<QCheckBox *>(widget())->click();
@@ -77,18 +77,18 @@ public:
 
 protected:
     void enterEvent(QEnterEvent *e) override {
-        if (m_owner->onMouseEnter)
-            m_owner->onMouseEnter();
+        if (m_owner->on.mouseEnter)
+            m_owner->on.mouseEnter();
         QLabel::enterEvent(e);
     }
     void leaveEvent(QEvent *e) override {
-        if (m_owner->onMouseExit)
-            m_owner->onMouseExit();
+        if (m_owner->on.mouseExit)
+            m_owner->on.mouseExit();
         QLabel::leaveEvent(e);
     }
     void mousePressEvent(QMouseEvent *e) override {
         const QPoint p = e->position().toPoint();
-        if (m_owner->onMouseDown && m_owner->onMouseDown(p.x(), p.y()))
+        if (m_owner->on.mouseDown && m_owner->on.mouseDown(p.x(), p.y()))
             e->accept();
         else
             e->ignore();
@@ -102,7 +102,7 @@ private:
 
 Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
              const QString &text, bool multiline)
-    : Control(parent, name, geometry, anchors) {
+    : HandledControl(parent, name, geometry, anchors) {
     auto *l = new LabelWidget(this, parent);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(multiline);

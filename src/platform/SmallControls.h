@@ -9,33 +9,44 @@
 
 namespace platform {
 
-class PushButton : public Control {
+struct PushButtonHandlers {
+    std::function<void()> action;
+};
+
+class PushButton : public HandledControl<PushButtonHandlers> {
 public:
     PushButton(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
                const QString &caption);
     QString caption() const;
     // Drawn as the window's default button (set through the window).
-    void setDefault(bool on);
+    void setDefault(bool isDefault);
     bool isDefault() const;
-    void push(); // as a click: runs onAction when enabled
-    std::function<void()> onAction;
-    void clearHandlers() override { onAction = nullptr; }
+    void push(); // as a click: runs on.action when enabled
 };
 
-class CheckBox : public Control {
+struct CheckBoxHandlers {
+    std::function<void()> action;
+};
+
+class CheckBox : public HandledControl<CheckBoxHandlers> {
 public:
     CheckBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
              const QString &caption);
     QString caption() const;
     bool value() const;
-    // Setting the value in code does not run onAction; a user's click does.
-    void setValue(bool on);
+    // Setting the value in code does not run on.action; a user's click does.
+    void setValue(bool checked);
     void click(); // as the user's click
-    std::function<void()> onAction;
-    void clearHandlers() override { onAction = nullptr; }
 };
 
-class Label : public Control {
+struct LabelHandlers {
+    std::function<void()> mouseEnter;
+    std::function<void()> mouseExit;
+    // True claims the press.
+    std::function<bool(int x, int y)> mouseDown;
+};
+
+class Label : public HandledControl<LabelHandlers> {
 public:
     Label(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
           const QString &text, bool multiline = false);
@@ -43,16 +54,6 @@ public:
     void setText(const QString &text); // carriage returns show as line breaks
     Rgb textColor() const { return m_color; }
     void setTextColor(Rgb c);
-
-    std::function<void()> onMouseEnter;
-    std::function<void()> onMouseExit;
-    // True claims the press.
-    std::function<bool(int x, int y)> onMouseDown;
-    void clearHandlers() override {
-        onMouseEnter = nullptr;
-        onMouseExit = nullptr;
-        onMouseDown = nullptr;
-    }
 
 private:
     QString m_text;
