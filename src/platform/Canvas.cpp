@@ -1,11 +1,11 @@
 #include "platform/Canvas.h"
 
+#include "platform/PaintBatch.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
@@ -63,70 +63,24 @@ private:
 
 const QColor kErase(255, 255, 255);
 
-// Rows of the picture start an odd number of cache lines apart. With the
-// plain stride a 1024-pixel row is exactly 4 KiB, so every pixel of a
-// vertical line falls into the same cache set and a tall line keeps evicting
-// itself; an odd stride spreads a column over all sets.
-constexpr qsizetype kCacheLine = 64;
-
-qsizetype pictureStride(int width) {
-    qsizetype bytes = (qsizetype(width) * 4 + kCacheLine - 1) / kCacheLine * kCacheLine;
-    if (bytes / kCacheLine % 2 == 0)
-        bytes += kCacheLine;
-    return bytes;
-}
-
-void releasePicture(void *data) {
-    std::free(data);
-}
-
-// An RGB32 picture of the size with the stride above; the image frees its
-// buffer when its last copy goes. Contents undefined.
-QImage newPicture(const QSize &size) {
-    const qsizetype stride = pictureStride(size.width());
-    void *data = std::aligned_alloc(std::size_t(kCacheLine), std::size_t(stride * size.height()));
-    if (!data)
-        return QImage(size, QImage::Format_RGB32); // null unless Qt finds the memory
-    return QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
-                  QImage::Format_RGB32, releasePicture, data);
-}
-
-// Before writing: a copy of the picture that someone still holds keeps the
-// old contents, and writing would otherwise detach into a copy with Qt's
-// plain stride. Without memory for a new picture the old one stays.
-void ownPicture(QImage &image, bool keepContents) {
-    if (image.isNull())
-        return; // a closed window's canvas has no picture to own
-    if (image.isDetached() && image.bytesPerLine() == pictureStride(image.width()))
-        return;
-    QImage own = newPicture(image.size());
-    if (own.isNull())
-        return;
-    if (keepContents) {
-        const std::size_t rowBytes = std::size_t(image.width()) * 4;
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(own.scanLine(y), image.constScanLine(y), rowBytes);
-    }
-    image = std::move(own);
-}
-
 } // namespace
 
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
-    : HandledControl(parent, name, geometry, anchors) {
-    m_image = newPicture(geometry.size().expandedTo(QSize(1, 1)));
+    : HandledControl(parent, name, geometry, anchors),
+      m_paint(std::make_unique<PaintBatch>(geometry.size().expandedTo(QSize(1, 1)))) {
     // Erased when first looked at; a first paint erases it anyway, so a new
     // window writes its picture once, not twice.
-    m_deferred.fillPending = true;
-    m_deferred.fillColor = kErase.rgb();
+    m_paint->putOffFill(kErase.rgb());
     setWidget(new CanvasWidget(this, parent));
 }
 
+Canvas::~Canvas() = default;
+
 int Canvas::width() const {
-    return m_image.width();
+    return m_paint->picture().width();
 }
 int Canvas::height() const {
-    return m_image.height();
+    return m_paint->picture().height();
 }
 
 void Canvas::refresh() {
@@ -139,70 +93,62 @@ void Canvas::setBackground(Rgb c) {
 }
 
 void Canvas::paintNow() {
-    if (!m_dirty || m_image.isNull())
+    if (!m_dirty || m_paint->picture().isNull())
         return;
     m_dirty = false;
     // The paint erases the whole picture: an erase still waiting is moot.
-    m_deferred.fillPending = false;
-    settle(); // a text painter of an earlier graphics may still be on the picture
-    ownPicture(m_image, false);
+    m_paint->dropFill();
+    // A text painter of an earlier graphics may still be on the picture.
+    m_paint->settledPicture();
+    ownPicture(m_paint->picture(), false);
     if (!on.paint) {
-        m_image.fill(kErase);
+        m_paint->picture().fill(kErase);
         return;
     }
-    m_deferred = {};
-    m_deferred.fillPending = true;
-    m_deferred.fillColor = kErase.rgb();
-    Graphics g(m_image, &m_deferred, true);
+    m_paint->startPaint(kErase.rgb());
+    Graphics g(*m_paint, true);
     on.paint(g);
-    settle();
-}
-
-void Canvas::settle() const {
-    Graphics g(m_image, &m_deferred, false);
-    g.settle();
-    g.endText();
+    m_paint->settledPicture();
 }
 
 void Canvas::windowClosed() {
     m_dirty = false;
-    m_deferred = {};
-    m_image = QImage();
+    m_paint->release();
 }
 
 const QImage &Canvas::image() const {
-    settle();
-    return m_image;
+    return m_paint->settledPicture();
 }
 
 Graphics Canvas::graphics() {
-    settle();
-    ownPicture(m_image, true);
+    m_paint->settledPicture();
+    ownPicture(m_paint->picture(), true);
     QWidget *w = widget();
-    return Graphics(m_image, &m_deferred, false, [w](const QRect &r) { w->update(r); });
+    return Graphics(*m_paint, false, [w](const QRect &r) { w->update(r); });
 }
 
 Rgb Canvas::pixel(int x, int y) const {
-    settle();
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    const QImage &picture = m_paint->settledPicture();
+    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
         return Rgb{0, 0, 0};
-    const QRgb c = m_image.pixel(x, y);
+    const QRgb c = picture.pixel(x, y);
     return Rgb{qRed(c), qGreen(c), qBlue(c)};
 }
 
 void Canvas::handleResize(const QSize &size) {
     const QSize s = size.expandedTo(QSize(1, 1));
-    if (s == m_image.size() || m_image.isNull())
+    QImage &picture = m_paint->picture();
+    if (s == picture.size() || picture.isNull())
         return;
-    settle();
+    m_paint->settledPicture();
     // Until the window handles the resize, show the old picture where it fits.
     QImage next = newPicture(s);
     next.fill(QColor(m_background.r, m_background.g, m_background.b));
     {
         QPainter p(&next);
-        p.drawImage(0, 0, m_image);
+        p.drawImage(0, 0, picture);
     }
-    m_image = std::move(next);
+    picture = std::move(next);
 }
 
 } // namespace platform

@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QSize>
 #include <functional>
+#include <memory>
 
 namespace platform {
+
+class PaintBatch;
 
 struct CanvasHandlers {
     std::function<void(Graphics &g)> paint;
@@ -24,6 +27,7 @@ struct CanvasHandlers {
 class Canvas : public HandledControl<CanvasHandlers> {
 public:
     Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors);
+    ~Canvas() override;
 
     int width() const;
     int height() const;
@@ -52,13 +56,11 @@ protected:
     void windowClosed() override;
 
 private:
-    // Readers during a paint see the picture as drawn so far: erased, and
-    // with every line written. No text painter stays on the picture, since
-    // a reader may keep a copy of it and the canvas may replace it.
-    void settle() const;
-
-    mutable QImage m_image;
-    mutable Graphics::Deferred m_deferred;
+    // The picture and the drawing put off while a paint runs. Readers, const
+    // ones too, settle it first: they see the picture as drawn so far, with
+    // no text painter left on it, since a reader may keep a copy and the
+    // canvas may replace the picture.
+    std::unique_ptr<PaintBatch> m_paint;
     bool m_dirty = true;
     Rgb m_background{255, 255, 255};
 };
