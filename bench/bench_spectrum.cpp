@@ -59,6 +59,23 @@ void BM_PaintSpectrum(benchmark::State &state) {
 }
 BENCHMARK(BM_PaintSpectrum)->Unit(benchmark::kMicrosecond);
 
+// The same paint handler drawing line by line: a graphics of its own on a
+// picture with Qt's own row layout, nothing gathered or put off. What the
+// canvas's batched painting is measured against.
+void BM_PaintSpectrumPlain(benchmark::State &state) {
+    auto w = bigSpectrum();
+    auto *c = canvasOf(*w);
+    QImage img(c->width(), c->height(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        platform::Graphics g(img);
+        c->on.paint(g);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    w->close();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_PaintSpectrumPlain)->Unit(benchmark::kMicrosecond);
+
 // The floor: filling the same picture once.
 void BM_FillPicture(benchmark::State &state) {
     QImage img(1024, 800, QImage::Format_RGB32);

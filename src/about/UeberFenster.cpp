@@ -57,7 +57,7 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
 
     auto *ok = addControl<PushButton>("PushButton1", QRect(295, 224, 69, 20), anchors,
                                       QStringLiteral("OK"));
-    ok->onAction = [this] { PushButton1_Action(); };
+    ok->on.action = [this] { PushButton1_Action(); };
 
     auto *description =
         addControl<Label>("Label1", QRect(16, 13, 352, 200), anchors, descriptionText(), true);
@@ -73,9 +73,9 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
                                    QString::fromUtf16(AboutSettings::hostName));
     link->setTextColor(Rgb{0, 0, 255});
     link->setFontPointSize(12);
-    link->onMouseEnter = [this] { StaticText2_MouseEnter(); };
-    link->onMouseExit = [this] { StaticText2_MouseExit(); };
-    link->onMouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
+    link->on.mouseEnter = [this] { StaticText2_MouseEnter(); };
+    link->on.mouseExit = [this] { StaticText2_MouseExit(); };
+    link->on.mouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
 
     setTabOrder({ok});
     setDefaultButton("PushButton1");

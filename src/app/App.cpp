@@ -19,6 +19,8 @@ bool sameFolderName(const QString &a, const QString &b) {
 } // namespace
 
 app::app() {
+    setIdleHint(QStringLiteral("Kein Instrument geöffnet.\nÖffnen Sie einen Instrumentenordner mit "
+                               "„Ablage“ › „Öffnen“."));
     Constructor();
 }
 

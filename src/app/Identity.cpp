@@ -11,6 +11,6 @@ QStringList _IconFiles() {
 }
 
 void _SetDesktopIdentity() {
-    platform::setApplicationIdentity(QStringLiteral(KLANO_VERSION), QStringLiteral(KLANO_APP_ID),
-                                     _IconFiles());
+    platform::setApplicationIdentity(QStringLiteral("KLANO Reader"), QStringLiteral(KLANO_VERSION),
+                                     QStringLiteral(KLANO_APP_ID), _IconFiles());
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The program's name towards the desktop: version, application id and the
-// icon its windows show, the same as in its installed desktop entry.
+// The program's name towards the desktop: its name, version, application id
+// and the icon its windows show, the same as in its installed desktop entry.
 
 #include <QStringList>
 
 // The window icon's pictures, one per size, from the program's resources.
 QStringList _IconFiles();
-// Hands version, application id and icon to the toolkit; start-up runs it
+// Hands name, version, application id and icon to the toolkit; start-up runs it
 // before any window opens.
 void _SetDesktopIdentity();

@@ -53,14 +53,14 @@ InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
                     QStringLiteral("Spektral"), QStringLiteral("Name"), QStringLiteral("Pfad")});
     list->setColumnWidths(QStringLiteral("52,48,68,56,82,82,68,68,82,0,*"));
     list->setFontPointSize(12);
-    list->onChange = [this] { ListBox1_Change(); };
-    list->onDoubleClick = [this] { ListBox1_DoubleClick(); };
-    list->onDragRow = [this](QString &text, int row) { return ListBox1_DragRow(text, row); };
+    list->on.change = [this] { ListBox1_Change(); };
+    list->on.doubleClick = [this] { ListBox1_DoubleClick(); };
+    list->on.dragRow = [this](QString &text, int row) { return ListBox1_DragRow(text, row); };
 
     auto *button = addControl<PushButton>(QStringLiteral("ButtonZeigen"), QRect(20, 452, 110, 20),
                                           bottomLeft, QStringLiteral("Zeigen"));
     button->setEnabled(false);
-    button->onAction = [this] { ButtonZeigen_Action(); };
+    button->on.action = [this] { ButtonZeigen_Action(); };
 
     auto *hint = addControl<Label>(QStringLiteral("StaticText3"), QRect(149, 453, 160, 20),
                                    bottomLeft, QStringLiteral("(Bitte Ton /Töne wählen)"));
@@ -70,7 +70,7 @@ InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
                                        bottomLeft, QStringLiteral("Phasen anzeigen"));
     phase->setValue(false);
     phase->setFontPointSize(12);
-    phase->onAction = [this] { Phase_Action(); };
+    phase->on.action = [this] { Phase_Action(); };
 
     auto *count = addControl<Label>(QStringLiteral("StaticText1"), QRect(462, 453, 160, 20),
                                     bottomLeft, QStringLiteral("Anzahl der Töne:"));

@@ -39,15 +39,12 @@ protected:
 
 class Application::MenuHost : public QWidget {
 public:
-    MenuHost() {
+    explicit MenuHost(const QString &hintText) {
         setWindowTitle(QApplication::applicationDisplayName());
         auto *layout = new QVBoxLayout(this);
         if (auto *bar = MenuBar::current())
             layout->setMenuBar(bar->createWidgetBar(this));
-        auto *hint = new QLabel(
-            QStringLiteral("Kein Instrument geöffnet.\nÖffnen Sie einen Instrumentenordner mit "
-                           "„Ablage“ › „Öffnen“."),
-            this);
+        auto *hint = new QLabel(hintText, this);
         hint->setTextFormat(Qt::PlainText);
         hint->setMargin(16);
         layout->addWidget(hint);
@@ -159,7 +156,7 @@ void Application::windowsChanged() {
         return;
     }
     if (!m_menuHost)
-        m_menuHost = std::make_unique<MenuHost>();
+        m_menuHost = std::make_unique<MenuHost>(m_idleHint);
     m_menuHost->show();
 #endif
 }

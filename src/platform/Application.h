@@ -48,9 +48,13 @@ public:
     void quit();
 
     // Called by the window list when a window opens or closes: where menus sit
-    // inside windows, a small menu window keeps "Öffnen" and "Beenden"
-    // reachable while no window is open.
+    // inside windows, a small menu window keeps the menus reachable while no
+    // window is open.
     void windowsChanged();
+    // The text that menu window shows below its menus (plain text), telling
+    // the user what to do next. Set before it first shows.
+    void setIdleHint(const QString &text) { m_idleHint = text; }
+    const QString &idleHint() const { return m_idleHint; }
 
 private:
     bool m_running = false;
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<MenuHost> m_menuHost;
     MenuBar *m_menuBar = nullptr;
     std::map<QString, MenuHandler> m_handlers;
+    QString m_idleHint;
 };
 
 } // namespace platform

@@ -90,7 +90,9 @@ bool QtDesktop::ask(const QString &text, const QString &acceptCaption) {
     box->setTextFormat(Qt::PlainText);
     box->setText(screenText(text));
     QPushButton *accept = box->addButton(acceptCaption, QMessageBox::AcceptRole);
-    QPushButton *cancel = box->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    // The toolkit's own cancel button: its caption comes with Qt's German
+    // texts, like those of the toolkit's dialogs.
+    QPushButton *cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->exec();

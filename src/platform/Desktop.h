@@ -23,8 +23,9 @@ public:
     // Modal message box with an OK button. Carriage returns in the text are
     // line breaks on screen.
     virtual void messageBox(const QString &text) = 0;
-    // Modal question with a button of acceptCaption and "Abbrechen", which is
-    // the default button and the answer of Escape; true when accepted.
+    // Modal question with a button of acceptCaption and the toolkit's cancel
+    // button, which is the default button and the answer of Escape; true when
+    // accepted.
     virtual bool ask(const QString &text, const QString &acceptCaption) = 0;
     virtual void beep() = 0;
     virtual void openUrl(const QString &url) = 0;

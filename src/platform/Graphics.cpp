@@ -1,6 +1,6 @@
 #include "platform/Graphics.h"
 
-#include "platform/VerticalLines.h"
+#include "platform/PaintBatch.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace platform {
 
@@ -44,30 +41,6 @@ QRgb toPixel(Rgb c) {
     return qRgb(std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255));
 }
 
-// Library code built for AVX and later elsewhere in the process can leave the
-// upper halves of the vector registers marked in use. Until something clears
-// them, plain SSE instructions, ours and our callers' alike, pay for merging
-// with those halves: a paint of many lines, each placed with a logarithm,
-// ran at half speed. Clearing them costs one instruction and changes nothing
-// that SSE code can see.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target("avx"))) void zeroUpperAvx() {
-    _mm256_zeroupper();
-}
-
-void clearUpperVectorState() {
-    static const bool hasAvx = __builtin_cpu_supports("avx");
-    if (hasAvx)
-        zeroUpperAvx();
-}
-#else
-void clearUpperVectorState() {}
-#endif
-
-// Lines wait in memory; beyond this many they are written, so a paint of
-// very many lines does not hold them all.
-constexpr std::size_t kMaxWaitingLines = 1 << 16;
-
 } // namespace
 
 Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
@@ -78,60 +51,20 @@ Graphics::Graphics(QImage &image, std::function<void(const QRect &)> touched)
         m_image.convertTo(QImage::Format_RGB32);
 }
 
-Graphics::Graphics(QImage &image, Deferred *deferred, bool batchLines,
-                   std::function<void(const QRect &)> touched)
-    : Graphics(image, std::move(touched)) {
-    m_deferred = deferred;
-    m_batchLines = deferred && batchLines;
+Graphics::Graphics(PaintBatch &batch, bool batchLines, std::function<void(const QRect &)> touched)
+    : Graphics(batch.picture(), std::move(touched)) {
+    m_batch = &batch;
+    m_batchLines = batchLines;
 }
 
 Graphics::~Graphics() {
-    endText();
-}
-
-void Graphics::endText() const {
-    if (m_deferred)
-        m_deferred->textPainter.reset();
+    if (m_batch)
+        m_batch->endText();
 }
 
 void Graphics::settle() const {
-    if (!m_deferred)
-        return;
-    Deferred &d = *m_deferred;
-    if (!d.fillPending && d.lines.empty())
-        return;
-    clearUpperVectorState();
-    uchar *bits = m_image.bits();
-    const qsizetype stride = m_image.bytesPerLine();
-    if (d.fillPending)
-        fillWithVerticalLines(bits, stride, m_image.width(), m_image.height(), d.fillColor, d.lines,
-                              d.lineColor);
-    else
-        drawVerticalLines(bits, stride, d.lines, d.lineColor);
-    d.fillPending = false;
-    d.lines.clear();
-}
-
-// A vertical line of a paint's graphics joins the lines waiting to be
-// written; false when this graphics writes at once.
-bool Graphics::batchVertical(qint64 left, qint64 top, qint64 right, qint64 bottom) {
-    if (!m_batchLines)
-        return false;
-    // Waiting lines are written after the pending fill and before anything
-    // else is drawn, so only lines of one colour may wait together.
-    Deferred &d = *m_deferred;
-    const QRgb value = toPixel(m_color);
-    if (!d.lines.empty() && (d.lineColor != value || d.lines.size() >= kMaxWaitingLines))
-        settle();
-    left = std::max<qint64>(left, 0);
-    top = std::max<qint64>(top, 0);
-    right = std::min<qint64>(right, m_image.width());
-    bottom = std::min<qint64>(bottom, m_image.height());
-    if (left >= right || top >= bottom)
-        return true;
-    d.lineColor = value;
-    d.lines.push_back({int(left), int(right), int(top), int(bottom)});
-    return true;
+    if (m_batch)
+        m_batch->settle();
 }
 
 int Graphics::width() const {
@@ -168,15 +101,13 @@ void Graphics::fillRect(int x, int y, int w, int h) {
         return;
     const bool coversAll =
         x <= 0 && y <= 0 && qint64(x) + w >= m_image.width() && qint64(y) + h >= m_image.height();
-    if (coversAll && m_deferred) {
+    if (coversAll && m_batch) {
         // Whatever waits to be written would be covered anyway. A paint's
         // fill of the whole picture waits in turn, to be written together
         // with the vertical lines that follow it.
-        m_deferred->fillPending = false;
-        m_deferred->lines.clear();
+        m_batch->dropPending();
         if (m_batchLines && !m_image.isNull()) {
-            m_deferred->fillPending = true;
-            m_deferred->fillColor = toPixel(m_color);
+            m_batch->putOffFill(toPixel(m_color));
             return;
         }
     }
@@ -195,8 +126,10 @@ void Graphics::drawLine(int x1, int y1, int x2, int y2) {
     const qint64 w = m_penWidth;
     const qint64 h = m_penHeight;
     qint64 ax = x1, ay = y1, bx = x2, by = y2;
-    if (ax == bx && batchVertical(ax, std::min(ay, by), ax + w, std::max(ay, by) + h))
+    if (ax == bx && m_batchLines) {
+        m_batch->putOffLine(ax, std::min(ay, by), ax + w, std::max(ay, by) + h, toPixel(m_color));
         return;
+    }
     settle();
 
     if (ax == bx || ay == by) {
@@ -302,17 +235,8 @@ QRect Graphics::drawString(const QString &text, int x, int y) {
     const QFont font = textFont();
     std::optional<QPainter> own;
     QPainter *painter = nullptr;
-    if (m_deferred) {
-        Deferred &d = *m_deferred;
-        if (!d.textPainter) {
-            d.textPainter = std::make_unique<QPainter>(&m_image);
-            d.textPainter->setFont(font);
-            d.textFont = font;
-        } else if (d.textFont != font) {
-            d.textPainter->setFont(font);
-            d.textFont = font;
-        }
-        painter = d.textPainter.get();
+    if (m_batch) {
+        painter = &m_batch->textPainter(font);
     } else {
         painter = &own.emplace(&m_image);
         painter->setFont(font);

@@ -5,18 +5,16 @@
 // rectangle covers while its corner moves from one end to the other.
 
 #include "platform/Rgb.h"
-#include "platform/VerticalLines.h"
 
 #include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace platform {
+
+class PaintBatch;
 
 class Graphics {
 public:
@@ -57,42 +55,16 @@ public:
 
 private:
     friend class Canvas;
-    // Work a canvas puts off while its paint handler runs. The state belongs
-    // to the canvas, so copies of this object and the canvas's own readers
-    // see the same picture: each of them settles it before looking.
-    struct Deferred {
-        // A paint starts by erasing the picture, and most paint handlers
-        // start by filling it all over again: a fill of the whole picture
-        // waits until the picture is next looked at or drawn on otherwise,
-        // and is dropped when another such fill comes first.
-        bool fillPending = false;
-        QRgb fillColor = 0;
-        // Vertical lines of one colour drawn after that fill, not yet
-        // written; they are written together (see VerticalLines.h).
-        std::vector<VerticalLine> lines;
-        QRgb lineColor = 0;
-        // Texts drawn one after another share one painter: starting a
-        // painter and finding its font cost as much as a short text. It
-        // ends when any graphics on the picture goes away and whenever the
-        // canvas hands out or replaces the picture (see Canvas::settle), so
-        // it always paints into the picture's current buffer.
-        std::unique_ptr<QPainter> textPainter;
-        QFont textFont;
-    };
-    // batchLines: vertical lines wait in `deferred` (a paint's graphics);
-    // otherwise everything is written at once, after settling `deferred`.
-    Graphics(QImage &image, Deferred *deferred, bool batchLines,
-             std::function<void(const QRect &)> touched = {});
-    // Brings the picture up to date: the pending fill, then pending lines.
+    // A canvas's graphics, on the picture of its batch. batchLines: vertical
+    // lines are put off (a paint's graphics); otherwise everything is written
+    // at once, after settling what waits.
+    Graphics(PaintBatch &batch, bool batchLines, std::function<void(const QRect &)> touched = {});
     void settle() const;
-    // Ends the shared text painter, before its picture may be replaced.
-    void endText() const;
-    bool batchVertical(qint64 left, qint64 top, qint64 right, qint64 bottom);
 
     void fillClipped(qint64 x, qint64 y, qint64 w, qint64 h);
 
     QImage &m_image;
-    Deferred *m_deferred = nullptr;
+    PaintBatch *m_batch = nullptr;
     bool m_batchLines = false;
     std::function<void(const QRect &)> m_touched;
     Rgb m_color{0, 0, 0};

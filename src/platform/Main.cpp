@@ -39,7 +39,7 @@ void keepNoToolkitSettings() {
     // run. The program keeps nothing between runs: Qt's settings go to a
     // place that can never be created, whoever runs the program, so nothing
     // is read from or written to the user's disk.
-    static const QString nowhere = QStringLiteral("/dev/null/klano-reader");
+    static const QString nowhere = QStringLiteral("/dev/null/no-settings");
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
         for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, nowhere);
@@ -60,9 +60,8 @@ void installGermanToolkitTexts() {
 }
 
 void configureToolkit() {
-    QApplication::setApplicationName(QStringLiteral("KLANO Reader"));
-    // With no window open the program still runs: "Öffnen" and "Beenden"
-    // stay reachable from the menu bar.
+    // With no window open the program still runs: opening a folder and
+    // quitting stay reachable from the menu bar.
     QApplication::setQuitOnLastWindowClosed(false);
     keepNoToolkitSettings();
     installGermanToolkitTexts();
@@ -87,8 +86,9 @@ int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)())
     return code;
 }
 
-void setApplicationIdentity(const QString &version, const QString &desktopEntry,
-                            const QStringList &iconFiles) {
+void setApplicationIdentity(const QString &name, const QString &version,
+                            const QString &desktopEntry, const QStringList &iconFiles) {
+    QCoreApplication::setApplicationName(name);
     QCoreApplication::setApplicationVersion(version);
     QGuiApplication::setDesktopFileName(desktopEntry);
     QIcon icon;

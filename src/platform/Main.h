@@ -17,16 +17,17 @@ namespace platform {
 // loop's exit code.
 int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)() = nullptr);
 
-// What the desktop knows the program by: its version, the name of its desktop
+// What the desktop knows the program by: its name (message boxes and the
+// menu window carry it as their title), its version, the name of its desktop
 // entry without ".desktop" (window managers match windows to it) and the
 // icon every window shows, given as picture files of several sizes (Qt
 // resource paths work). Call once the toolkit exists, before the first window
 // opens.
-void setApplicationIdentity(const QString &version, const QString &desktopEntry,
-                            const QStringList &iconFiles);
-// What both entry points do to a new Qt application object: name it, keep it
-// running with no window open, load Qt's German texts and send Qt's own
-// settings nowhere. Tests that create the application themselves call it.
+void setApplicationIdentity(const QString &name, const QString &version,
+                            const QString &desktopEntry, const QStringList &iconFiles);
+// What both entry points do to a new Qt application object: keep it running
+// with no window open, load Qt's German texts and send Qt's own settings
+// nowhere. Tests that create the application themselves call it.
 void configureToolkit();
 // Qt's German translation, installed once whatever the user's locale.
 void installGermanToolkitTexts();

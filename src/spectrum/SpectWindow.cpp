@@ -65,10 +65,10 @@ std::shared_ptr<SpectWindow> SpectWindow::create() {
 SpectWindow::SpectWindow() : platform::Window(spectSettings()) {
     auto *c = addControl<platform::Canvas>(QStringLiteral("Canvas1"), QRect(0, 0, 630, 300),
                                            platform::AnchorAll);
-    c->onPaint = [this](platform::Graphics &g) { Canvas1_Paint(g); };
-    c->onMouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
-    c->onMouseDrag = [this](int x, int y) { Canvas1_MouseDrag(x, y); };
-    c->onMouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
+    c->on.paint = [this](platform::Graphics &g) { Canvas1_Paint(g); };
+    c->on.mouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
+    c->on.mouseDrag = [this](int x, int y) { Canvas1_MouseDrag(x, y); };
+    c->on.mouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
     // What a resize uncovers stays black until the window rescales.
     c->setBackground(kBlack);
     // The canvas takes no keyboard focus.

@@ -40,6 +40,18 @@ private slots:
         QVERIFY2(QFile::exists(data + entry + ".desktop"), qPrintable(data + entry + ".desktop"));
     }
 
+    void nameIsTheDesktopEntrys() {
+        // Message boxes and the menu window carry the name as their title.
+        QFile entry(QStringLiteral(KLANO_EXAMPLES "/../data/") +
+                    QGuiApplication::desktopFileName() + ".desktop");
+        QVERIFY2(entry.open(QIODevice::ReadOnly), qPrintable(entry.fileName()));
+        const auto m = QRegularExpression(QStringLiteral("(?m)^Name=(.+)$"))
+                           .match(QString::fromUtf8(entry.readAll()));
+        QVERIFY(m.hasMatch());
+        QCOMPARE(QCoreApplication::applicationName(), m.captured(1).trimmed());
+        QCOMPARE(QGuiApplication::applicationDisplayName(), m.captured(1).trimmed());
+    }
+
     void versionIsTheReleaseInTheMetadata() {
         QFile metainfo(QStringLiteral(KLANO_BUILD_DIR "/") + QGuiApplication::desktopFileName() +
                        ".metainfo.xml");

@@ -139,7 +139,7 @@ private slots:
             l->view()->selectionModel()->setCurrentIndex(l->view()->model()->index(qtCurrent, 0),
                                                          QItemSelectionModel::NoUpdate);
         int seen = 0;
-        l->onChange = [&] { ++seen; };
+        l->on.change = [&] { ++seen; };
         for (int r : select)
             l->setSelected(r, true);
         QCOMPARE(seen, changes);
@@ -165,7 +165,7 @@ private slots:
         l->addRows({{"eins"}, {"zwei"}});
         l->setCurrentRow(1);
         int rowSeen = -2;
-        l->onDragRow = [&](QString &text, int row) {
+        l->on.dragRow = [&](QString &text, int row) {
             rowSeen = row;
             text = "\r" + l->cell(row, 0);
             return agree;
@@ -180,7 +180,7 @@ private slots:
         auto *l = w->addControl<ListBox>("L", QRect(0, 0, 600, 400), AnchorAll, headings());
         l->addRows({{"a"}, {"b"}, {"c"}});
         int current = -2;
-        l->onDoubleClick = [&] { current = l->currentRow(); };
+        l->on.doubleClick = [&] { current = l->currentRow(); };
         l->doubleClick(2);
         QCOMPARE(current, 2);
     }
@@ -191,7 +191,7 @@ private slots:
         l->addRows({{"a"}, {"b"}, {"c"}});
         l->setSelected(0, true);
         int current = -2;
-        l->onDoubleClick = [&] { current = l->currentRow(); };
+        l->on.doubleClick = [&] { current = l->currentRow(); };
         // However the selection came out of the clicks, the handler is about
         // the row that was double-clicked.
         emit l->view()->doubleClicked(l->view()->model()->index(2, 0));
@@ -203,7 +203,7 @@ private slots:
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 1024, 800), AnchorAll);
         int paints = 0;
-        c->onPaint = [&](Graphics &g) {
+        c->on.paint = [&](Graphics &g) {
             ++paints;
             g.setForeColor({0, 0, 255});
             g.fillRect(0, 0, g.width(), g.height());
@@ -228,7 +228,7 @@ private slots:
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 630, 300), AnchorAll);
         int paints = 0;
-        c->onPaint = [&](Graphics &g) {
+        c->on.paint = [&](Graphics &g) {
             ++paints;
             g.setForeColor({0, 0, 0});
             g.fillRect(0, 0, g.width(), g.height());
@@ -297,7 +297,7 @@ private slots:
 
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, width, height), AnchorLeft | AnchorTop);
-        c->onPaint = draw;
+        c->on.paint = draw;
         c->paintNow();
 
         QImage plain(width, height, QImage::Format_RGB32);
@@ -335,7 +335,7 @@ private slots:
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 1024, 30), AnchorLeft | AnchorTop);
         Rgb fill{0, 0, 0};
-        c->onPaint = [&](Graphics &g) {
+        c->on.paint = [&](Graphics &g) {
             g.setForeColor(fill);
             g.fillRect(0, 0, g.width(), g.height());
         };
@@ -400,14 +400,14 @@ private slots:
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 100, 50), AnchorLeft | AnchorTop);
         const auto color = [](Rgb p) { return QColor(p.r, p.g, p.b); };
         // A dark picture first, so that a missing erase shows.
-        c->onPaint = [](Graphics &g) {
+        c->on.paint = [](Graphics &g) {
             g.setForeColor({0, 0, 0});
             g.fillRect(0, 0, g.width(), g.height());
         };
         c->paintNow();
 
         QColor read;
-        c->onPaint = [&](Graphics &g) {
+        c->on.paint = [&](Graphics &g) {
             g.setForeColor({255, 0, 0});
             switch (handler) {
             case FirstPaint::Nothing:
@@ -561,7 +561,7 @@ private slots:
 
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, width, height), AnchorLeft | AnchorTop);
-        c->onPaint = [&](Graphics &g) {
+        c->on.paint = [&](Graphics &g) {
             draw(
                 g, [&] { return c->graphics(); }, [&](int x, int y) { return c->pixel(x, y); });
         };
@@ -597,7 +597,7 @@ private slots:
         QFETCH(BetweenTexts, between);
         auto w = makeHost();
         auto *c = w->addControl<Canvas>("C", QRect(0, 0, 200, 100), AnchorLeft | AnchorTop);
-        c->onPaint = [](Graphics &g) {
+        c->on.paint = [](Graphics &g) {
             g.setForeColor({0, 0, 0});
             g.fillRect(0, 0, g.width(), g.height());
         };
@@ -674,7 +674,7 @@ private slots:
         auto *c = w->addControl<CheckBox>("P", QRect(0, 0, 130, 20), AnchorLeft | AnchorTop,
                                           "Phasen anzeigen");
         int actions = 0;
-        c->onAction = [&] { ++actions; };
+        c->on.action = [&] { ++actions; };
         c->setValue(true);
         QCOMPARE(actions, 0);
         QVERIFY(c->value());

@@ -32,7 +32,7 @@ class Plot : public Window {
 public:
     Plot() : Window(settings()) {
         auto *c = addControl<Canvas>(QStringLiteral("Canvas"), QRect(0, 0, 120, 40), AnchorAll);
-        c->onPaint = [](Graphics &g) {
+        c->on.paint = [](Graphics &g) {
             g.setForeColor(kBlack);
             g.fillRect(0, 0, g.width(), g.height());
             g.setForeColor(kWhite);
@@ -42,7 +42,7 @@ public:
             for (int x : kBroad)
                 g.drawLine(x, 5, x, 35);
         };
-        c->onMouseDown = [this](int x, int y) {
+        c->on.mouseDown = [this](int x, int y) {
             pressed = QPoint(x, y);
             return true;
         };

@@ -1,4 +1,4 @@
-#include "platform/VerticalLines.h"
+#include "platform/PaintBatch.h"
 
 #include <QTest>
 #include <algorithm>

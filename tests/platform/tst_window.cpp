@@ -37,7 +37,7 @@ public:
                                          QStringList{QStringLiteral("A")});
         auto *button = addControl<PushButton>(QStringLiteral("Button"), QRect(20, 452, 110, 20),
                                               AnchorLeft | AnchorBottom, QStringLiteral("Go"));
-        button->onAction = [this] { ++pushes; };
+        button->on.action = [this] { ++pushes; };
         setTabOrder({list, button});
         setDefaultButton(QStringLiteral("Button"));
     }

@@ -3,6 +3,7 @@
 // nothing on disk and keeps nothing between runs.
 
 #include "../support/TestDatabase.h"
+#include "platform/Desktop.h"
 #include "platform/FolderDialog.h"
 #include "platform/Main.h"
 
@@ -104,6 +105,7 @@ private slots:
     void answer_data();
     void answer();
     void germanTexts();
+    void questionCancelsInGerman();
     void changesNothing_data();
     void changesNothing();
     void keepsNothing();
@@ -325,6 +327,30 @@ void TestFolderDialog::keepsNothing() {
     QCoreApplication::processEvents();
     QCOMPARE(filesBelow(m_config), QStringList());
     QCOMPARE(filesBelow(m_home + QStringLiteral("/.config")), QStringList());
+}
+
+// The desktop's yes-or-cancel question: its cancel button is the toolkit's,
+// in German, the default and the answer of Escape.
+void TestFolderDialog::questionCancelsInGerman() {
+    QString accept, cancel;
+    bool cancelIsDefault = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton *b : box->buttons())
+            (box->buttonRole(b) == QMessageBox::RejectRole ? cancel : accept) =
+                b->text().remove(u'&');
+        cancelIsDefault =
+            box->defaultButton() != nullptr && box->defaultButton() == box->escapeButton();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    platform::QtDesktop desktop;
+    const bool accepted =
+        desktop.ask(QStringLiteral("Sollen 40 Töne gezeigt werden?"), QStringLiteral("Zeigen"));
+    QVERIFY(!accepted);
+    QCOMPARE(accept, QStringLiteral("Zeigen"));
+    QCOMPARE(cancel, QStringLiteral("Abbrechen"));
+    QVERIFY(cancelIsDefault);
 }
 
 int main(int argc, char **argv) {

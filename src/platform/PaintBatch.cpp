@@ -1,10 +1,93 @@
-#include "platform/VerticalLines.h"
+#include "platform/PaintBatch.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
+
+// ---------------------------------------------------------------- pictures
+
+namespace {
+
+// Rows of the picture start an odd number of cache lines apart. With the
+// plain stride a 1024-pixel row is exactly 4 KiB, so every pixel of a
+// vertical line falls into the same cache set and a tall line keeps evicting
+// itself; an odd stride spreads a column over all sets.
+constexpr qsizetype kCacheLine = 64;
+
+qsizetype pictureStride(int width) {
+    qsizetype bytes = (qsizetype(width) * 4 + kCacheLine - 1) / kCacheLine * kCacheLine;
+    if (bytes / kCacheLine % 2 == 0)
+        bytes += kCacheLine;
+    return bytes;
+}
+
+void releasePicture(void *data) {
+    std::free(data);
+}
+
+} // namespace
+
+QImage newPicture(const QSize &size) {
+    const qsizetype stride = pictureStride(size.width());
+    void *data = std::aligned_alloc(std::size_t(kCacheLine), std::size_t(stride * size.height()));
+    if (!data)
+        return QImage(size, QImage::Format_RGB32); // null unless Qt finds the memory
+    return QImage(static_cast<uchar *>(data), size.width(), size.height(), stride,
+                  QImage::Format_RGB32, releasePicture, data);
+}
+
+void ownPicture(QImage &image, bool keepContents) {
+    if (image.isNull())
+        return; // a closed window's canvas has no picture to own
+    if (image.isDetached() && image.bytesPerLine() == pictureStride(image.width()))
+        return;
+    QImage own = newPicture(image.size());
+    if (own.isNull())
+        return;
+    if (keepContents) {
+        const std::size_t rowBytes = std::size_t(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(own.scanLine(y), image.constScanLine(y), rowBytes);
+    }
+    image = std::move(own);
+}
+
+// ------------------------------------------------------------ writing pixels
+
+// Upper vector register state. Something in the process (not this file:
+// it is built for plain SSE2) leaves the upper halves of the vector
+// registers marked in use; until they are cleared, plain SSE instructions,
+// ours and our callers' alike, pay for merging with those halves. Clearing
+// them before writing pixels costs one instruction and changes nothing SSE
+// code can see. Measured on an AVX-512 Xeon (bench_spectrum, RelWithDebInfo,
+// CPU time): without the clearing the batched repaint takes 1.12-1.18 ms
+// instead of 0.65-0.80 ms, the line-by-line one 3.9-4.0 ms instead of
+// 2.9-3.2 ms. Binding all symbols at start-up (LD_BIND_NOW=1) changes
+// nothing, so the lazy symbol binder is not the cause; which library code
+// leaves the state dirty (libm's functions placing each line with a
+// logarithm, the C library's AVX string functions and Qt's AVX2 drawing
+// helpers are the candidates) is not pinned down, so the clearing stays.
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace {
+__attribute__((target("avx"))) void zeroUpperAvx() {
+    _mm256_zeroupper();
+}
+} // namespace
+
+void clearUpperVectorState() {
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    if (hasAvx)
+        zeroUpperAvx();
+}
+#else
+void clearUpperVectorState() {}
+#endif
 
 namespace {
 
@@ -214,6 +297,101 @@ void drawVerticalLines(uchar *bits, qsizetype stride, const std::vector<Vertical
         }
         k = end;
     }
+}
+
+// ---------------------------------------------------------------- the batch
+
+namespace {
+
+// Lines wait in memory; beyond this many they are written, so a paint of
+// very many lines does not hold them all.
+constexpr std::size_t kMaxWaitingLines = 1 << 16;
+
+} // namespace
+
+PaintBatch::PaintBatch(const QSize &size) : m_picture(newPicture(size)) {}
+
+const QImage &PaintBatch::settledPicture() {
+    settle();
+    endText();
+    return m_picture;
+}
+
+void PaintBatch::settle() {
+    if (!m_fillPending && m_lines.empty())
+        return;
+    clearUpperVectorState();
+    uchar *bits = m_picture.bits();
+    const qsizetype stride = m_picture.bytesPerLine();
+    if (m_fillPending)
+        fillWithVerticalLines(bits, stride, m_picture.width(), m_picture.height(), m_fillColor,
+                              m_lines, m_lineColor);
+    else
+        drawVerticalLines(bits, stride, m_lines, m_lineColor);
+    m_fillPending = false;
+    m_lines.clear();
+}
+
+void PaintBatch::endText() {
+    m_textPainter.reset();
+}
+
+void PaintBatch::putOffFill(QRgb color) {
+    m_lines.clear();
+    m_fillPending = true;
+    m_fillColor = color;
+}
+
+void PaintBatch::dropFill() {
+    m_fillPending = false;
+}
+
+void PaintBatch::dropPending() {
+    m_fillPending = false;
+    m_lines.clear();
+}
+
+void PaintBatch::putOffLine(qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb color) {
+    // Waiting lines are written after the pending fill and before anything
+    // else is drawn, so only lines of one colour may wait together.
+    if (!m_lines.empty() && (m_lineColor != color || m_lines.size() >= kMaxWaitingLines))
+        settle();
+    left = std::max<qint64>(left, 0);
+    top = std::max<qint64>(top, 0);
+    right = std::min<qint64>(right, m_picture.width());
+    bottom = std::min<qint64>(bottom, m_picture.height());
+    if (left >= right || top >= bottom)
+        return;
+    m_lineColor = color;
+    m_lines.push_back({int(left), int(right), int(top), int(bottom)});
+}
+
+QPainter &PaintBatch::textPainter(const QFont &font) {
+    // Starting a painter and finding its font cost as much as a short text.
+    if (!m_textPainter) {
+        m_textPainter = std::make_unique<QPainter>(&m_picture);
+        m_textPainter->setFont(font);
+        m_textFont = font;
+    } else if (m_textFont != font) {
+        m_textPainter->setFont(font);
+        m_textFont = font;
+    }
+    return *m_textPainter;
+}
+
+void PaintBatch::startPaint(QRgb erase) {
+    m_textPainter.reset();
+    m_lines.clear();
+    m_textFont = QFont();
+    m_lineColor = 0;
+    m_fillPending = true;
+    m_fillColor = erase;
+}
+
+void PaintBatch::release() {
+    m_textPainter.reset();
+    dropPending();
+    m_picture = QImage();
 }
 
 } // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The canvas: a drawing surface that owns its picture.
+
+#include "platform/Control.h"
+#include "platform/Graphics.h"
+#include "platform/Rgb.h"
+
+#include <QImage>
+#include <QSize>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class PaintBatch;
+
+struct CanvasHandlers {
+    std::function<void(Graphics &g)> paint;
+    std::function<bool(int x, int y)> mouseDown; // true claims the press
+    std::function<void(int x, int y)> mouseDrag;
+    std::function<void(int x, int y)> mouseUp;
+};
+
+// A drawing surface that owns its picture. Painting runs on.paint into the
+// picture when it needs redrawing; drawing outside a paint goes into the same
+// picture and updates only what it touched.
+class Canvas : public HandledControl<CanvasHandlers> {
+public:
+    Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors);
+    ~Canvas() override;
+
+    int width() const;
+    int height() const;
+
+    // Marks the picture for a full repaint (erasing first) and schedules it.
+    void refresh();
+    // The colour of what a resize uncovers until the next paint; white
+    // unless set.
+    void setBackground(Rgb c);
+    // Runs the paint handler into the picture now when a repaint is pending.
+    void paintNow();
+    bool needsPaint() const { return m_dirty; }
+
+    // For drawing outside a paint: touched rectangles are updated on screen.
+    Graphics graphics();
+    Rgb pixel(int x, int y) const;
+    const QImage &image() const;
+
+    // Called by the widget.
+    void handleResize(const QSize &size);
+
+protected:
+    void sizeChanged(const QSize &size) override { handleResize(size); }
+    // A closed window may be kept as a list entry for a long time; its picture
+    // is never shown again.
+    void windowClosed() override;
+
+private:
+    // The picture and the drawing put off while a paint runs. Readers, const
+    // ones too, settle it first: they see the picture as drawn so far, with
+    // no text painter left on it, since a reader may keep a copy and the
+    // canvas may replace the picture.
+    std::unique_ptr<PaintBatch> m_paint;
+    bool m_dirty = true;
+    Rgb m_background{255, 255, 255};
+};
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// The small controls: push button, check box and label.
+
+#include "platform/Control.h"
+#include "platform/Rgb.h"
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+struct PushButtonHandlers {
+    std::function<void()> action;
+};
+
+class PushButton : public HandledControl<PushButtonHandlers> {
+public:
+    PushButton(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+               const QString &caption);
+    QString caption() const;
+    // Drawn as the window's default button (set through the window).
+    void setDefault(bool isDefault);
+    bool isDefault() const;
+    void push(); // as a click: runs on.action when enabled
+};
+
+struct CheckBoxHandlers {
+    std::function<void()> action;
+};
+
+class CheckBox : public HandledControl<CheckBoxHandlers> {
+public:
+    CheckBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+             const QString &caption);
+    QString caption() const;
+    bool value() const;
+    // Setting the value in code does not run on.action; a user's click does.
+    void setValue(bool checked);
+    void click(); // as the user's click
+};
+
+struct LabelHandlers {
+    std::function<void()> mouseEnter;
+    std::function<void()> mouseExit;
+    // True claims the press.
+    std::function<bool(int x, int y)> mouseDown;
+};
+
+class Label : public HandledControl<LabelHandlers> {
+public:
+    Label(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+          const QString &text, bool multiline = false);
+    QString text() const { return m_text; }
+    void setText(const QString &text); // carriage returns show as line breaks
+    Rgb textColor() const { return m_color; }
+    void setTextColor(Rgb c);
+
+private:
+    QString m_text;
+    Rgb m_color{0, 0, 0};
+};
+
+} // namespace platform
