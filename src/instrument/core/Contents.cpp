@@ -16,7 +16,7 @@ struct Field {
 };
 
 // Positions count from 1, as in the file's layout.
-constexpr Field Fields[ContentsFieldCount] = {
+constexpr Field kFields[kContentsFieldCount] = {
     {1, 3},  // "Ton"
     {5, 3},  // "Nr."
     {9, 3},  // "Obertöne"
@@ -29,7 +29,7 @@ constexpr Field Fields[ContentsFieldCount] = {
 };
 
 // Tone names are at most this long in a CONTENTS line.
-constexpr qsizetype IndexedLength = 3;
+constexpr qsizetype kIndexedLength = 3;
 
 QString withoutLeadingBlanks(const QString &s) {
     qsizetype i = 0;
@@ -66,7 +66,7 @@ SubstringIndex buildIndex(const QStringList &entryNames) {
     for (qsizetype j = 0; j < entryNames.size(); ++j) {
         const QString folded = entryNames[j].toCaseFolded();
         const QStringView view(folded);
-        for (qsizetype len = 1; len <= IndexedLength; ++len) {
+        for (qsizetype len = 1; len <= kIndexedLength; ++len) {
             for (qsizetype i = 0; i + len <= view.size(); ++i) {
                 const QStringView part = view.sliced(i, len);
                 if (index.find(part) == index.end())
@@ -89,10 +89,10 @@ QString summaryLine(const QString &folderName, const QString &tone, const QStrin
 
 QStringList splitContentsLine(const QString &line) {
     QStringList cells;
-    cells.reserve(ContentsFieldCount);
-    for (const Field &f : Fields)
+    cells.reserve(kContentsFieldCount);
+    for (const Field &f : kFields)
         cells.append(platform::columnText(line, f.pos1, f.width));
-    cells[0] = withoutLeadingBlanks(cells[0]);
+    cells[column::kTon] = withoutLeadingBlanks(cells[column::kTon]);
     return cells;
 }
 
@@ -123,7 +123,7 @@ std::vector<int> matchToneFiles(const QStringList &tones, const QStringList &ent
         return result;
     const SubstringIndex index = buildIndex(entryNames);
     for (const QString &tone : tones) {
-        if (namesNoTone(tone) || tone.size() > IndexedLength) {
+        if (namesNoTone(tone) || tone.size() > kIndexedLength) {
             result.push_back(firstEntryContaining(tone, entryNames));
             continue;
         }
@@ -137,7 +137,8 @@ QString formatRowSummary(const QString &folderName,
                          const std::function<QString(int row, int column)> &cell,
                          const std::vector<int> &selectedRows, int currentRow) {
     const auto line = [&](int row, qsizetype toneWidth) {
-        return summaryLine(folderName, cell(row, 0), cell(row, 5), cell(row, 2), toneWidth);
+        return summaryLine(folderName, cell(row, column::kTon), cell(row, column::kGemessen),
+                           cell(row, column::kObertöne), toneWidth);
     };
     if (selectedRows.size() > 1) {
         QString text;

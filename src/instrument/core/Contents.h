@@ -10,12 +10,27 @@
 
 namespace instrument {
 
-// Cells 0 to 8 of the instrument list, in column order.
-constexpr int ContentsFieldCount = 9;
-// Cells 9 ("Name") and 10 ("Pfad") are filled from the folder listing.
-constexpr int NameColumn = 9;
-constexpr int PathColumn = 10;
-constexpr int ListColumnCount = 11;
+// The columns of the instrument list, named after their headings. Cells 0 to
+// 8 are the fields of a CONTENTS line in line order; "Name" and "Pfad" are
+// filled from the folder listing.
+namespace column {
+enum : int {
+    kTon = 0,
+    kNr = 1,
+    kObertöne = 2,
+    kPegel = 3,
+    kFrequenz = 4,
+    kGemessen = 5, // "(gemessen)"
+    kStart = 6,
+    kDauer = 7,
+    kSpektral = 8,
+    kName = 9,
+    kPfad = 10,
+};
+} // namespace column
+
+constexpr int kContentsFieldCount = column::kSpektral + 1;
+constexpr int kListColumnCount = column::kPfad + 1;
 
 // Cuts one CONTENTS line into its nine fields. The tone name loses the blanks
 // in front of it and keeps those behind it; every other field is taken as it
