@@ -1,0 +1,68 @@
+#pragma once
+// The list box: a multi-column list over a table model of text rows.
+
+#include "platform/Control.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QTableView;
+
+namespace platform {
+
+// A multi-column list over a model of text rows: no item object per cell.
+class ListBox : public Control {
+public:
+    ListBox(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors,
+            const QStringList &headings);
+
+    int columnCount() const;
+    // "52,48,*": pixels per column, "*" takes what is left.
+    void setColumnWidths(const QString &text);
+    int columnWidth(int column) const; // as set by the width text; -1 for "*"
+
+    void addRow(const QString &cell0);
+    void addRows(std::vector<QStringList> rows); // many rows at once
+    int rowCount() const;
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+
+    bool isSelected(int row) const;
+    void setSelected(int row, bool on);
+    int selectedCount() const;
+    std::vector<int> selectedRows() const; // in list order
+    void clearSelection();
+    int currentRow() const; // -1 when none
+    void setCurrentRow(int row);
+
+    // As the user starting to drag rows: asks onDragRow for the text and,
+    // when it agrees, drags that text.
+    void startDrag();
+    // As the user's double-click on row: the handler sees that row as the
+    // current one.
+    void doubleClick(int row);
+
+    std::function<void()> onChange;
+    std::function<void()> onDoubleClick;
+    // Set the text to drag; return true to let the drag go ahead.
+    std::function<bool(QString &text, int row)> onDragRow;
+    void clearHandlers() override {
+        onChange = nullptr;
+        onDoubleClick = nullptr;
+        onDragRow = nullptr;
+    }
+
+    QTableView *view() const;
+
+private:
+    class Model;
+    Model *m_model = nullptr;
+    void runDoubleClick(int row);
+
+    std::vector<int> m_widths;
+    int m_doubleClicked = -1;
+};
+
+} // namespace platform
