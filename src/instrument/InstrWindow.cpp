@@ -27,6 +27,16 @@ const QString kCountLabelText = QStringLiteral("Anzahl der Töne: ");
 
 } // namespace
 
+// The list box asks the rows for every cell it shows.
+class InstrWindow::Rows : public instrument::ToneList, public platform::ListRows {
+public:
+    using instrument::ToneList::ToneList;
+    int rowCount() const override { return instrument::ToneList::rowCount(); }
+    QString cell(int row, int column) const override {
+        return instrument::ToneList::cell(row, column);
+    }
+};
+
 std::shared_ptr<InstrWindow> InstrWindow::create() {
     auto w = std::make_shared<InstrWindow>();
     platform::Window::registerWindow(w);
@@ -111,44 +121,34 @@ void InstrWindow::OpenInstrument(const platform::FolderItem &contentFile) {
         return;
     }
 
-    std::vector<QStringList> rows;
-    rows.reserve(std::size_t(lines->size()));
-    for (const QString &line : *lines) {
-        QStringList cells = instrument::splitContentsLine(line);
-        cells.append(QString()); // "Name", filled by ReadFileList
-        cells.append(QString()); // "Pfad", filled by ReadFileList
-        rows.push_back(std::move(cells));
-    }
-    list->addRows(std::move(rows));
+    m_rows = std::make_shared<Rows>(*lines);
+    list->setRows(m_rows);
 
     count->setText(kCountLabelText + QString::number(list->rowCount()));
     ReadFileList();
 }
 
 void InstrWindow::ReadFileList() {
-    auto *list = this->list();
+    if (!m_rows)
+        return; // no CONTENTS rows to match
 
     // Listed once; the rows are matched against this one snapshot.
     const std::vector<platform::FolderItem> entries = InstrFolder.entries();
+    // Every entry's path is the folder's path followed by the entry's name,
+    // so the names are cut from the paths: asking each entry for its name
+    // costs as much again as the listing.
+    const QString prefix =
+        entries.empty() ? QString()
+                        : entries.front().absolutePath().chopped(entries.front().name().size());
     QStringList names;
     names.reserve(qsizetype(entries.size()));
-    for (const platform::FolderItem &e : entries)
-        names.append(e.name());
-
-    const int rowCount = list->rowCount();
-    QStringList tones;
-    tones.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r)
-        tones.append(list->cell(r, instrument::column::kTon));
-
-    const std::vector<int> matches = instrument::matchToneFiles(tones, names);
-    for (int r = 0; r < rowCount; ++r) {
-        const int j = matches[std::size_t(r)];
-        if (j < 0)
-            continue;
-        list->setCell(r, instrument::column::kName, names[j]);
-        list->setCell(r, instrument::column::kPfad, entries[std::size_t(j)].absolutePath());
+    for (const platform::FolderItem &e : entries) {
+        const QString path = e.absolutePath();
+        names.append(path.startsWith(prefix) ? path.sliced(prefix.size()) : e.name());
     }
+
+    m_rows->setToneFiles(names, prefix, instrument::matchToneFiles(m_rows->tones(), names));
+    list()->rowsChanged();
 }
 
 void InstrWindow::ListBox1_Change() {

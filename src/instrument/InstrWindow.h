@@ -54,6 +54,10 @@ public:
     InstrWindow();
 
 private:
+    class Rows;
+    // The rows of ListBox1, from OpenInstrument on.
+    std::shared_ptr<Rows> m_rows;
+
     void AddMenuHandlers();
     platform::ListBox *list() const;          // ListBox1
     platform::PushButton *showButton() const; // ButtonZeigen
