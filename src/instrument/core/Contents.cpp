@@ -141,14 +141,14 @@ QStringView ToneList::entryName(int row) const {
         m_nameStart[std::size_t(j)], m_nameStart[std::size_t(j) + 1] - m_nameStart[std::size_t(j)]);
 }
 
-QString ToneList::cell(int row, int column) const {
-    if (row < 0 || row >= rowCount() || column < 0)
+QString ToneList::cell(int row, int col) const {
+    if (row < 0 || row >= rowCount() || col < 0)
         return QString();
-    if (column < kContentsFieldCount)
-        return fieldOf(line(row), column).toString();
-    if (column == column::kName)
+    if (col < kContentsFieldCount)
+        return fieldOf(line(row), col).toString();
+    if (col == column::kName)
         return entryName(row).toString();
-    if (column == column::kPfad) {
+    if (col == column::kPfad) {
         const QStringView name = entryName(row);
         if (name.isNull())
             return QString();

@@ -53,7 +53,7 @@ public:
 
     int rowCount() const { return int(m_lineStart.size()) - 1; }
     // The text of a cell as the list shows it; empty outside the list.
-    QString cell(int row, int column) const;
+    QString cell(int row, int col) const;
     // The tone names ("Ton" cells) of every row, in row order.
     QStringList tones() const;
 
