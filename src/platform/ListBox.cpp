@@ -88,6 +88,15 @@ public:
         endInsertRows();
     }
     void show(std::shared_ptr<const ListRows> shown) {
+        // Rows given to an empty list arrive as rows appended to it would,
+        // so the view keeps its state (focus, current row) as it does then.
+        const int after = shown ? shown->rowCount() : m_own.rowCount();
+        if (rowCount() == 0 && after > 0) {
+            beginInsertRows({}, 0, after - 1);
+            m_shown = std::move(shown);
+            endInsertRows();
+            return;
+        }
         beginResetModel();
         m_shown = std::move(shown);
         endResetModel();

@@ -44,7 +44,7 @@ public:
     // is asked of them from now on. Their number of rows must not change
     // while they are shown; rowsChanged tells the list that texts did.
     // While they are shown, addRow, addRows and setCell change nothing.
-    // Null shows the list's own rows again. The selection is cleared.
+    // Null shows the list's own rows again. Replacing rows clears the selection.
     void setRows(std::shared_ptr<const ListRows> rows);
     void rowsChanged();
 
