@@ -273,6 +273,7 @@ void ListBox::setRows(std::shared_ptr<const ListRows> rows) {
 void ListBox::rowsChanged() {
     m_model->allChanged();
 }
+
 int ListBox::rowCount() const {
     return m_model->rowCount();
 }
