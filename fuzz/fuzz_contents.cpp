@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QStringList tones;
     for (const QString &line : lines) {
         const QStringList fields = instrument::splitContentsLine(line);
-        if (fields.size() != instrument::ContentsFieldCount)
+        if (fields.size() != instrument::kContentsFieldCount)
             std::abort();
         if (fields[0].size() > 3 || fields[0].startsWith(u' '))
             std::abort();

@@ -5,12 +5,12 @@
 namespace AboutSettings {
 
 // Shown left of the link, on the same line.
-inline constexpr char16_t credit[] = u"Programm: A. Muster";
+inline constexpr char16_t kCredit[] = u"Programm: A. Muster";
 // Named at the end of the first paragraph of the description.
-inline constexpr char16_t databaseAuthor[] = u"B. Beispiel";
+inline constexpr char16_t kDatabaseAuthor[] = u"B. Beispiel";
 // What the link label shows.
-inline constexpr char16_t hostName[] = u"www.example.org";
+inline constexpr char16_t kHostName[] = u"www.example.org";
 // What a press on the link label opens in the browser.
-inline constexpr char16_t webAddress[] = u"https://www.example.org/";
+inline constexpr char16_t kWebAddress[] = u"https://www.example.org/";
 
 } // namespace AboutSettings

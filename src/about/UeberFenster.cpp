@@ -12,19 +12,20 @@ std::shared_ptr<UeberFenster> &theWindow() {
 }
 
 platform::WindowSettings settings() {
-    platform::WindowSettings s;
-    s.title = QStringLiteral("Ueber den KLANO Reader");
-    s.contentSize = QSize(384, 252);
-    s.minimumSize = QSize(384, 252);
-    s.maximumSize = QSize(800, 600);
-    s.resizable = false;
-    s.closeBox = false;
-    s.frame = platform::WindowFrame::MovableModal;
-    s.visibleAtCreation = false;
-    // A modal dialog carrying menus would let the user start commands while
-    // it is up; the shared items stay reachable through the accessors.
-    s.menuBarInWindow = false;
-    return s;
+    return {
+        .title = QStringLiteral("Ueber den KLANO Reader"),
+        .contentSize = QSize(384, 252),
+        .minimumSize = QSize(384, 252),
+        .maximumSize = QSize(800, 600),
+        .resizable = false,
+        .closeBox = false,
+        .frame = platform::WindowFrame::MovableModal,
+        .visibleAtCreation = false,
+        // A modal dialog carrying menus would let the user start commands
+        // while it is up; the shared items stay reachable through the
+        // accessors.
+        .menuBarInWindow = false,
+    };
 }
 
 } // namespace
@@ -37,7 +38,7 @@ QString UeberFenster::descriptionText() {
     const QChar cr(13);
     return QStringLiteral("Der KLANO Reader ermöglicht die Darstellung der Frequenzspektren der "
                           "\"KLANO TIMBRE DATABASE\" von ") +
-           QString::fromUtf16(AboutSettings::databaseAuthor) + QStringLiteral(".") + cr +
+           QString::fromUtf16(AboutSettings::kDatabaseAuthor) + QStringLiteral(".") + cr +
            QStringLiteral("Bitte wählen Sie einen Instrumentenordner um die Liste der vorhandenen "
                           "Töne anzuzeigen. Dann kann jeweils ein Ton (Mehrfachselektion ist "
                           "möglich) über die Taste \"Zeigen\" in einem eigenen Fenster dargestellt "
@@ -66,11 +67,11 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
     description->setFontPointSize(12);
 
     auto *credit = addControl<Label>("StaticText1", QRect(12, 224, 141, 20), anchors,
-                                     QString::fromUtf16(AboutSettings::credit));
+                                     QString::fromUtf16(AboutSettings::kCredit));
     credit->setFontPointSize(12);
 
     auto *link = addControl<Label>("StaticText2", QRect(152, 224, 131, 20), anchors,
-                                   QString::fromUtf16(AboutSettings::hostName));
+                                   QString::fromUtf16(AboutSettings::kHostName));
     link->setTextColor(Rgb{0, 0, 255});
     link->setFontPointSize(12);
     link->on.mouseEnter = [this] { StaticText2_MouseEnter(); };
@@ -97,20 +98,24 @@ void UeberFenster::release() {
     w.reset();
 }
 
+platform::Label *UeberFenster::link() const {
+    return control<platform::Label>("StaticText2");
+}
+
 void UeberFenster::PushButton1_Action() {
     hide();
 }
 
 void UeberFenster::StaticText2_MouseEnter() {
-    control<platform::Label>("StaticText2")->setCursor(HandCursor());
+    link()->setCursor(HandCursor());
 }
 
 void UeberFenster::StaticText2_MouseExit() {
-    control<platform::Label>("StaticText2")->setCursor(platform::CursorShape::FourWayArrow);
+    link()->setCursor(platform::CursorShape::FourWayArrow);
 }
 
 bool UeberFenster::StaticText2_MouseDown(int, int) {
-    platform::desktop().openUrl(QString::fromUtf16(AboutSettings::webAddress));
+    platform::desktop().openUrl(QString::fromUtf16(AboutSettings::kWebAddress));
     return false;
 }
 

@@ -29,6 +29,9 @@ public:
     void Event_Close() override;
 
     UeberFenster();
+
+private:
+    platform::Label *link() const; // StaticText2
 };
 
 // The cursor shown over the link label.

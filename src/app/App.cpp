@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString topFolderName = QStringLiteral("klano ƒ");
+const QString kTopFolderName = QStringLiteral("klano ƒ");
 
 // Case-insensitive. Both names are brought to the composed form first,
 // since some file systems hand out names decomposed.
@@ -58,7 +58,7 @@ bool app::check(const platform::FolderItem &folder) {
     QString firstLine;
     if (!folder.isNone() && folder.isDirectory()) {
         const platform::FolderItem parent = folder.parent();
-        if (!parent.isNone() && sameFolderName(parent.name(), topFolderName)) {
+        if (!parent.isNone() && sameFolderName(parent.name(), kTopFolderName)) {
             ContentFile = folder.child(QStringLiteral("CONTENTS"));
             if (static_cast<qint64>(ContentFile.length()) > 0)
                 return true;

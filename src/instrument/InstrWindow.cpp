@@ -15,24 +15,27 @@ using platform::PushButton;
 namespace {
 
 platform::WindowSettings instrWindowSettings() {
-    platform::WindowSettings s;
-    s.title = QStringLiteral("Instrument");
-    s.contentSize = QSize(640, 478);
-    s.minimumSize = QSize(640, 300);
-    s.maximumSize = QSize(1280, 800);
-    s.resizable = true;
-    s.liveResize = true;
-    s.closeBox = true;
-    s.minimizeBox = false;
-    s.zoomBox = false;
-    s.frame = platform::WindowFrame::Document;
-    s.visibleAtCreation = true;
-    return s;
+    return {
+        .title = QStringLiteral("Instrument"),
+        .contentSize = QSize(640, 478),
+        .minimumSize = QSize(640, 300),
+        .maximumSize = QSize(1280, 800),
+    };
 }
 
-const QString CountLabelText = QStringLiteral("Anzahl der Töne: ");
+const QString kCountLabelText = QStringLiteral("Anzahl der Töne: ");
 
 } // namespace
+
+// The list box asks the rows for every cell it shows.
+class InstrWindow::Rows : public instrument::ToneList, public platform::ListRows {
+public:
+    using instrument::ToneList::ToneList;
+    int rowCount() const override { return instrument::ToneList::rowCount(); }
+    QString cell(int row, int column) const override {
+        return instrument::ToneList::cell(row, column);
+    }
+};
 
 std::shared_ptr<InstrWindow> InstrWindow::create() {
     auto w = std::make_shared<InstrWindow>();
@@ -44,7 +47,7 @@ InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
     // Entry 0 is a placeholder: spectrum windows are numbered from 1.
     win.push_back(nullptr);
 
-    constexpr unsigned bottomLeft = platform::AnchorLeft | platform::AnchorBottom;
+    constexpr unsigned kBottomLeft = platform::AnchorLeft | platform::AnchorBottom;
     auto *list = addControl<ListBox>(
         QStringLiteral("ListBox1"), QRect(20, 14, 600, 430), platform::AnchorAll,
         QStringList{QStringLiteral("Ton"), QStringLiteral("Nr."), QStringLiteral("Obertöne"),
@@ -58,28 +61,44 @@ InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
     list->on.dragRow = [this](QString &text, int row) { return ListBox1_DragRow(text, row); };
 
     auto *button = addControl<PushButton>(QStringLiteral("ButtonZeigen"), QRect(20, 452, 110, 20),
-                                          bottomLeft, QStringLiteral("Zeigen"));
+                                          kBottomLeft, QStringLiteral("Zeigen"));
     button->setEnabled(false);
     button->on.action = [this] { ButtonZeigen_Action(); };
 
     auto *hint = addControl<Label>(QStringLiteral("StaticText3"), QRect(149, 453, 160, 20),
-                                   bottomLeft, QStringLiteral("(Bitte Ton /Töne wählen)"));
+                                   kBottomLeft, QStringLiteral("(Bitte Ton /Töne wählen)"));
     hint->setFontPointSize(12);
 
     auto *phase = addControl<CheckBox>(QStringLiteral("Phase"), QRect(321, 453, 130, 20),
-                                       bottomLeft, QStringLiteral("Phasen anzeigen"));
+                                       kBottomLeft, QStringLiteral("Phasen anzeigen"));
     phase->setValue(false);
     phase->setFontPointSize(12);
     phase->on.action = [this] { Phase_Action(); };
 
     auto *count = addControl<Label>(QStringLiteral("StaticText1"), QRect(462, 453, 160, 20),
-                                    bottomLeft, QStringLiteral("Anzahl der Töne:"));
+                                    kBottomLeft, QStringLiteral("Anzahl der Töne:"));
     count->setFontPointSize(12);
 
     setTabOrder({list, button, phase});
     setDefaultButton(QStringLiteral("ButtonZeigen"));
 
     AddMenuHandlers();
+}
+
+ListBox *InstrWindow::list() const {
+    return control<ListBox>(QStringLiteral("ListBox1"));
+}
+PushButton *InstrWindow::showButton() const {
+    return control<PushButton>(QStringLiteral("ButtonZeigen"));
+}
+Label *InstrWindow::hintLabel() const {
+    return control<Label>(QStringLiteral("StaticText3"));
+}
+CheckBox *InstrWindow::phaseBox() const {
+    return control<CheckBox>(QStringLiteral("Phase"));
+}
+Label *InstrWindow::countLabel() const {
+    return control<Label>(QStringLiteral("StaticText1"));
 }
 
 void InstrWindow::AddMenuHandlers() {
@@ -89,73 +108,63 @@ void InstrWindow::AddMenuHandlers() {
 }
 
 void InstrWindow::OpenInstrument(const platform::FolderItem &contentFile) {
-    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
-    auto *count = control<Label>(QStringLiteral("StaticText1"));
+    auto *list = this->list();
+    auto *count = countLabel();
 
     // The application checked the file before creating the window, but it may
     // have vanished or become a folder since; the window then stays, empty.
     const std::optional<QStringList> lines = contentFile.readLines();
     if (!lines) {
-        count->setText(CountLabelText + QString::number(list->rowCount()));
+        count->setText(kCountLabelText + QString::number(list->rowCount()));
         platform::desktop().messageBox(
             QStringLiteral("Die Datei 'CONTENTS' konnte nicht gelesen werden."));
         return;
     }
 
-    std::vector<QStringList> rows;
-    rows.reserve(std::size_t(lines->size()));
-    for (const QString &line : *lines) {
-        QStringList cells = instrument::splitContentsLine(line);
-        cells.append(QString()); // "Name", filled by ReadFileList
-        cells.append(QString()); // "Pfad", filled by ReadFileList
-        rows.push_back(std::move(cells));
-    }
-    list->addRows(std::move(rows));
+    m_rows = std::make_shared<Rows>(*lines);
+    list->setRows(m_rows);
 
-    count->setText(CountLabelText + QString::number(list->rowCount()));
+    count->setText(kCountLabelText + QString::number(list->rowCount()));
     ReadFileList();
 }
 
 void InstrWindow::ReadFileList() {
-    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    if (!m_rows)
+        return; // no CONTENTS rows to match
 
     // Listed once; the rows are matched against this one snapshot.
     const std::vector<platform::FolderItem> entries = InstrFolder.entries();
+    // Every entry's path is the folder's path followed by the entry's name,
+    // so the names are cut from the paths: asking each entry for its name
+    // costs as much again as the listing.
+    const QString prefix =
+        entries.empty() ? QString()
+                        : entries.front().absolutePath().chopped(entries.front().name().size());
     QStringList names;
     names.reserve(qsizetype(entries.size()));
-    for (const platform::FolderItem &e : entries)
-        names.append(e.name());
-
-    const int rowCount = list->rowCount();
-    QStringList tones;
-    tones.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r)
-        tones.append(list->cell(r, 0));
-
-    const std::vector<int> matches = instrument::matchToneFiles(tones, names);
-    for (int r = 0; r < rowCount; ++r) {
-        const int j = matches[std::size_t(r)];
-        if (j < 0)
-            continue;
-        list->setCell(r, instrument::NameColumn, names[j]);
-        list->setCell(r, instrument::PathColumn, entries[std::size_t(j)].absolutePath());
+    for (const platform::FolderItem &e : entries) {
+        const QString path = e.absolutePath();
+        names.append(path.startsWith(prefix) ? path.sliced(prefix.size()) : e.name());
     }
+
+    m_rows->setToneFiles(names, prefix, instrument::matchToneFiles(m_rows->tones(), names));
+    list()->rowsChanged();
 }
 
 void InstrWindow::ListBox1_Change() {
-    const bool any = control<ListBox>(QStringLiteral("ListBox1"))->selectedCount() > 0;
-    control<PushButton>(QStringLiteral("ButtonZeigen"))->setEnabled(any);
-    control<Label>(QStringLiteral("StaticText3"))->setVisible(!any);
+    const bool any = list()->selectedCount() > 0;
+    showButton()->setEnabled(any);
+    hintLabel()->setVisible(!any);
 }
 
 void InstrWindow::ListBox1_DoubleClick() {
-    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    auto *list = this->list();
     const int row = list->currentRow();
     if (row < 0)
         return; // no row to tell about
     platform::desktop().messageBox(
-        QStringLiteral("Filename:\r") + list->cell(row, instrument::NameColumn) +
-        QStringLiteral("\r\rPath:\r") + list->cell(row, instrument::PathColumn));
+        QStringLiteral("Filename:\r") + list->cell(row, instrument::column::kName) +
+        QStringLiteral("\r\rPath:\r") + list->cell(row, instrument::column::kPfad));
 }
 
 bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
@@ -168,21 +177,21 @@ bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
 }
 
 void InstrWindow::ButtonZeigen_Action() {
-    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    auto *list = this->list();
     // Every selected row, however long the list.
     const std::vector<int> selected = list->selectedRows();
-    const bool withPhases = control<CheckBox>(QStringLiteral("Phase"))->value();
+    const bool withPhases = phaseBox()->value();
     // Each window holds a screen's worth of picture: a whole folder opened at
     // once would exhaust the memory, so a big selection asks first.
-    if (selected.size() > MaxWindowsUnasked &&
+    if (selected.size() > kMaxWindowsUnasked &&
         !platform::desktop().ask(QStringLiteral("Sollen ") + QString::number(selected.size()) +
                                      QStringLiteral(" Spektrumfenster geöffnet werden?"),
                                  QStringLiteral("Öffnen")))
         return;
 
     for (int r : selected) {
-        const QString name = list->cell(r, instrument::NameColumn);
-        const QString path = list->cell(r, instrument::PathColumn);
+        const QString name = list->cell(r, instrument::column::kName);
+        const QString path = list->cell(r, instrument::column::kPfad);
         if (path.isEmpty()) {
             platform::desktop().messageBox(QStringLiteral("Keine zu") + name +
                                            QStringLiteral("gehörige Datei gefunden"));
@@ -200,8 +209,9 @@ void InstrWindow::ButtonZeigen_Action() {
         win.push_back(spect);
         spect->mywin = std::static_pointer_cast<InstrWindow>(shared_from_this());
         spect->TonFile = file;
-        spect->Anzahl = platform::toInteger(platform::lenientNumber(list->cell(r, 2)));
-        spect->Freq = platform::lenientNumber(list->cell(r, 5));
+        spect->Anzahl = platform::toInteger(
+            platform::lenientNumber(list->cell(r, instrument::column::kObertöne)));
+        spect->Freq = platform::lenientNumber(list->cell(r, instrument::column::kGemessen));
         spect->Phase = withPhases;
         spect->ReadFile(file);
         spect->showOver(*this);
@@ -209,11 +219,11 @@ void InstrWindow::ButtonZeigen_Action() {
 }
 
 void InstrWindow::Phase_Action() {
-    BearbeitenPhase()->setChecked(control<CheckBox>(QStringLiteral("Phase"))->value());
+    BearbeitenPhase()->setChecked(phaseBox()->value());
 }
 
 QString InstrWindow::FormatRow() {
-    auto *list = control<ListBox>(QStringLiteral("ListBox1"));
+    auto *list = this->list();
     return instrument::formatRowSummary(
         InstrFolder.name(), [list](int row, int column) { return list->cell(row, column); },
         list->selectedRows(), list->currentRow());
@@ -225,7 +235,7 @@ bool InstrWindow::_AblageSchließen_Action() {
 }
 
 bool InstrWindow::_BearbeitenPhase_Action() {
-    auto *phase = control<CheckBox>(QStringLiteral("Phase"));
+    auto *phase = phaseBox();
     phase->setValue(!phase->value());
     BearbeitenPhase()->setChecked(!BearbeitenPhase()->isChecked());
     return true;

@@ -12,6 +12,13 @@
 
 class SpectWindow;
 
+namespace platform {
+class CheckBox;
+class Label;
+class ListBox;
+class PushButton;
+} // namespace platform
+
 class InstrWindow : public platform::Window, public MenuAccessors {
 public:
     // Creates the window, registers it with the window list and shows it.
@@ -22,7 +29,7 @@ public:
     std::vector<std::shared_ptr<SpectWindow>> win;
     bool closeSpect = false;
     // The show command asks before it opens more spectrum windows at once.
-    static constexpr std::size_t MaxWindowsUnasked = 100;
+    static constexpr std::size_t kMaxWindowsUnasked = 100;
 
     void OpenInstrument(const platform::FolderItem &contentFile);
     void ReadFileList();
@@ -47,5 +54,14 @@ public:
     InstrWindow();
 
 private:
+    class Rows;
+    // The rows of ListBox1, from OpenInstrument on.
+    std::shared_ptr<Rows> m_rows;
+
     void AddMenuHandlers();
+    platform::ListBox *list() const;          // ListBox1
+    platform::PushButton *showButton() const; // ButtonZeigen
+    platform::Label *hintLabel() const;       // StaticText3
+    platform::CheckBox *phaseBox() const;     // Phase
+    platform::Label *countLabel() const;      // StaticText1
 };

@@ -68,7 +68,7 @@ void Menu1::Constructor() {
 
 void Menu1::Untitled1() {
     addMenu(*this, "FileMenu", "Ablage");
-    static const Entry entries[] = {
+    static const Entry kEntries[] = {
         {MenuItemKind::Plain, "AblageÖffnen", "Öffnen", "Cmd+O"},
         {MenuItemKind::Plain, "AblageSchließen", "Schließen", "Cmd+W"},
         {MenuItemKind::Plain, "UntitledSeparator0", "-", nullptr},
@@ -77,12 +77,12 @@ void Menu1::Untitled1() {
         {MenuItemKind::ApplicationMenu, "Ueber", "Über KLANO Reader", ""},
         {MenuItemKind::ApplicationMenu, "UntitledSeparator3", "-", nullptr},
     };
-    addEntries(*this, "FileMenu", entries);
+    addEntries(*this, "FileMenu", kEntries);
 }
 
 void Menu1::Untitled2() {
     addMenu(*this, "UntitledMenu0", "Bearbeiten");
-    static const Entry entries[] = {
+    static const Entry kEntries[] = {
         {MenuItemKind::Plain, "EditUndo", "Rückgängig", "Cmd+Z"},
         {MenuItemKind::Plain, "UntitledSeparator1", "-", nullptr},
         {MenuItemKind::Plain, "EditCut", "Ausschneiden", "Cmd+X"},
@@ -94,7 +94,7 @@ void Menu1::Untitled2() {
         {MenuItemKind::Plain, "BearbeitendB", "+20 dB", "Cmd++"},
         {MenuItemKind::Plain, "BearbeitenFein", "Breit", "Cmd+F"},
     };
-    addEntries(*this, "UntitledMenu0", entries);
+    addEntries(*this, "UntitledMenu0", kEntries);
 }
 
 namespace {

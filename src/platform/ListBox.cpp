@@ -7,9 +7,33 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
+
+namespace {
+
+// The rows a list holds itself: a row may be shorter than the headings, its
+// missing cells are empty.
+class TextRows : public ListRows {
+public:
+    int rowCount() const override { return int(m_rows.size()); }
+    QString cell(int row, int column) const override {
+        if (row < 0 || row >= int(m_rows.size()) || column < 0)
+            return {};
+        const QStringList &r = m_rows[size_t(row)];
+        return column < r.size() ? r[column] : QString();
+    }
+
+    std::vector<QStringList> m_rows;
+};
+
+} // namespace
 
 class ListBox::Model : public QAbstractTableModel {
 public:
@@ -17,7 +41,7 @@ public:
         : QAbstractTableModel(parent), m_headings(headings) {}
 
     int rowCount(const QModelIndex &parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_rows.size());
+        return parent.isValid() ? 0 : rows().rowCount();
     }
     int columnCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : int(m_headings.size());
@@ -39,16 +63,13 @@ public:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     }
 
-    QString cell(int row, int column) const {
-        if (row < 0 || row >= int(m_rows.size()) || column < 0)
-            return {};
-        const QStringList &r = m_rows[size_t(row)];
-        return column < r.size() ? r[column] : QString();
-    }
+    QString cell(int row, int column) const { return rows().cell(row, column); }
     void setCell(int row, int column, const QString &text) {
-        if (row < 0 || row >= int(m_rows.size()) || column < 0 || column >= m_headings.size())
+        auto &own = m_own.m_rows;
+        if (m_shown || row < 0 || row >= int(own.size()) || column < 0 ||
+            column >= m_headings.size())
             return;
-        QStringList &r = m_rows[size_t(row)];
+        QStringList &r = own[size_t(row)];
         while (r.size() <= column)
             r.append(QString());
         r[column] = text;
@@ -56,19 +77,42 @@ public:
         emit dataChanged(i, i, {Qt::DisplayRole});
     }
     void append(std::vector<QStringList> rows) {
-        if (rows.empty())
+        auto &own = m_own.m_rows;
+        if (m_shown || rows.empty())
             return;
-        const int first = int(m_rows.size());
+        const int first = int(own.size());
         beginInsertRows({}, first, first + int(rows.size()) - 1);
-        m_rows.reserve(m_rows.size() + rows.size());
+        own.reserve(own.size() + rows.size());
         for (auto &r : rows)
-            m_rows.push_back(std::move(r));
+            own.push_back(std::move(r));
         endInsertRows();
+    }
+    void show(std::shared_ptr<const ListRows> shown) {
+        // Rows given to an empty list arrive as rows appended to it would,
+        // so the view keeps its state (focus, current row) as it does then.
+        const int after = shown ? shown->rowCount() : m_own.rowCount();
+        if (rowCount() == 0 && after > 0) {
+            beginInsertRows({}, 0, after - 1);
+            m_shown = std::move(shown);
+            endInsertRows();
+            return;
+        }
+        beginResetModel();
+        m_shown = std::move(shown);
+        endResetModel();
+    }
+    void allChanged() {
+        const int n = rowCount();
+        if (n > 0)
+            emit dataChanged(index(0, 0), index(n - 1, columnCount() - 1), {Qt::DisplayRole});
     }
 
 private:
+    const ListRows &rows() const { return m_shown ? *m_shown : m_own; }
+
     QStringList m_headings;
-    std::vector<QStringList> m_rows;
+    TextRows m_own;
+    std::shared_ptr<const ListRows> m_shown;
 };
 
 namespace {
@@ -203,6 +247,33 @@ void ListBox::addRow(const QString &cell0) {
 void ListBox::addRows(std::vector<QStringList> rows) {
     m_model->append(std::move(rows));
 }
+
+namespace {
+
+// Rows held elsewhere have mostly just been built from large temporaries (a
+// file's lines, a folder listing), freed by now but kept by the allocator
+// under the list's own allocations: opening 32 767 tones left some 30 MB
+// resident that nothing used. Once the event that built them has finished,
+// the free pages go back to the system.
+void releaseFreedMemorySoon(QObject *context) {
+#if defined(__GLIBC__)
+    QTimer::singleShot(0, context, [] { malloc_trim(0); });
+#else
+    Q_UNUSED(context);
+#endif
+}
+
+} // namespace
+
+void ListBox::setRows(std::shared_ptr<const ListRows> rows) {
+    m_model->show(std::move(rows));
+    releaseFreedMemorySoon(view());
+}
+
+void ListBox::rowsChanged() {
+    m_model->allChanged();
+}
+
 int ListBox::rowCount() const {
     return m_model->rowCount();
 }

@@ -6,11 +6,23 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTableView;
 
 namespace platform {
+
+// What a list shows, row by row. The list asks for a cell's text whenever
+// it draws or reads that cell and keeps none of the texts, so rows held
+// compactly stay compact however long the list.
+class ListRows {
+public:
+    virtual ~ListRows() = default;
+    virtual int rowCount() const = 0;
+    // Empty for a row or column outside the rows.
+    virtual QString cell(int row, int column) const = 0;
+};
 
 struct ListBoxHandlers {
     std::function<void()> change;
@@ -30,11 +42,21 @@ public:
     void setColumnWidths(const QString &text);
     int columnWidth(int column) const; // as set by the width text; -1 for "*"
 
+    // Rows the list holds itself, as texts.
     void addRow(const QString &cell0);
     void addRows(std::vector<QStringList> rows); // many rows at once
+    void setCell(int row, int column, const QString &text);
+
+    // Shows rows held elsewhere in place of the list's own: every cell text
+    // is asked of them from now on. Their number of rows must not change
+    // while they are shown; rowsChanged tells the list that texts did.
+    // While they are shown, addRow, addRows and setCell change nothing.
+    // Null shows the list's own rows again. Replacing rows clears the selection.
+    void setRows(std::shared_ptr<const ListRows> rows);
+    void rowsChanged();
+
     int rowCount() const;
     QString cell(int row, int column) const;
-    void setCell(int row, int column, const QString &text);
 
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);

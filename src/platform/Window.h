@@ -25,6 +25,8 @@ class WindowWidget;
 
 enum class WindowFrame { Document, MovableModal };
 
+// An aggregate: windows name, with designated initialisers, only what differs
+// from these defaults.
 struct WindowSettings {
     QString title;
     QSize contentSize;

@@ -23,20 +23,15 @@ constexpr platform::Rgb kYellow{255, 255, 0};
 constexpr int kBroadPen = 3;
 
 platform::WindowSettings spectSettings() {
-    platform::WindowSettings s;
-    s.title = QStringLiteral("Spektrum");
-    s.contentSize = QSize(630, 300);
-    s.minimumSize = QSize(630, 300);
-    s.maximumSize = QSize(1024, 800);
-    s.resizable = true;
-    s.liveResize = false;
-    s.closeBox = true;
-    s.minimizeBox = false;
-    s.zoomBox = false;
-    s.frame = platform::WindowFrame::Document;
-    // Shown by the show command once it has filled the window in.
-    s.visibleAtCreation = false;
-    return s;
+    return {
+        .title = QStringLiteral("Spektrum"),
+        .contentSize = QSize(630, 300),
+        .minimumSize = QSize(630, 300),
+        .maximumSize = QSize(1024, 800),
+        .liveResize = false,
+        // Shown by the show command once it has filled the window in.
+        .visibleAtCreation = false,
+    };
 }
 
 struct FrequencyTick {
@@ -115,9 +110,7 @@ void SpectWindow::Canvas1_MouseUp(int, int) {
 
 void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
     m_readoutDrawn = QRect(); // the full paint covers the last readout
-    m_painted.factor = factor;
-    m_painted.yAxis = yAxis;
-    m_painted.vert = vert;
+    m_painted.scale = scale();
     m_painted.freq = Freq;
     m_painted.anzahl = Anzahl;
     m_painted.fineLine = FineLine;
@@ -151,15 +144,17 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
 
 // Draws with the +20 dB state read when the current paint began.
 void SpectWindow::drawFreq(platform::Graphics &g, double level, double f) {
-    const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
+    const spectrum::Scale s = scale();
+    const std::int32_t x = s.x(f);
     if (m_painted.plus20)
         g.setForeColor(kYellow);
-    g.drawLine(x, spectrum::levelToY(level, m_painted.plus20, vert), x, vert);
+    g.drawLine(x, s.levelTop(level, m_painted.plus20), x, s.vert);
 }
 
 void SpectWindow::drawPhase(platform::Graphics &g, double phase, double f) {
-    const std::int32_t x = spectrum::frequencyToX(f, factor, yAxis);
-    g.drawLine(x, spectrum::phaseToY(phase, vert), x, vert);
+    const spectrum::Scale s = scale();
+    const std::int32_t x = s.x(f);
+    g.drawLine(x, s.phaseTop(phase), x, s.vert);
 }
 
 void SpectWindow::drawAxis(platform::Graphics &g) {
@@ -175,7 +170,7 @@ void SpectWindow::drawAxis(platform::Graphics &g) {
     g.setPenWidth(1);
 
     for (const auto &tick : kFrequencyTicks) {
-        const std::int32_t x = spectrum::frequencyToX(tick.f, factor, yAxis);
+        const std::int32_t x = scale().x(tick.f);
         g.drawLine(x, vert - 2, x, vert + 5);
         g.drawString(QString::fromLatin1(tick.label), x + tick.labelShift, vert + 17);
     }
@@ -198,6 +193,7 @@ void SpectWindow::drawAxis(platform::Graphics &g) {
 void SpectWindow::InitScale() {
     const auto *c = canvas();
     const spectrum::Scale s = spectrum::computeScale(c->width(), c->height(), margin());
+    // The documented properties stay the program's state; scale() joins them.
     factor = s.factor;
     yAxis = s.yAxis;
     vert = s.vert;
@@ -207,7 +203,7 @@ void SpectWindow::InitScale() {
 
 void SpectWindow::WriteVal(int x, int) {
     // Before the first paint there is no plot to read.
-    if (!(m_painted.factor > 0.0))
+    if (!(m_painted.scale.factor > 0.0))
         return;
     platform::Graphics g = canvas()->graphics();
     if (g.pixel(x, vert - 3) == kBlack)
@@ -221,8 +217,7 @@ void SpectWindow::WriteVal(int x, int) {
     g.fillRect(erase.x(), erase.y(), erase.width(), erase.height());
 
     g.setForeColor(kWhite);
-    m_readoutDrawn = g.drawString(spectrum::frequencyText(spectrum::xToFrequency(x, factor, yAxis)),
-                                  left, vert + 36);
+    m_readoutDrawn = g.drawString(spectrum::frequencyText(scale().frequencyAt(x)), left, vert + 36);
 
     const auto row = spectrum::readoutRow(x, Werte, m_painted);
     if (!row)

@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/core/Readout.h"
+#include "spectrum/core/SpectrumScale.h"
 
 #include <QRect>
 
@@ -40,6 +41,8 @@ public:
     double factor = 0.0;
     std::int32_t yAxis = 0;
     std::int32_t vert = 0;
+    // factor, yAxis and vert as one value.
+    spectrum::Scale scale() const { return {factor, yAxis, vert}; }
     bool Phase = false;
     bool FineLine = false;
 

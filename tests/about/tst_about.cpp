@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(paragraphs[0],
                  QStringLiteral("Der KLANO Reader ermöglicht die Darstellung der Frequenzspektren "
                                 "der \"KLANO TIMBRE DATABASE\" von ") +
-                     QString::fromUtf16(AboutSettings::databaseAuthor) + u'.');
+                     QString::fromUtf16(AboutSettings::kDatabaseAuthor) + u'.');
         QCOMPARE(paragraphs[1],
                  QStringLiteral("Bitte wählen Sie einen Instrumentenordner um die Liste der "
                                 "vorhandenen Töne anzuzeigen. Dann kann jeweils ein Ton "
@@ -101,13 +101,13 @@ private slots:
         auto *credit = w->control<Label>("StaticText1");
         QVERIFY(credit);
         QCOMPARE(credit->geometry(), QRect(12, 224, 141, 20));
-        QCOMPARE(credit->text(), QString::fromUtf16(AboutSettings::credit));
+        QCOMPARE(credit->text(), QString::fromUtf16(AboutSettings::kCredit));
         QCOMPARE(credit->textColor(), (platform::Rgb{0, 0, 0}));
 
         auto *link = w->control<Label>("StaticText2");
         QVERIFY(link);
         QCOMPARE(link->geometry(), QRect(152, 224, 131, 20));
-        QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::hostName));
+        QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::kHostName));
         QCOMPARE(link->textColor(), (platform::Rgb{0, 0, 255}));
         // 12 points at the 72 dpi of the window design.
         QCOMPARE(credit->widget()->font().pixelSize(), 12);
@@ -209,7 +209,7 @@ private slots:
         auto *link = w->control<Label>("StaticText2");
         QTest::mousePress(link->widget(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(link->widget(), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(desk.openedUrls, QStringList{QString::fromUtf16(AboutSettings::webAddress)});
+        QCOMPARE(desk.openedUrls, QStringList{QString::fromUtf16(AboutSettings::kWebAddress)});
         QTest::mousePress(link->widget(), Qt::LeftButton, {}, QPoint(6, 6));
         QCOMPARE(desk.openedUrls.size(), 2);
         QVERIFY(w->isVisible());

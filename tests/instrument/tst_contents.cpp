@@ -9,6 +9,8 @@ using instrument::firstEntryContaining;
 using instrument::formatRowSummary;
 using instrument::matchToneFiles;
 using instrument::splitContentsLine;
+using instrument::ToneList;
+namespace column = instrument::column;
 
 using Cells = QStringList;
 using Indices = std::vector<int>;
@@ -22,6 +24,9 @@ class TestContents : public QObject {
 private slots:
     void splitLine_data();
     void splitLine();
+    void toneListCutsAsSplitDoes_data() { splitLine_data(); }
+    void toneListCutsAsSplitDoes();
+    void toneListNamesAndPaths();
     void match_data();
     void match();
     void foldingAgreesWithContainsOverTheBmp();
@@ -73,6 +78,44 @@ void TestContents::splitLine() {
         QVERIFY(!cell.contains(u'X'));
         QVERIFY(!cell.contains(u'Z'));
     }
+}
+
+// The list's rows cut each cell from the line they keep, as the line would
+// be split; the row after it keeps its own text.
+void TestContents::toneListCutsAsSplitDoes() {
+    QFETCH(QString, line);
+    QFETCH(Cells, cells);
+    const ToneList rows(QStringList{line, FullLine});
+    QCOMPARE(rows.rowCount(), 2);
+    Cells got;
+    for (int c = 0; c < instrument::kContentsFieldCount; ++c)
+        got << rows.cell(0, c);
+    QCOMPARE(got, cells);
+    QCOMPARE(rows.cell(0, column::kName), QString());
+    QCOMPARE(rows.cell(0, column::kPfad), QString());
+    QCOMPARE(rows.cell(1, column::kTon), QStringLiteral("C#4"));
+    QCOMPARE(rows.cell(1, column::kSpektral), QStringLiteral(" 12345.6"));
+    QCOMPARE(rows.tones(), (QStringList{cells[column::kTon], QStringLiteral("C#4")}));
+}
+
+void TestContents::toneListNamesAndPaths() {
+    ToneList rows(QStringList{"A4", "B3", "C5"});
+    rows.setToneFiles({"x A4.txt", "y C5.txt"}, QStringLiteral("/db/klano ƒ/Oboe/"), {0, -1, 1});
+    QCOMPARE(rows.cell(0, column::kName), QStringLiteral("x A4.txt"));
+    QCOMPARE(rows.cell(0, column::kPfad), QStringLiteral("/db/klano ƒ/Oboe/x A4.txt"));
+    QCOMPARE(rows.cell(1, column::kName), QString());
+    QCOMPARE(rows.cell(1, column::kPfad), QString());
+    QCOMPARE(rows.cell(2, column::kName), QStringLiteral("y C5.txt"));
+    QCOMPARE(rows.cell(2, column::kPfad), QStringLiteral("/db/klano ƒ/Oboe/y C5.txt"));
+
+    // Outside the rows and columns every cell is empty.
+    for (const auto &[row, col] : {std::pair{-1, 0}, {3, 0}, {0, -1}, {0, 11}})
+        QCOMPARE(rows.cell(row, col), QString());
+
+    // Matching again replaces the earlier files.
+    rows.setToneFiles({"z"}, QStringLiteral("/p/"), {-1, -1, 0});
+    QCOMPARE(rows.cell(0, column::kName), QString());
+    QCOMPARE(rows.cell(2, column::kPfad), QStringLiteral("/p/z"));
 }
 
 void TestContents::match_data() {

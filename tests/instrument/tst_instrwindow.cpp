@@ -260,11 +260,16 @@ void TestInstrWindow::matchesToneFiles() {
     auto w = open(folder);
     auto *list = listOf(w);
     QCOMPARE(list->rowCount(), names.size());
+    // What the list shows on screen, asked of its view's model.
+    const QAbstractItemModel *shown = list->view()->model();
+    QCOMPARE(shown->rowCount(), names.size());
     for (int r = 0; r < list->rowCount(); ++r) {
         QCOMPARE(list->cell(r, 9), names[r]);
         const QString expectedPath =
             names[r].isEmpty() ? QString() : folder.child(names[r]).absolutePath();
         QCOMPARE(list->cell(r, 10), expectedPath);
+        QCOMPARE(shown->index(r, 9).data().toString(), names[r]);
+        QCOMPARE(shown->index(r, 10).data().toString(), expectedPath);
         if (!expectedPath.isEmpty())
             QVERIFY(FolderItem(list->cell(r, 10)).exists());
     }

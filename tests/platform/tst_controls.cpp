@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <functional>
@@ -114,6 +115,44 @@ private slots:
         QCOMPARE(l->cell(7, 0), QString());
         QCOMPARE(l->cell(-1, 0), QString());
         QCOMPARE(l->view()->model()->data(l->view()->model()->index(2, 2)).toString(), "x");
+    }
+
+    // Rows held elsewhere are asked for every cell the list shows or reads.
+    void listRowsHeldElsewhere() {
+        struct Numbered : ListRows {
+            QString prefix = QStringLiteral("r");
+            int rowCount() const override { return 1000; }
+            QString cell(int row, int column) const override {
+                return prefix + QString::number(row) + u':' + QString::number(column);
+            }
+        };
+        auto w = makeHost();
+        auto *l = w->addControl<ListBox>("L", QRect(0, 0, 600, 400), AnchorAll, headings());
+        l->addRow("own");
+        auto rows = std::make_shared<Numbered>();
+        l->setRows(rows);
+        const QAbstractItemModel *shown = l->view()->model();
+        QCOMPARE(l->rowCount(), 1000);
+        QCOMPARE(shown->rowCount(), 1000);
+        QCOMPARE(l->cell(999, 3), "r999:3");
+        QCOMPARE(shown->data(shown->index(5, 1)).toString(), "r5:1");
+
+        // Texts changed where they are held: the whole list is told.
+        QSignalSpy changed(shown, &QAbstractItemModel::dataChanged);
+        rows->prefix = QStringLiteral("s");
+        l->rowsChanged();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex(), shown->index(0, 0));
+        QCOMPARE(changed[0][1].toModelIndex(), shown->index(999, 3));
+        QCOMPARE(shown->data(shown->index(5, 1)).toString(), "s5:1");
+
+        // Meanwhile the list's own rows stay as they were, and come back.
+        l->addRows({{"more"}});
+        l->setCell(0, 0, "changed");
+        QCOMPARE(l->rowCount(), 1000);
+        l->setRows(nullptr);
+        QCOMPARE(l->rowCount(), 1);
+        QCOMPARE(l->cell(0, 0), "own");
     }
 
     void listSelectionAndCurrentRow_data() {

@@ -40,11 +40,8 @@ ToneTable crowded() {
 
 PlotLayout layout630(double freq, std::int32_t anzahl, bool fine, bool phase = false,
                      bool plus20 = false) {
-    const auto s = spectrum::computeScale(630, 300, 32);
     PlotLayout l;
-    l.factor = s.factor;
-    l.yAxis = s.yAxis;
-    l.vert = s.vert;
+    l.scale = spectrum::computeScale(630, 300, 32);
     l.freq = freq;
     l.anzahl = anzahl;
     l.fineLine = fine;
@@ -54,7 +51,7 @@ PlotLayout layout630(double freq, std::int32_t anzahl, bool fine, bool phase = f
 }
 
 int columnOf(const PlotLayout &l, int row) {
-    return spectrum::frequencyToX((row + 1) * l.freq, l.factor, l.yAxis);
+    return l.scale.x((row + 1) * l.freq);
 }
 
 struct RowChange {

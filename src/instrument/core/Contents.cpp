@@ -2,8 +2,8 @@
 
 #include "platform/Numbers.h"
 
-#include <QHashFunctions>
 #include <QStringView>
+#include <algorithm>
 #include <unordered_map>
 
 namespace instrument {
@@ -16,7 +16,7 @@ struct Field {
 };
 
 // Positions count from 1, as in the file's layout.
-constexpr Field Fields[ContentsFieldCount] = {
+constexpr Field kFields[kContentsFieldCount] = {
     {1, 3},  // "Ton"
     {5, 3},  // "Nr."
     {9, 3},  // "Obertöne"
@@ -29,7 +29,7 @@ constexpr Field Fields[ContentsFieldCount] = {
 };
 
 // Tone names are at most this long in a CONTENTS line.
-constexpr qsizetype IndexedLength = 3;
+constexpr qsizetype kIndexedLength = 3;
 
 QString withoutLeadingBlanks(const QString &s) {
     qsizetype i = 0;
@@ -48,30 +48,30 @@ QString withoutBlanks(const QString &s) {
     return s.mid(from, to - from);
 }
 
-// Lets the index be probed with views into a name, so only substrings that
-// are new cost an allocation.
-struct ViewHash {
-    using is_transparent = void;
-    std::size_t operator()(QStringView v) const noexcept { return qHash(v); }
-};
+// A substring of up to three code units as one number, its length in the
+// highest bits: the index costs no string per substring, and probing it
+// hashes an integer.
+quint64 substringKey(QStringView part) {
+    quint64 key = quint64(part.size());
+    for (const QChar c : part)
+        key = key << 16 | c.unicode();
+    return key;
+}
 
-using SubstringIndex = std::unordered_map<QString, int, ViewHash, std::equal_to<>>;
+using SubstringIndex = std::unordered_map<quint64, int>;
 
 // Case folding maps every code unit to one code unit, the same mapping that
 // the case-insensitive containment test applies, so "folded name contains
 // folded tone" is exactly that test.
 SubstringIndex buildIndex(const QStringList &entryNames) {
     SubstringIndex index;
-    index.reserve(std::size_t(entryNames.size()) * 4);
+    index.reserve(std::size_t(entryNames.size()) * 2);
     for (qsizetype j = 0; j < entryNames.size(); ++j) {
         const QString folded = entryNames[j].toCaseFolded();
         const QStringView view(folded);
-        for (qsizetype len = 1; len <= IndexedLength; ++len) {
-            for (qsizetype i = 0; i + len <= view.size(); ++i) {
-                const QStringView part = view.sliced(i, len);
-                if (index.find(part) == index.end())
-                    index.emplace(part.toString(), int(j));
-            }
+        for (qsizetype len = 1; len <= kIndexedLength; ++len) {
+            for (qsizetype i = 0; i + len <= view.size(); ++i)
+                index.try_emplace(substringKey(view.sliced(i, len)), int(j)); // first wins
         }
     }
     return index;
@@ -85,15 +85,106 @@ QString summaryLine(const QString &folderName, const QString &tone, const QStrin
            harmonics + QStringLiteral(" Obertöne");
 }
 
+// Field i of a line, as platform::columnText cuts it; the tone name without
+// the blanks in front of it.
+QStringView fieldOf(QStringView line, int i) {
+    const Field &f = kFields[i];
+    const qsizetype start = f.pos1 - 1;
+    if (start >= line.size())
+        return {};
+    QStringView text = line.sliced(start, std::min<qsizetype>(f.width, line.size() - start));
+    if (i == column::kTon) {
+        while (!text.isEmpty() && text.front() == u' ')
+            text = text.sliced(1);
+    }
+    return text;
+}
+
+// Nothing past the last field is ever shown.
+constexpr qsizetype kLineReach =
+    kFields[kContentsFieldCount - 1].pos1 - 1 + kFields[kContentsFieldCount - 1].width;
+
 } // namespace
 
 QStringList splitContentsLine(const QString &line) {
     QStringList cells;
-    cells.reserve(ContentsFieldCount);
-    for (const Field &f : Fields)
+    cells.reserve(kContentsFieldCount);
+    for (const Field &f : kFields)
         cells.append(platform::columnText(line, f.pos1, f.width));
-    cells[0] = withoutLeadingBlanks(cells[0]);
+    cells[column::kTon] = withoutLeadingBlanks(cells[column::kTon]);
     return cells;
+}
+
+ToneList::ToneList(const QStringList &lines) {
+    qsizetype total = 0;
+    for (const QString &l : lines)
+        total += std::min(l.size(), kLineReach);
+    m_text.reserve(total);
+    m_lineStart.reserve(std::size_t(lines.size()) + 1);
+    for (const QString &l : lines) {
+        m_text.append(QStringView(l).first(std::min(l.size(), kLineReach)));
+        m_lineStart.push_back(m_text.size());
+    }
+    m_entry.assign(std::size_t(lines.size()), -1);
+}
+
+QStringView ToneList::line(int row) const {
+    const std::size_t r = std::size_t(row);
+    return QStringView(m_text).sliced(m_lineStart[r], m_lineStart[r + 1] - m_lineStart[r]);
+}
+
+QStringView ToneList::entryName(int row) const {
+    const std::int32_t j = m_entry[std::size_t(row)];
+    if (j < 0)
+        return {};
+    return QStringView(m_names).sliced(
+        m_nameStart[std::size_t(j)], m_nameStart[std::size_t(j) + 1] - m_nameStart[std::size_t(j)]);
+}
+
+QString ToneList::cell(int row, int col) const {
+    if (row < 0 || row >= rowCount() || col < 0)
+        return QString();
+    if (col < kContentsFieldCount)
+        return fieldOf(line(row), col).toString();
+    if (col == column::kName)
+        return entryName(row).toString();
+    if (col == column::kPfad) {
+        const QStringView name = entryName(row);
+        if (name.isNull())
+            return QString();
+        QString path;
+        path.reserve(m_folderPrefix.size() + name.size());
+        return path.append(m_folderPrefix).append(name);
+    }
+    return QString();
+}
+
+QStringList ToneList::tones() const {
+    QStringList result;
+    result.reserve(rowCount());
+    for (int r = 0; r < rowCount(); ++r)
+        result.append(fieldOf(line(r), column::kTon).toString());
+    return result;
+}
+
+void ToneList::setToneFiles(const QStringList &entryNames, const QString &folderPrefix,
+                            const std::vector<int> &match) {
+    m_names.clear();
+    m_nameStart.assign(1, 0);
+    qsizetype total = 0;
+    for (const QString &n : entryNames)
+        total += n.size();
+    m_names.reserve(total);
+    m_nameStart.reserve(std::size_t(entryNames.size()) + 1);
+    for (const QString &n : entryNames) {
+        m_names.append(n);
+        m_nameStart.push_back(m_names.size());
+    }
+    m_folderPrefix = folderPrefix;
+    for (std::size_t r = 0; r < m_entry.size(); ++r) {
+        const int j = r < match.size() ? match[r] : -1;
+        m_entry[r] = j >= 0 && j < entryNames.size() ? j : -1;
+    }
 }
 
 namespace {
@@ -123,11 +214,11 @@ std::vector<int> matchToneFiles(const QStringList &tones, const QStringList &ent
         return result;
     const SubstringIndex index = buildIndex(entryNames);
     for (const QString &tone : tones) {
-        if (namesNoTone(tone) || tone.size() > IndexedLength) {
+        if (namesNoTone(tone) || tone.size() > kIndexedLength) {
             result.push_back(firstEntryContaining(tone, entryNames));
             continue;
         }
-        const auto it = index.find(QStringView(tone.toCaseFolded()));
+        const auto it = index.find(substringKey(tone.toCaseFolded()));
         result.push_back(it == index.end() ? -1 : it->second);
     }
     return result;
@@ -137,7 +228,8 @@ QString formatRowSummary(const QString &folderName,
                          const std::function<QString(int row, int column)> &cell,
                          const std::vector<int> &selectedRows, int currentRow) {
     const auto line = [&](int row, qsizetype toneWidth) {
-        return summaryLine(folderName, cell(row, 0), cell(row, 5), cell(row, 2), toneWidth);
+        return summaryLine(folderName, cell(row, column::kTon), cell(row, column::kGemessen),
+                           cell(row, column::kObertöne), toneWidth);
     };
     if (selectedRows.size() > 1) {
         QString text;

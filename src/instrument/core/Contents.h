@@ -5,23 +5,75 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace instrument {
 
-// Cells 0 to 8 of the instrument list, in column order.
-constexpr int ContentsFieldCount = 9;
-// Cells 9 ("Name") and 10 ("Pfad") are filled from the folder listing.
-constexpr int NameColumn = 9;
-constexpr int PathColumn = 10;
-constexpr int ListColumnCount = 11;
+// The columns of the instrument list, named after their headings. Cells 0 to
+// 8 are the fields of a CONTENTS line in line order; "Name" and "Pfad" are
+// filled from the folder listing.
+namespace column {
+enum : int {
+    kTon = 0,
+    kNr = 1,
+    kObertöne = 2,
+    kPegel = 3,
+    kFrequenz = 4,
+    kGemessen = 5, // "(gemessen)"
+    kStart = 6,
+    kDauer = 7,
+    kSpektral = 8,
+    kName = 9,
+    kPfad = 10,
+};
+} // namespace column
+
+constexpr int kContentsFieldCount = column::kSpektral + 1;
+constexpr int kListColumnCount = column::kPfad + 1;
 
 // Cuts one CONTENTS line into its nine fields. The tone name loses the blanks
 // in front of it and keeps those behind it; every other field is taken as it
 // stands. A field past the end of the line is empty, one that reaches past
 // the end is short.
 QStringList splitContentsLine(const QString &line);
+
+// The rows of the instrument list, held compactly: each CONTENTS line once,
+// its fields cut out when a cell is asked for, and the folder listing's names
+// once, each row keeping the number of its tone file's entry. A folder of
+// 32 767 tones costs about its CONTENTS text, names and paths; eleven strings
+// per row cost several times that.
+class ToneList {
+public:
+    ToneList() = default;
+    // One row per line, in line order.
+    explicit ToneList(const QStringList &lines);
+
+    int rowCount() const { return int(m_lineStart.size()) - 1; }
+    // The text of a cell as the list shows it; empty outside the list.
+    QString cell(int row, int col) const;
+    // The tone names ("Ton" cells) of every row, in row order.
+    QStringList tones() const;
+
+    // Gives the rows their tone files: entry match[r] of the listing (names
+    // in listing order, each entry's path is folderPrefix followed by its
+    // name), none where match[r] < 0.
+    void setToneFiles(const QStringList &entryNames, const QString &folderPrefix,
+                      const std::vector<int> &match);
+
+private:
+    QStringView line(int row) const;
+    QStringView entryName(int row) const;
+
+    QString m_text;                        // the lines, as far as fields reach
+    std::vector<qsizetype> m_lineStart{0}; // row r is [start[r], start[r + 1])
+    QString m_names;                       // the listing's names, one after another
+    std::vector<qsizetype> m_nameStart{0}; // entry j is [start[j], start[j + 1])
+    QString m_folderPrefix;                // an entry's path is this plus its name
+    std::vector<std::int32_t> m_entry;     // per row: its entry, or -1
+};
 
 // The index of the first entry (in listing order) whose name contains `tone`,
 // letters compared without regard to case; -1 when none does. An empty or

@@ -1,7 +1,6 @@
 #include "spectrum/core/Readout.h"
 
 #include "platform/Numbers.h"
-#include "spectrum/core/SpectrumScale.h"
 
 #include <algorithm>
 
@@ -17,10 +16,9 @@ std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotL
 
     const std::size_t n = drawnRows(werte, layout.anzahl);
     const int width = layout.fineLine ? 1 : 3;
-    const std::int32_t testY = layout.vert - 3;
-    auto column = [&](std::size_t i) {
-        return frequencyToX(double(i + 1) * layout.freq, layout.factor, layout.yAxis);
-    };
+    const Scale &scale = layout.scale;
+    const std::int32_t testY = scale.vert - 3;
+    auto column = [&](std::size_t i) { return scale.x(double(i + 1) * layout.freq); };
 
     // Columns grow with the row, so the lines covering x are a run of rows
     // ending at the last one that starts at or left of x.
@@ -40,14 +38,14 @@ std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotL
     // earlier ones: the last painter is the first found going backwards.
     if (layout.phase) {
         for (std::size_t i = lo; i-- > first;)
-            if (phaseToY(werte[i][1], layout.vert) <= testY)
+            if (scale.phaseTop(werte[i][1]) <= testY)
                 return i;
     }
     for (std::size_t i = lo; i-- > first;)
-        if (levelToY(werte[i][0], layout.plus20, layout.vert) <= testY)
+        if (scale.levelTop(werte[i][0], layout.plus20) <= testY)
             return i;
 
-    const double f = xToFrequency(x, layout.factor, layout.yAxis);
+    const double f = scale.frequencyAt(x);
     const std::int32_t k = platform::toInteger(f / layout.freq);
     return std::size_t(std::clamp<std::int64_t>(k, 0, std::int64_t(werte.size()) - 1));
 }

@@ -2,6 +2,7 @@
 // The value readout under the mouse: which harmonic a pressed column shows,
 // and the three texts written below the axis.
 
+#include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"
 
 #include <QString>
@@ -13,9 +14,7 @@ namespace spectrum {
 // How a spectrum picture was painted: what decides which pixel belongs to
 // which harmonic line.
 struct PlotLayout {
-    double factor = 0.0;
-    std::int32_t yAxis = 0;
-    std::int32_t vert = 0;
+    Scale scale;
     double freq = 0.0;       // fundamental; harmonic i + 1 at (i + 1) * freq
     std::int32_t anzahl = 0; // rows 0 ... anzahl - 1 are drawn
     bool fineLine = true;    // false: lines 3 pixels wide

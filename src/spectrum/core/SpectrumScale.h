@@ -16,10 +16,17 @@ constexpr int kLevelFloor = -80;
 // While +20 dB is on, levels are drawn this much higher.
 constexpr int kLevelShift = 20;
 
+// Where a plot puts its lines: painting and the readout both go through it,
+// so a pixel read back is the pixel that was drawn.
 struct Scale {
     double factor = 0.0;    // pixels per unit of natural logarithm
     std::int32_t yAxis = 0; // x at which ln f is 0 (1 Hz)
     std::int32_t vert = 0;  // y of the frequency axis
+
+    std::int32_t x(double f) const;                         // frequencyToX
+    double frequencyAt(int x) const;                        // xToFrequency
+    std::int32_t levelTop(double level, bool plus20) const; // levelToY
+    std::int32_t phaseTop(double phase) const;              // phaseToY
 };
 
 // The scale for a canvas of width x height with margin rand: 20 Hz falls on
@@ -39,5 +46,18 @@ std::int32_t levelToY(double level, bool plus20, std::int32_t vert);
 // Top of a phase line: +3.1415 reaches vert / 2, -3.1415 reaches 1.5 * vert.
 // NaN counts as a phase of 0.
 std::int32_t phaseToY(double phase, std::int32_t vert);
+
+inline std::int32_t Scale::x(double f) const {
+    return frequencyToX(f, factor, yAxis);
+}
+inline double Scale::frequencyAt(int x) const {
+    return xToFrequency(x, factor, yAxis);
+}
+inline std::int32_t Scale::levelTop(double level, bool plus20) const {
+    return levelToY(level, plus20, vert);
+}
+inline std::int32_t Scale::phaseTop(double phase) const {
+    return phaseToY(phase, vert);
+}
 
 } // namespace spectrum
