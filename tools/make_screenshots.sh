@@ -96,8 +96,10 @@ window=$(wait_for_window "^$instrument\$" 20) || die "no instrument window"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 sleep 1
 
-# The list has the keyboard focus on its first row: go down to the row, then switch on
-# "Phasen anzeigen" through the menu command.
+# The list has the keyboard focus and no row yet: Home selects the first
+# tone, Down goes on to the row; then "Phasen anzeigen" is switched on
+# through the menu command.
+xdotool key Home
 for _ in $(seq $((row - 1))); do
     xdotool key Down
 done
@@ -111,10 +113,11 @@ xdotool windowactivate --sync "$spectrum" 2>/dev/null || true
 sleep 1
 
 # The top pixel of the tallest level line (blue) in the window's picture; a
-# press just below it hits that harmonic.
+# press just below it hits that harmonic. (awk reads to the end: head would
+# close the pipe early and, under pipefail, end the script.)
 import -window "$spectrum" "$work/spectrum.png"
 top_blue=$(convert "$work/spectrum.png" txt:- | grep -i '#007EFF' |
-    sed -E 's/^([0-9]+),([0-9]+):.*/\2 \1/' | sort -n -k1,1 -k2,2 | head -n1)
+    sed -E 's/^([0-9]+),([0-9]+):.*/\2 \1/' | sort -n -k1,1 -k2,2 | awk 'NR == 1')
 [[ -n "$top_blue" ]] || die "no level line found in the spectrum window"
 read -r y x <<<"$top_blue"
 xdotool mousemove --window "$spectrum" "$x" $((y + 20))

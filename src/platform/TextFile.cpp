@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr qsizetype ChunkSize = 64 * 1024;
+constexpr qsizetype kChunkSize = 64 * 1024;
 
 // Counts line ends in bytes while they arrive in pieces. A CR ends its line at
 // once; an LF right after a CR belongs to that same line end, also when the
@@ -95,12 +95,12 @@ std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines
 
     QByteArray bytes;
     if (maxLines < 0 && file.size() > 0)
-        bytes.reserve(qsizetype(file.size()) + ChunkSize);
+        bytes.reserve(qsizetype(file.size()) + kChunkSize);
     LineEndCounter counter;
     while (true) {
         const qsizetype old = bytes.size();
-        bytes.resize(old + ChunkSize);
-        const qint64 got = file.read(bytes.data() + old, ChunkSize);
+        bytes.resize(old + kChunkSize);
+        const qint64 got = file.read(bytes.data() + old, kChunkSize);
         if (got < 0)
             return std::nullopt;
         bytes.resize(old + qsizetype(got));

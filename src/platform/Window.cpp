@@ -274,21 +274,21 @@ QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &availabl
 
 QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
                        const std::function<bool(const QPoint &)> &taken) {
-    const QPoint step(CascadeStep, CascadeStep);
+    const QPoint step(kCascadeStep, kCascadeStep);
     const QPoint start = keptInside(parentFrame.topLeft() + step, frameSize, available);
     // A spot is tried once; a long run of open windows ends in a spot of
     // the first run rather than in a search without end.
-    constexpr int MaxSpots = 400;
-    constexpr int Runs = 8; // runs that start shifted before they repeat
+    constexpr int kMaxSpots = 400;
+    constexpr int kRuns = 8; // runs that start shifted before they repeat
     QPoint p = start;
     int run = 0;
-    for (int spot = 0; spot < MaxSpots; ++spot) {
+    for (int spot = 0; spot < kMaxSpots; ++spot) {
         if (!taken || !taken(p))
             return p;
         QPoint next = p + step;
         if (!available.contains(QRect(next, frameSize))) {
-            run = (run + 1) % Runs;
-            next = keptInside(start + QPoint(run * CascadeStep / 3, 0), frameSize, available);
+            run = (run + 1) % kRuns;
+            next = keptInside(start + QPoint(run * kCascadeStep / 3, 0), frameSize, available);
         }
         p = next;
     }

@@ -50,7 +50,7 @@ struct WindowSettings {
 // wholly inside available whenever it fits there.
 QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
                        const std::function<bool(const QPoint &)> &taken);
-constexpr int CascadeStep = 22;
+constexpr int kCascadeStep = 22;
 
 class Window : public std::enable_shared_from_this<Window> {
 public:
