@@ -16,10 +16,28 @@ wm_pid=
 reader_pid=
 shot_prefix=${shot_prefix:-smoke}
 
+# Ends a background process: asked politely first, killed when it has not
+# gone within five seconds, so that no test can hang in its clean-up.
+stop_process() {
+    local pid=$1
+    [[ -n "$pid" ]] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    local state
+    for _ in $(seq 50); do
+        # A child that has ended stays a zombie until it is waited for.
+        read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat" || break
+        [[ $state == Z ]] && break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
 cleanup() {
-    [[ -n "$reader_pid" ]] && kill "$reader_pid" 2>/dev/null && wait "$reader_pid" 2>/dev/null
-    [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    stop_process "$reader_pid"
+    stop_process "$wm_pid"
+    stop_process "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,7 +93,9 @@ fail() {
 # window manager, when asked for, runs on it with its configuration and
 # caches in the work folder.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # Its output goes to a file: a server that held the test's output open
+    # would keep CTest waiting.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [[ -s "$work/display" ]] && break
