@@ -156,7 +156,8 @@ void BM_MemoryPerWindow(benchmark::State &state) {
     settle();
     const double heapBefore = heapInUse();
     const double rssBefore = residentSize();
-    double heapOpen = 0, heapClosed = 0, heapClosedFirst = 0, rssClosed = 0, rssOpen = 0;
+    double heapOpen = 0, heapClosed = 0, heapClosedFirst = 0, rssClosed = 0, rssOpen = 0,
+           rssClosedFirst = 0;
     for (auto _ : state) {
         for (int round = 1; round <= 8; ++round) {
             instr->ButtonZeigen_Action();
@@ -167,8 +168,10 @@ void BM_MemoryPerWindow(benchmark::State &state) {
             }
             optionCloseAll(*instr);
             settle();
-            if (round == 1)
+            if (round == 1) {
                 heapClosedFirst = heapInUse() - heapBefore;
+                rssClosedFirst = residentSize() - rssBefore;
+            }
         }
         heapClosed = heapInUse() - heapBefore;
         rssClosed = residentSize() - rssBefore;
@@ -180,6 +183,9 @@ void BM_MemoryPerWindow(benchmark::State &state) {
     state.counters["closed_heap_KiB"] = heapClosedFirst / n / 1024;
     state.counters["closed_heap_KiB_after8"] = heapClosed / closedWindows / 1024;
     state.counters["rss_growth_MiB_after8"] = rssClosed / 1024 / 1024;
+    // What rounds 2 to 8 added to the resident size: after the first round
+    // the allocator reuses what closed windows gave back.
+    state.counters["rss_growth_MiB_rounds2to8"] = (rssClosed - rssClosedFirst) / 1024 / 1024;
     instr->close();
     settle();
 }

@@ -1,6 +1,7 @@
 #include "platform/ListBox.h"
 
 #include "platform/Desktop.h"
+#include "platform/FreedMemory.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -9,10 +10,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace platform {
 
@@ -248,26 +245,12 @@ void ListBox::addRows(std::vector<QStringList> rows) {
     m_model->append(std::move(rows));
 }
 
-namespace {
-
-// Rows held elsewhere have mostly just been built from large temporaries (a
-// file's lines, a folder listing), freed by now but kept by the allocator
-// under the list's own allocations: opening 32 767 tones left some 30 MB
-// resident that nothing used. Once the event that built them has finished,
-// the free pages go back to the system.
-void releaseFreedMemorySoon(QObject *context) {
-#if defined(__GLIBC__)
-    QTimer::singleShot(0, context, [] { malloc_trim(0); });
-#else
-    Q_UNUSED(context);
-#endif
-}
-
-} // namespace
-
 void ListBox::setRows(std::shared_ptr<const ListRows> rows) {
     m_model->show(std::move(rows));
-    releaseFreedMemorySoon(view());
+    // Rows held elsewhere have mostly just been built from large temporaries
+    // (a file's lines, a folder listing): opening 32 767 tones left some
+    // 30 MB resident that nothing used until they went back.
+    returnFreedMemorySoon(view());
 }
 
 void ListBox::rowsChanged() {

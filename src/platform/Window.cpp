@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FreedMemory.h"
 #include "platform/MenuBar.h"
 
 #include <QCloseEvent>
@@ -44,7 +45,13 @@ void releaseClosedWindows() {
     closedWindows().clear();
     for (const auto &w : dead)
         w->releaseWidgets();
+    const bool released = !dead.empty();
     dead.clear();
+    // Pictures freed in a batch stay with the allocator otherwise: after the
+    // first round of showing and closing a batch, a batch's worth of them
+    // (about 1.5 MB a window) stayed resident.
+    if (released)
+        returnFreedMemory();
 }
 
 // At exit, before the toolkit goes, every window still open is closed and
