@@ -22,14 +22,17 @@ stop_process() {
     local pid=$1
     [[ -n "$pid" ]] || return 0
     kill "$pid" 2>/dev/null || return 0
-    local state
+    local state=
     for _ in $(seq 50); do
         # A child that has ended stays a zombie until it is waited for.
         read -r _ _ state _ 2>/dev/null <"/proc/$pid/stat" || break
         [[ $state == Z ]] && break
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null
+    if [[ -r /proc/$pid/stat && $state != Z ]]; then
+        echo "clean-up: $(cat "/proc/$pid/comm" 2>/dev/null) ($pid) did not end on TERM; killed"
+        kill -KILL "$pid" 2>/dev/null
+    fi
     wait "$pid" 2>/dev/null
     return 0
 }
