@@ -24,6 +24,9 @@ platform::WindowSettings instrWindowSettings() {
 }
 
 const QString kCountLabelText = QStringLiteral("Anzahl der Töne: ");
+const QString kTooManyTonesText =
+    QStringLiteral("Die Datei 'CONTENTS' hat mehr als %1 Zeilen; nur die ersten %1 werden gezeigt.")
+        .arg(instrument::kMaxTones);
 
 } // namespace
 
@@ -113,7 +116,8 @@ void InstrWindow::OpenInstrument(const platform::FolderItem &contentFile) {
 
     // The application checked the file before creating the window, but it may
     // have vanished or become a folder since; the window then stays, empty.
-    const std::optional<QStringList> lines = contentFile.readLines();
+    // One line more than can be listed tells whether any were left out.
+    std::optional<QStringList> lines = contentFile.readLines(instrument::kMaxTones + 1);
     if (!lines) {
         count->setText(kCountLabelText + QString::number(list->rowCount()));
         platform::desktop().messageBox(
@@ -121,11 +125,16 @@ void InstrWindow::OpenInstrument(const platform::FolderItem &contentFile) {
         return;
     }
 
+    const bool tooMany = lines->size() > instrument::kMaxTones;
+    if (tooMany)
+        lines->resize(instrument::kMaxTones);
     m_rows = std::make_shared<Rows>(*lines);
     list->setRows(m_rows);
 
     count->setText(kCountLabelText + QString::number(list->rowCount()));
     ReadFileList();
+    if (tooMany)
+        platform::desktop().messageBox(kTooManyTonesText);
 }
 
 void InstrWindow::ReadFileList() {

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -83,8 +85,10 @@ QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines) {
 }
 
 std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines) {
-    // QFile opens a folder for reading without complaint on some systems.
-    if (QFileInfo(path).isDir())
+    // Only plain files: QFile opens a folder for reading without complaint on
+    // some systems, opening a named pipe waits for a writer that may never
+    // come, and a device such as /dev/zero never ends.
+    if (!QFileInfo(path).isFile())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -95,12 +99,13 @@ std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines
 
     QByteArray bytes;
     if (maxLines < 0 && file.size() > 0)
-        bytes.reserve(qsizetype(file.size()) + kChunkSize);
+        bytes.reserve(std::min(qsizetype(file.size()), kMaxTextFileBytes) + kChunkSize);
     LineEndCounter counter;
-    while (true) {
+    while (bytes.size() < kMaxTextFileBytes) {
         const qsizetype old = bytes.size();
-        bytes.resize(old + kChunkSize);
-        const qint64 got = file.read(bytes.data() + old, kChunkSize);
+        const qsizetype want = std::min(kChunkSize, kMaxTextFileBytes - old);
+        bytes.resize(old + want);
+        const qint64 got = file.read(bytes.data() + old, want);
         if (got < 0)
             return std::nullopt;
         bytes.resize(old + qsizetype(got));

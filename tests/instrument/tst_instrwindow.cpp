@@ -6,6 +6,7 @@
 #include "../support/TestSession.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
+#include "instrument/core/Contents.h"
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
 #include "spectrum/SpectWindow.h"
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <QtTest>
+#include <sys/stat.h>
 
 using platform::CheckBox;
 using platform::FolderItem;
@@ -97,6 +99,8 @@ private slots:
     void badContents();
     void contentsGoneBeforeOpening_data();
     void contentsGoneBeforeOpening();
+    void contentsBeyondTheRowLimitIsCut_data();
+    void contentsBeyondTheRowLimitIsCut();
 
     void selectionSetsButtonAndHint();
     void showOpensOneWindowPerSelectedRow();
@@ -310,26 +314,58 @@ void TestInstrWindow::badContents() {
 }
 
 void TestInstrWindow::contentsGoneBeforeOpening_data() {
-    QTest::addColumn<bool>("becomesFolder");
-    QTest::newRow("removed") << false;
-    QTest::newRow("turned into a folder") << true;
+    QTest::addColumn<QString>("becomes");
+    QTest::newRow("removed") << "nothing";
+    QTest::newRow("turned into a folder") << "folder";
+    // Reading it would wait for a writer for ever.
+    QTest::newRow("turned into a named pipe") << "pipe";
 }
 
 // The application checked CONTENTS, then it went away before the window read it.
 void TestInstrWindow::contentsGoneBeforeOpening() {
-    QFETCH(bool, becomesFolder);
-    const FolderItem folder = db.instrument(QStringLiteral("Gone %1").arg(becomesFolder),
-                                            line(" A4", "  1", ""), {"a4.txt"});
+    QFETCH(QString, becomes);
+    const FolderItem folder =
+        db.instrument(QStringLiteral("Gone ") + becomes, line(" A4", "  1", ""), {"a4.txt"});
     const QString contents = folder.child(QStringLiteral("CONTENTS")).absolutePath();
     QVERIFY(QFile::remove(contents));
-    if (becomesFolder)
+    if (becomes == u"folder")
         QVERIFY(QDir().mkdir(contents));
+    if (becomes == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(contents).constData(), 0600), 0);
 
     auto w = open(folder);
     QCOMPARE(desk.messages, QStringList{"Die Datei 'CONTENTS' konnte nicht gelesen werden."});
     QVERIFY(!w->isClosed());
     QCOMPARE(listOf(w)->rowCount(), 0);
     QCOMPARE(countText(w), QStringLiteral("Anzahl der Töne: 0"));
+}
+
+void TestInstrWindow::contentsBeyondTheRowLimitIsCut_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("as many as the list holds") << instrument::kMaxTones << false;
+    QTest::newRow("one more") << instrument::kMaxTones + 1 << true;
+    QTest::newRow("far more") << 3 * instrument::kMaxTones << true;
+}
+
+// The show command and the summary count rows in 16 bits; lines beyond that
+// are left out, and the user is told.
+void TestInstrWindow::contentsBeyondTheRowLimitIsCut() {
+    QFETCH(int, lines);
+    QFETCH(bool, told);
+    QByteArray contents;
+    for (int i = 1; i <= lines; ++i)
+        contents += line("A4", "1", QByteArray::number(i).constData());
+    auto w = open(db.instrument(QStringLiteral("Long %1").arg(lines), contents));
+
+    auto *list = listOf(w);
+    QCOMPARE(list->rowCount(), instrument::kMaxTones);
+    QCOMPARE(list->cell(instrument::kMaxTones - 1, instrument::column::kGemessen).trimmed(),
+             QStringLiteral("32767"));
+    QCOMPARE(countText(w), QStringLiteral("Anzahl der Töne: 32767"));
+    const QStringList expected{
+        "Die Datei 'CONTENTS' hat mehr als 32767 Zeilen; nur die ersten 32767 werden gezeigt."};
+    QCOMPARE(desk.messages, told ? expected : QStringList());
 }
 
 void TestInstrWindow::selectionSetsButtonAndHint() {

@@ -2,7 +2,10 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -14,6 +17,8 @@ private slots:
     void lines();
     void unreadablePaths_data();
     void unreadablePaths();
+    void readingStopsAtTheSizeLimit_data();
+    void readingStopsAtTheSizeLimit();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -22,6 +27,12 @@ private:
 
 void TestTextFile::initTestCase() {
     QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
+    // Reading either would never return: a pipe nobody writes to, and a
+    // device that never ends.
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.path(QStringLiteral("pipe.txt"))).constData(), 0600),
+             0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir.path(QStringLiteral("zero.txt"))));
 }
 
 QString TestTextFile::writeFile(const QString &name, const QByteArray &bytes) {
@@ -108,13 +119,51 @@ void TestTextFile::unreadablePaths_data() {
     QTest::newRow("inside a missing folder") << "missing/file.txt";
     QTest::newRow("a folder") << "sub";
     QTest::newRow("a folder with slash") << "sub/";
+    QTest::newRow("a named pipe") << "pipe.txt";
+    QTest::newRow("a link to a device") << "zero.txt";
 }
 
 void TestTextFile::unreadablePaths() {
     QFETCH(QString, relative);
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
     QVERIFY(!readTextLines(m_dir.path(relative)).has_value());
     QVERIFY(!readTextLines(m_dir.path(relative), 3).has_value());
+}
+
+void TestTextFile::readingStopsAtTheSizeLimit_data() {
+    QTest::addColumn<int>("maxLines");
+    QTest::newRow("all lines") << -1;
+    QTest::newRow("more lines than there are") << 100000000;
+}
+
+// Whatever follows the first kMaxTextFileBytes is not read, so a file of any
+// size costs at most that much.
+void TestTextFile::readingStopsAtTheSizeLimit() {
+    QFETCH(int, maxLines);
+
+    // Lines of 1 KiB up to the limit, then a line that must not be read.
+    const QByteArray line = QByteArray(1023, 'x') + '\n';
+    QByteArray bytes;
+    bytes.reserve(kMaxTextFileBytes + 16);
+    while (bytes.size() < kMaxTextFileBytes)
+        bytes += line;
+    bytes += "beyond\n";
+    const QString lined = writeFile(QStringLiteral("lined.txt"), bytes);
+    QVERIFY(!lined.isEmpty());
+    const std::optional<QStringList> read = readTextLines(lined, maxLines);
+    QVERIFY(read.has_value());
+    QCOMPARE(read->size(), kMaxTextFileBytes / line.size());
+    QCOMPARE(read->last(), QString::fromLatin1(line.chopped(1)));
+
+    // A file four times the limit without a single line end (sparse, so it
+    // costs the disk nothing).
+    QFile sparse(m_dir.path(QStringLiteral("sparse.txt")));
+    QVERIFY(sparse.open(QIODevice::WriteOnly));
+    QVERIFY(sparse.resize(4 * kMaxTextFileBytes));
+    sparse.close();
+    const std::optional<QStringList> one = readTextLines(sparse.fileName(), maxLines);
+    QVERIFY(one.has_value());
+    QCOMPARE(one->size(), 1);
+    QCOMPARE(one->first().size(), kMaxTextFileBytes);
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

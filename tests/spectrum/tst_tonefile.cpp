@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 using spectrum::ToneTable;
 Q_DECLARE_METATYPE(ToneTable)
@@ -135,10 +136,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("missing") << "gone.txt";
         QTest::newRow("a folder") << "folder";
+        // Reading it would wait for a writer for ever.
+        QTest::newRow("a named pipe") << "pipe.txt";
     }
     void unreadableFile() {
         QFETCH(QString, name);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder")));
+        const QByteArray pipe = QFile::encodeName(dir.path(QStringLiteral("pipe.txt")));
+        QVERIFY(QFileInfo::exists(QFile::decodeName(pipe)) ||
+                ::mkfifo(pipe.constData(), 0600) == 0);
         const platform::FolderItem file(dir.path(name));
         QVERIFY(!spectrum::readToneFile(file, 3));
 

@@ -32,6 +32,10 @@ enum : int {
 } // namespace column
 
 constexpr int kContentsFieldCount = column::kSpektral + 1;
+
+// Rows of one instrument list at most: the show command and the row summary
+// count rows in 16 bits. Lines of CONTENTS beyond it are not listed.
+constexpr int kMaxTones = 32767;
 constexpr int kListColumnCount = column::kPfad + 1;
 
 // Cuts one CONTENTS line into its nine fields. The tone name loses the blanks
