@@ -11,6 +11,8 @@
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 using platform::MenuItem;
@@ -318,6 +320,86 @@ private slots:
         w->EditCopy()->setEnabled(false);
         QTest::keyClick(w->widget(), Qt::Key_C, Qt::ControlModifier);
         QVERIFY2(desk.clipboard.contains("Violine - Ton: "), qPrintable(desk.clipboard));
+    }
+
+    // With no window open, a small window keeps the menu bar on screen, and
+    // "Öffnen", "Über KLANO Reader" and "Beenden" work from it as from any
+    // window: by their shortcuts and from the opened menu.
+    void idleMenuWindowOpensAboutAndQuits() {
+        QPointer<QWidget> host;
+        bool hostFound = false;
+        bool hiddenWhileInstrumentOpen = false;
+        bool backAfterInstrumentClosed = false;
+        bool aboutEnabled = false;
+        int instrumentWindows = -1;
+        const auto visibleTopLevels = [] {
+            QList<QWidget *> shown;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    shown << w;
+            return shown;
+        };
+        // At start the folder dialog is cancelled; what follows runs once the
+        // start-up is over and the menu window is up.
+        bool started = false;
+        desk.onMessage = [&](const QString &) {
+            if (std::exchange(started, true))
+                return;
+            QTimer::singleShot(0, this, [&] {
+                const QList<QWidget *> shown = visibleTopLevels();
+                if (shown.size() != 1 || !shown.front()->findChild<QMenuBar *>())
+                    return QCoreApplication::exit(2);
+                host = shown.front();
+                hostFound = true;
+                host->activateWindow();
+                if (!QTest::qWaitForWindowActive(host))
+                    return QCoreApplication::exit(3);
+
+                desk.folderAnswers.push_back(fx.item("klano ƒ/Violine"));
+                QTest::keyClick(host, Qt::Key_O, Qt::ControlModifier);
+                instrumentWindows = int(KlanoFixture::instrWindows().size());
+                QCoreApplication::processEvents();
+                hiddenWhileInstrumentOpen = !host->isVisible();
+                closeAllWindows();
+                QCoreApplication::processEvents();
+                backAfterInstrumentClosed = host->isVisible();
+
+                // The menu as the user opens it: its items are enabled then.
+                for (QAction *menuAction : host->findChild<QMenuBar *>()->actions()) {
+                    QMenu *menu = menuAction->menu();
+                    if (!menu)
+                        continue;
+                    emit menu->aboutToShow();
+                    for (QAction *a : menu->actions())
+                        if (a->text() == QStringLiteral("Über KLANO Reader")) {
+                            aboutEnabled = a->isEnabled();
+                            a->trigger();
+                        }
+                }
+                if (auto about = UeberFenster::instance())
+                    about->hide();
+                host->activateWindow();
+                if (!QTest::qWaitForWindowActive(host))
+                    return QCoreApplication::exit(4);
+                QTest::keyClick(host, Qt::Key_Q, Qt::ControlModifier);
+            });
+        };
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        const int code = App()->run();
+        desk.onMessage = nullptr;
+
+        QCOMPARE(code, 0);
+        QVERIFY(hostFound);
+        QVERIFY2(!host, "the menu window outlived the quit");
+        QCOMPARE(instrumentWindows, 1);
+        QVERIFY(hiddenWhileInstrumentOpen);
+        QVERIFY(backAfterInstrumentClosed);
+        QVERIFY(aboutEnabled);
+        QCOMPARE(desk.modalRuns, 1);
+        QVERIFY(platform::Window::openWindows().empty());
     }
 
     // "Beenden" quits from the start, with no window open, and closes every
