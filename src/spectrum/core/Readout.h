@@ -30,6 +30,9 @@ std::size_t drawnRows(const ToneTable &werte, std::int32_t anzahl);
 // several do. Otherwise (the level axis) the row follows from the frequency
 // at x, integer(f / freq), limited to the table. Nothing when freq is not
 // positive or the table is empty: there are no harmonics to read.
+// The frequency alone is not enough: right of a harmonic's column it already
+// names the next harmonic, so the two right columns of a broad line, and
+// lines crowded into one column, would read a neighbour's values.
 std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotLayout &layout);
 
 // "f = 1,234.5 Hz"
