@@ -283,6 +283,18 @@ QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const Q
                        const std::function<bool(const QPoint &)> &taken) {
     const QPoint step(kCascadeStep, kCascadeStep);
     const QPoint start = keptInside(parentFrame.topLeft() + step, frameSize, available);
+    const auto fits = [&](const QPoint &p) { return available.contains(QRect(p, frameSize)); };
+    // Later runs start near the parent, shifted so that they do not hide
+    // the earlier ones exactly. Where the edge leaves no room for a step
+    // there, every run would be held to the same spot: such runs start at
+    // the top left of the area instead.
+    const auto runStart = [&](int run) {
+        const QPoint shift(run * kCascadeStep / 3, 0);
+        const QPoint nearParent = keptInside(start + shift, frameSize, available);
+        if (fits(nearParent + step))
+            return nearParent;
+        return keptInside(available.topLeft() + shift, frameSize, available);
+    };
     // A spot is tried once; a long run of open windows ends in a spot of
     // the first run rather than in a search without end.
     constexpr int kMaxSpots = 400;
@@ -293,9 +305,9 @@ QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const Q
         if (!taken || !taken(p))
             return p;
         QPoint next = p + step;
-        if (!available.contains(QRect(next, frameSize))) {
-            run = (run + 1) % kRuns;
-            next = keptInside(start + QPoint(run * kCascadeStep / 3, 0), frameSize, available);
+        if (!fits(next)) {
+            run = run % kRuns + 1;
+            next = runStart(run);
         }
         p = next;
     }

@@ -46,8 +46,10 @@ struct WindowSettings {
 // parent: one cascade step right of and below it, and a further step for
 // each spot that taken reports as held by a window already there. A step
 // that would leave the available area starts again near the parent, shifted
-// a little so the new run does not hide the old one exactly. The frame lies
-// wholly inside available whenever it fits there.
+// a little so the new run does not hide the old one exactly; where the edge
+// leaves no room for a step there (a parent in a corner), the run starts at
+// the top left of the area instead. The frame lies wholly inside available
+// whenever it fits there.
 QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
                        const std::function<bool(const QPoint &)> &taken);
 constexpr int kCascadeStep = 22;

@@ -215,8 +215,14 @@ private slots:
             << QRect(380, 10, 200, 150) << Spots{} << QPoint(300, 32);
         QTest::newRow("parent above the area: kept inside")
             << QRect(-60, -90, 200, 150) << Spots{} << QPoint(0, 0);
-        QTest::newRow("parent at the bottom edge, spot taken: starts again at the same spot")
-            << QRect(10, 280, 200, 150) << Spots{{32, 250}} << QPoint(32 + 7, 250);
+        // No step fits below the first spot, so runs near the parent would
+        // all be held to it.
+        QTest::newRow("parent at the bottom edge, spot taken: next run at the top left")
+            << QRect(10, 280, 200, 150) << Spots{{32, 250}} << QPoint(7, 0);
+        QTest::newRow("parent at the right edge, spot taken: next run at the top left")
+            << QRect(380, 10, 200, 150) << Spots{{300, 32}} << QPoint(7, 0);
+        QTest::newRow("next run at the top left goes on cascading")
+            << QRect(380, 10, 200, 150) << Spots{{300, 32}, {7, 0}} << QPoint(29, 22);
     }
     void cascadePosition() {
         QFETCH(QRect, parent);
@@ -229,6 +235,32 @@ private slots:
             });
         QCOMPARE(p, expected);
         QVERIFY(available.contains(QRect(p, QSize(100, 50))));
+    }
+
+    // Wherever the parent is, the windows of a batch open at spots of their
+    // own, so that each one's title bar shows.
+    void cascadeNeverPilesUp_data() {
+        QTest::addColumn<QRect>("parent");
+        QTest::newRow("middle") << QRect(100, 100, 640, 500);
+        QTest::newRow("right half") << QRect(640, 40, 640, 500);
+        QTest::newRow("bottom") << QRect(100, 500, 640, 500);
+        QTest::newRow("bottom right corner") << QRect(900, 700, 640, 500);
+        QTest::newRow("off the top left") << QRect(-300, -200, 640, 500);
+    }
+    void cascadeNeverPilesUp() {
+        QFETCH(QRect, parent);
+        const QRect available(0, 0, 1280, 800);
+        const QSize frame(632, 352);
+        std::set<std::pair<int, int>> taken;
+        for (int i = 0; i < 34; ++i) {
+            const QPoint p =
+                platform::cascadePosition(parent, frame, available, [&](const QPoint &q) {
+                    return taken.count({q.x(), q.y()}) != 0;
+                });
+            QVERIFY2(available.contains(QRect(p, frame)), qPrintable(QString::number(i)));
+            QVERIFY2(taken.insert({p.x(), p.y()}).second,
+                     qPrintable(QStringLiteral("window %1 on a taken spot").arg(i)));
+        }
     }
 
     // However many windows are open, every new one lies on the screen.
