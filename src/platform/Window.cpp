@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace platform {
@@ -279,6 +280,11 @@ QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &availabl
 
 } // namespace
 
+QSize fittedContentSize(const QSize &content, const QSize &minimum, const QSize &room) {
+    const QSize smallest = minimum.isValid() ? minimum : QSize(0, 0);
+    return content.boundedTo(room).expandedTo(smallest);
+}
+
 QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
                        const std::function<bool(const QPoint &)> &taken) {
     const QPoint step(kCascadeStep, kCascadeStep);
@@ -312,6 +318,79 @@ QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const Q
         p = next;
     }
     return start;
+}
+
+namespace {
+
+// The frame borders of windows already framed by the window manager; none
+// before the first one is.
+QSize knownFrameBorders() {
+    for (const auto &w : windowList()) {
+        QWidget *widget = w->widget();
+        if (!widget || !widget->isVisible())
+            continue;
+        const QSize borders = widget->frameGeometry().size() - widget->geometry().size();
+        if (!borders.isEmpty())
+            return borders;
+    }
+    return QSize(0, 0);
+}
+
+// Tells the window once the window manager has framed it and it is shown.
+class FirstExposeWatcher : public QObject {
+public:
+    explicit FirstExposeWatcher(Window *owner, QObject *parent) : QObject(parent), m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QWindow *>(watched);
+            if (window && window->isExposed()) {
+                window->removeEventFilter(this);
+                // After the window's own handling of the event.
+                QTimer::singleShot(0, this, [this] {
+                    Window *owner = m_owner;
+                    deleteLater();
+                    owner->handleFirstExpose();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    Window *m_owner;
+};
+
+} // namespace
+
+void Window::fitIntoScreen(const QSize &frameBorders) {
+    if (!m_widget || !m_settings.resizable)
+        return;
+    QScreen *screen = m_widget->screen();
+    if (!screen)
+        return;
+    const QSize room =
+        screen->availableGeometry().size() - frameBorders - QSize(0, m_widget->barHeight());
+    const QSize fitted = fittedContentSize(contentSize(), m_settings.minimumSize, room);
+    if (fitted != contentSize())
+        resizeContent(fitted);
+}
+
+void Window::handleFirstExpose() {
+    if (m_closed || !m_widget || !m_widget->isVisible())
+        return;
+    QScreen *screen = m_widget->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    if (available.contains(m_widget->frameGeometry()))
+        return;
+    fitIntoScreen(m_widget->frameGeometry().size() - m_widget->geometry().size());
+    const QRect frame = m_widget->frameGeometry();
+    const QPoint inside = keptInside(frame.topLeft(), frame.size(), available);
+    if (inside != frame.topLeft())
+        m_widget->move(inside);
 }
 
 void Window::placeOver(const Window &parent) {
@@ -351,7 +430,11 @@ void Window::show() {
     const bool first = !m_shownOnce;
     if (first) {
         m_shownOnce = true;
+        fitIntoScreen(knownFrameBorders());
         Event_BeforeShow();
+        m_widget->winId(); // the native window, to be told when it is shown
+        if (QWindow *native = m_widget->windowHandle())
+            native->installEventFilter(new FirstExposeWatcher(this, m_widget));
     }
     m_widget->show();
     // A new window comes to the front as the active one; the activation
@@ -370,8 +453,11 @@ void Window::show() {
 void Window::showOver(const Window &parent) {
     if (m_closed || !m_widget)
         return;
-    if (!m_shownOnce)
+    if (!m_shownOnce) {
+        // Its size decides where it fits.
+        fitIntoScreen(knownFrameBorders());
         placeOver(parent);
+    }
     show();
 }
 

@@ -54,6 +54,12 @@ QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const Q
                        const std::function<bool(const QPoint &)> &taken);
 constexpr int kCascadeStep = 22;
 
+// The content size a window opens with when room is all the screen's free
+// area leaves for its content (after its frame and menu bar): content where
+// it fits, cut down to room where not, but never below minimum. A large
+// desktop scale can leave a screen too small for a window's first size.
+QSize fittedContentSize(const QSize &content, const QSize &minimum, const QSize &room);
+
 class Window : public std::enable_shared_from_this<Window> {
 public:
     explicit Window(const WindowSettings &settings);
@@ -154,8 +160,14 @@ public:
     // Lets go of the widgets, controls and pictures of a closed window.
     void releaseWidgets();
 
+    // Once the window manager has framed a new window: a frame that does
+    // not fit the screen's free area is made to, as far as the minimum size
+    // allows.
+    void handleFirstExpose();
+
 private:
     void placeOver(const Window &parent);
+    void fitIntoScreen(const QSize &frameBorders);
 
     WindowSettings m_settings;
     QString m_title;

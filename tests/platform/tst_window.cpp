@@ -278,6 +278,63 @@ private slots:
         }
     }
 
+    void fittedContentSize_data() {
+        QTest::addColumn<QSize>("content");
+        QTest::addColumn<QSize>("room");
+        QTest::addColumn<QSize>("expected");
+        // A minimum of 640 x 300 throughout.
+        QTest::newRow("fits") << QSize(640, 478) << QSize(1280, 960) << QSize(640, 478);
+        QTest::newRow("fits exactly") << QSize(640, 478) << QSize(640, 478) << QSize(640, 478);
+        QTest::newRow("too tall: cut to the room")
+            << QSize(640, 478) << QSize(960, 420) << QSize(640, 420);
+        QTest::newRow("too wide: cut to the room")
+            << QSize(900, 478) << QSize(700, 600) << QSize(700, 478);
+        QTest::newRow("room below the minimum: the minimum")
+            << QSize(640, 478) << QSize(600, 250) << QSize(640, 300);
+    }
+    void fittedContentSize() {
+        QFETCH(QSize, content);
+        QFETCH(QSize, room);
+        QFETCH(QSize, expected);
+        QCOMPARE(platform::fittedContentSize(content, QSize(640, 300), room), expected);
+    }
+
+    // A window whose first size is taller than the screen's free area (a
+    // large desktop scale on a small screen) opens cut down to it, also when
+    // it opens over a parent, and no smaller than its minimum.
+    void firstShowFitsTheScreen_data() {
+        QTest::addColumn<bool>("overParent");
+        QTest::addColumn<int>("minimumHeight");
+        QTest::newRow("on its own") << false << 300;
+        QTest::newRow("over a parent") << true << 300;
+        QTest::newRow("minimum taller than the screen") << false << 5000;
+    }
+    void firstShowFitsTheScreen() {
+        QFETCH(bool, overParent);
+        QFETCH(int, minimumHeight);
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        WindowSettings s = hiddenSettings();
+        s.contentSize = QSize(630, available.height() + 200);
+        s.minimumSize = QSize(630, minimumHeight);
+        s.maximumSize = QSize(1280, 10000);
+        auto w = makeProbe(s);
+        if (overParent) {
+            auto parent = makeProbe();
+            w->showOver(*parent);
+        } else {
+            w->show();
+        }
+        QCOMPARE(w->beforeShows, 1);
+        if (minimumHeight > available.height()) {
+            QCOMPARE(w->contentSize(), QSize(630, minimumHeight));
+            return;
+        }
+        // Before the first window is framed its borders are not known: that
+        // one is fitted again once it is shown.
+        QTRY_VERIFY(available.contains(w->widget()->frameGeometry()));
+        QCOMPARE(w->widget()->frameGeometry().height(), available.height());
+    }
+
     // The first show runs the preparation once, before the window is visible
     // and whatever shows it; a window shown over a parent opens one cascade
     // step from it, the next one a step further.

@@ -4,11 +4,15 @@
 # the folder dialog answered by typing. Source it, then call start_display,
 # start_reader and open_instrument.
 #   KLANO_WM=openbox (the default) or KLANO_WM=none for a bare X server.
+#   KLANO_SCREEN=WIDTHxHEIGHT: the virtual screen, 1280x1024 by default.
 # Exit codes: 0 passed, 77 skipped (tools missing outside CI), else failed.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
 wm=${KLANO_WM:-openbox}
+screen=${KLANO_SCREEN:-1280x1024}
+screen_w=${screen%x*}
+screen_h=${screen#*x}
 outdir=$PWD
 work=$(mktemp -d)
 xvfb_pid=
@@ -98,7 +102,7 @@ fail() {
 start_display() {
     # Its output goes to a file: a server that held the test's output open
     # would keep CTest waiting.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [[ -s "$work/display" ]] && break
@@ -190,6 +194,48 @@ type_text() {
     done
     [[ -n "$run" ]] && xdotool type --delay 20 -- "$run"
     return 0
+}
+
+# Left, top, width, height of a window's client area on the screen.
+# (xwininfo, since xdotool's position of a framed window is off by its
+# title bar.)
+geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF }
+        /Absolute upper-left Y:/ { y = $NF }
+        /^ *Width:/ { w = $NF }
+        /^ *Height:/ { h = $NF }
+        END { if (w == "") exit 1; print x, y, w, h }'
+}
+
+# Left, right, top, bottom border of the window manager's frame; zeros
+# without a window manager.
+extents() {
+    local e
+    e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
+    [[ -n "$e" ]] || e=0,0,0,0
+    tr ',' ' ' <<<"$e"
+}
+
+# Left and top of a window's frame.
+frame_origin() {
+    local x y w h l r t b
+    read -r x y w h < <(geometry "$1")
+    read -r l r t b < <(extents "$1")
+    echo "$((x - l)) $((y - t))"
+}
+
+# Fails unless the window's frame lies wholly on the screen.
+expect_on_screen() {
+    local x y w h l r t b fx fy title
+    read -r x y w h < <(geometry "$1") || fail "no geometry for window $1"
+    read -r l r t b < <(extents "$1")
+    fx=$((x - l))
+    fy=$((y - t))
+    title=$(xdotool getwindowname "$1")
+    echo "\"$title\": frame at $fx,$fy, $((l + w + r))x$((t + h + b)) on ${screen_w}x$screen_h"
+    ((fx >= 0 && fy >= 0 && fx + l + w + r <= screen_w && fy + t + h + b <= screen_h)) ||
+        fail "\"$title\" is not wholly on the screen"
 }
 
 # Answers the folder dialog that the reader shows at start with folder $1 and

@@ -7,13 +7,13 @@
 # Exit 0: the window appeared; 77: skipped (tools missing outside CI); else failed.
 reader=$(realpath -- "${1:?usage: smoke.sh <klano-reader> <examples folder>}")
 examples=$(cd "${2:?usage: smoke.sh <klano-reader> <examples folder>}" && pwd)
-shot_prefix=smoke
+shot_prefix=${shot_prefix:-smoke}
 source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
 
 instrument=Violine
 folder="$examples/klano ƒ/$instrument"
 
-tools=(Xvfb xdotool import xprop)
+tools=(Xvfb xdotool import xprop xwininfo)
 [[ "$wm" == openbox ]] && tools+=(openbox)
 need_tools "${tools[@]}"
 if [[ ! -d "$folder" ]]; then
@@ -27,7 +27,8 @@ found=$(open_instrument "$folder") || exit 1
 
 echo "instrument window: $found \"$(xdotool getwindowname "$found")\""
 sleep 1 # let it paint
-screenshot smoke_instrument.png
+screenshot "${shot_prefix}_instrument.png"
+expect_on_screen "$found"
 reader_alive || fail "the reader ended after opening the instrument window"
 # The reader keeps nothing between runs: nothing of its own (the window
 # manager's files aside) lands in the temporary home's configuration folders.

@@ -17,8 +17,6 @@ tools=(Xvfb xdotool import convert xprop xwininfo)
 [[ "$wm" == openbox ]] && tools+=(openbox)
 need_tools "${tools[@]}"
 
-screen_w=1280
-screen_h=1024
 step=22
 
 # The sample violin without the tone file of its second row (g#3).
@@ -31,35 +29,6 @@ start_display
 start_reader "$reader"
 instr=$(open_instrument "$db/Violine") || exit 1
 sleep 1
-
-# Left, top, width, height of a window's client area on the screen.
-# (xwininfo, since xdotool's position of a framed window is off by its
-# title bar.)
-geometry() {
-    xwininfo -id "$1" 2>/dev/null | awk '
-        /Absolute upper-left X:/ { x = $NF }
-        /Absolute upper-left Y:/ { y = $NF }
-        /^ *Width:/ { w = $NF }
-        /^ *Height:/ { h = $NF }
-        END { if (w == "") exit 1; print x, y, w, h }'
-}
-
-# Left, right, top, bottom border of the window manager's frame; zeros
-# without a window manager.
-extents() {
-    local e
-    e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-    [[ -n "$e" ]] || e=0,0,0,0
-    tr ',' ' ' <<<"$e"
-}
-
-# Left and top of a window's frame.
-frame_origin() {
-    local x y w h l r t b
-    read -r x y w h < <(geometry "$1")
-    read -r l r t b < <(extents "$1")
-    echo "$((x - l)) $((y - t))"
-}
 
 read -r ix iy iw ih < <(geometry "$instr")
 bar=$((ih - 478)) # the menu bar above the content
@@ -120,13 +89,9 @@ read -r ifx ify < <(frame_origin "$instr")
 px=$ifx
 py=$ify
 for id in "${batch[@]}"; do
-    read -r x y w h < <(geometry "$id")
-    read -r l r t b < <(extents "$id")
+    expect_on_screen "$id"
     read -r fx fy < <(frame_origin "$id")
     title=$(xdotool getwindowname "$id")
-    echo "\"$title\": frame at $fx,$fy, content ${w}x$h"
-    ((fx >= 0 && fy >= 0 && fx + l + w + r <= screen_w && fy + t + h + b <= screen_h)) ||
-        fail "\"$title\" is not wholly on the screen"
     ((fx == px + step && fy == py + step)) ||
         fail "\"$title\" at $fx,$fy, not $step px right of and below $px,$py"
     px=$fx
