@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -19,9 +21,18 @@ namespace {
 // one and two screen pixels, so lines of one width would come out unequally
 // wide. Whole scales keep every logical pixel the same square: 125 % is
 // shown at 100 %, 150 % and 175 % at 200 %.
+// Scales the user asks Qt for by environment (desktops such as Plasma set
+// them for a fractional scale) bypass that rounding, so they are rounded
+// here the same way.
 void prepare() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR",
+                wholeScaleFactor(qEnvironmentVariable("QT_SCALE_FACTOR")).toUtf8());
+    if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
+        qputenv("QT_SCREEN_SCALE_FACTORS",
+                wholeScreenScaleFactors(qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS")).toUtf8());
 }
 
 // Posted events include the releases of closed windows: deliver them while
@@ -32,6 +43,23 @@ void deliverPostedEvents() {
 }
 
 } // namespace
+
+QString wholeScaleFactor(const QString &factor) {
+    bool ok = false;
+    const double value = factor.trimmed().toDouble(&ok);
+    if (!ok || !(value > 0.0) || value > 1000.0)
+        return factor;
+    return QString::number(std::max(1, qRound(value)));
+}
+
+QString wholeScreenScaleFactors(const QString &factors) {
+    QStringList specs = factors.split(u';');
+    for (QString &spec : specs) {
+        const qsizetype eq = spec.lastIndexOf(u'=');
+        spec = spec.left(eq + 1) + wholeScaleFactor(spec.mid(eq + 1));
+    }
+    return specs.join(u';');
+}
 
 void keepNoToolkitSettings() {
     // Qt's own dialogs keep their history and last folder in the user's

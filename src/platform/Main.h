@@ -35,6 +35,14 @@ void installGermanToolkitTexts();
 // read from nor written to the user's configuration folders.
 void keepNoToolkitSettings();
 
+// A scale factor as the user may set it for Qt (QT_SCALE_FACTOR), rounded to
+// a whole one as fractional desktop scales are: "1.25" gives "1", "1.5" and
+// "1.75" give "2". Text that is no number is returned as it is.
+QString wholeScaleFactor(const QString &factor);
+// The same for each factor of a list of screen factors
+// (QT_SCREEN_SCALE_FACTORS: "1.5;2" or "DP-1=1.5;HDMI-1=2").
+QString wholeScreenScaleFactors(const QString &factors);
+
 // The Qt application object for a program that runs no event loop of its own
 // (benchmarks, tools): create one at the top of main, before any window or
 // picture with text, and keep it until main returns. argc and argv must stay

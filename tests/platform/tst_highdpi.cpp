@@ -112,6 +112,38 @@ private slots:
         QCOMPARE(whiteRuns(img, int(20 * scale)), expected);
     }
 
+    void wholeScaleFactors_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<bool>("screenList");
+        QTest::newRow("1.25") << "1.25"
+                              << "1" << false;
+        QTest::newRow("1.5") << "1.5"
+                             << "2" << false;
+        QTest::newRow("1.75") << "1.75"
+                              << "2" << false;
+        QTest::newRow("2") << "2"
+                           << "2" << false;
+        QTest::newRow("below one") << "0.6"
+                                   << "1" << false;
+        QTest::newRow("not a number") << "gross"
+                                      << "gross" << false;
+        QTest::newRow("list") << "1.5;1.25;3"
+                              << "2;1;3" << true;
+        QTest::newRow("named screens") << "DP-1=1.5;HDMI-1=2.25"
+                                       << "DP-1=2;HDMI-1=2" << true;
+        QTest::newRow("list with a bad entry") << "1.5;x;="
+                                               << "2;x;=" << true;
+    }
+    void wholeScaleFactors() {
+        QFETCH(QString, given);
+        QFETCH(QString, whole);
+        QFETCH(bool, screenList);
+        QCOMPARE(screenList ? platform::wholeScreenScaleFactors(given)
+                            : platform::wholeScaleFactor(given),
+                 whole);
+    }
+
     // At 200 % the pointer on the right half of logical pixel 10 reads 10.5.
     void pressBetweenScreenPixelsReadsThePixelUnderIt_data() {
         QTest::addColumn<QPointF>("at");
