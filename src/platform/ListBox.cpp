@@ -129,13 +129,34 @@ protected:
     // Qt's table goes to the first or last column of the row instead, which
     // scrolls the list sideways (it has no horizontal scroll bar to come
     // back with).
+    // The list is a list of rows: Left and Right (and the cell-to-cell moves)
+    // go nowhere, where Qt's table would move to the next cell and scroll
+    // the list sideways; up and down moves land in the first column.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        if (action != MoveHome && action != MoveEnd)
-            return QTableView::moveCursor(action, modifiers);
-        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-        if (rows == 0)
-            return {};
-        return model()->index(action == MoveHome ? 0 : rows - 1, 0, rootIndex());
+        switch (action) {
+        case MoveLeft:
+        case MoveRight:
+        case MoveNext:
+        case MovePrevious:
+            return currentIndex();
+        case MoveHome:
+        case MoveEnd: {
+            const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+            if (rows == 0)
+                return {};
+            return model()->index(action == MoveHome ? 0 : rows - 1, 0, rootIndex());
+        }
+        default: {
+            const QModelIndex to = QTableView::moveCursor(action, modifiers);
+            return to.isValid() ? to.siblingAtColumn(0) : to;
+        }
+        }
+    }
+
+    // Bringing a row into view never scrolls sideways: without a horizontal
+    // scroll bar there would be no way back.
+    void scrollTo(const QModelIndex &index, ScrollHint hint) override {
+        QTableView::scrollTo(index.isValid() ? index.siblingAtColumn(0) : index, hint);
     }
 
     // Ctrl+Home and Ctrl+End select the row they go to, as Home and End do;

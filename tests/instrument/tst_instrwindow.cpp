@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -114,6 +115,8 @@ private slots:
     void spaceShowsAndToggles();
     void homeAndEndSelectFirstAndLast_data();
     void homeAndEndSelectFirstAndLast();
+    void sidewaysKeysMoveNothing_data();
+    void sidewaysKeysMoveNothing();
     void firstDownSelectsTheFirstTone();
     void listRowsFollowTheListFontNotTheDesktops();
     void phaseCheckBoxGivesNewWindowsPhases();
@@ -628,6 +631,45 @@ void TestInstrWindow::homeAndEndSelectFirstAndLast() {
     press(key == Qt::Key_Home ? Qt::Key_End : Qt::Key_Home);
     QCOMPARE(list->selectedRows(), std::vector<int>{4 - row});
     QCOMPARE(list->view()->horizontalScrollBar()->value(), 0);
+}
+
+void TestInstrWindow::sidewaysKeysMoveNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("fromLastColumn");
+    QTest::addColumn<std::vector<int>>("selected");
+    QTest::newRow("Right") << int(Qt::Key_Right) << false << std::vector<int>{1, 2, 3};
+    QTest::newRow("Left") << int(Qt::Key_Left) << false << std::vector<int>{1, 2, 3};
+    QTest::newRow("Right in the last column")
+        << int(Qt::Key_Right) << true << std::vector<int>{1, 2, 3};
+    // After a click on a cell far right, Qt's table keeps that column when
+    // moving up and down and scrolls it into view.
+    QTest::newRow("Down from the last column") << int(Qt::Key_Down) << true << std::vector<int>{3};
+}
+
+void TestInstrWindow::sidewaysKeysMoveNothing() {
+    QFETCH(int, key);
+    QFETCH(bool, fromLastColumn);
+    QFETCH(std::vector<int>, selected);
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(2);
+    select(w, {1, 2, 3});
+    if (fromLastColumn) {
+        QTableView *view = list->view();
+        view->selectionModel()->setCurrentIndex(
+            view->model()->index(2, instrument::column::kSpektral), QItemSelectionModel::NoUpdate);
+    }
+
+    for (int i = 0; i < 10; ++i) {
+        press(key);
+        if (key == Qt::Key_Down)
+            break;
+    }
+    QCOMPARE(list->selectedRows(), selected);
+    QCOMPARE(list->view()->horizontalScrollBar()->value(), 0);
+    QCOMPARE(list->view()->horizontalHeader()->logicalIndexAt(0), int(instrument::column::kTon));
 }
 
 void TestInstrWindow::firstDownSelectsTheFirstTone() {
