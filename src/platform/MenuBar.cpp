@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
@@ -12,6 +13,28 @@ namespace platform {
 
 namespace {
 MenuBar *g_current = nullptr;
+
+// Pressing or letting go of the option key (Alt) while a menu is open runs
+// the enabling pass again, so that items with an option variant show it at
+// once ("Alle Schließen"). Qt would close the menu on Alt, and window
+// managers take Alt with a click for moving windows: this is the way to see
+// and choose those variants with the mouse.
+class OptionKeyInMenu : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            if (static_cast<QKeyEvent *>(e)->key() == Qt::Key_Alt) {
+                if (auto *bar = MenuBar::current())
+                    bar->runEnablingPass();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 // Qt's own key code for the one character after the modifiers.
 Qt::Key keyFor(QChar c) {
@@ -128,6 +151,7 @@ QMenu *MenuItem::menu() {
             if (auto *bar = MenuBar::current())
                 bar->runEnablingPass();
         });
+        m_menu->installEventFilter(new OptionKeyInMenu(m_menu));
     }
     return m_menu;
 }

@@ -8,6 +8,7 @@
 #include "platform/MenuBar.h"
 #include "spectrum/core/SpectrumScale.h"
 
+#include <QMenu>
 #include <QtTest>
 
 using namespace spectest;
@@ -167,6 +168,29 @@ private slots:
         item("AblageSchließen")->setCaption(QStringLiteral("x"));
         platform::MenuBar::current()->runEnablingPass();
         QCOMPARE(item("AblageSchließen")->caption(), caption);
+    }
+
+    // Alt pressed while the menu is open shows the option variant at once
+    // and keeps the menu open; letting go shows the plain one again.
+    void altInTheOpenMenuNamesTheCloseCommand() {
+        auto f = openFamily(1);
+        f.spects[0]->activate();
+        QMenu *menu = Menu1::instance().menuNamed(QStringLiteral("FileMenu"))->menu();
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCOMPARE(item("AblageSchließen")->caption(), QStringLiteral("Schließen"));
+
+        desk.option = true;
+        QTest::keyPress(menu, Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(item("AblageSchließen")->caption(), QStringLiteral("Alle Schließen"));
+        QCOMPARE(item("AblageSchließen")->action()->text(), QStringLiteral("Alle Schließen"));
+
+        desk.option = false;
+        QTest::keyRelease(menu, Qt::Key_Alt);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(item("AblageSchließen")->caption(), QStringLiteral("Schließen"));
+        menu->hide();
     }
 
     void closingRemovesOnlyItsOwnEntry_data() {
