@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
@@ -215,9 +216,41 @@ namespace {
 
 // The ink may reach a pixel past the advance and the font's height
 // (antialiased edges, overhanging glyphs): one pixel more all round.
-QRect boundsWith(const QFontMetrics &metrics, const QString &text, int x, int y) {
+QRect measuredBounds(const QFontMetrics &metrics, const QString &text) {
     const QRect advance(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
-    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1).translated(x, y);
+    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1);
+}
+
+// Measuring a text lays it out twice more (its advance and its ink), and
+// the texts a plot draws are the same in every window: the axis labels of a
+// batch of spectrum windows were measured 26 times per window, more work
+// than drawing them. The bounds depend on nothing but the text, the font
+// and the resolution the font is measured at, so they are kept under that
+// key. The readout's numbers are ever new texts: the store is emptied when
+// it is full rather than growing.
+struct BoundsKey {
+    QString text;
+    QFont font;
+    int dpi; // 0: the desktop's, for metrics taken without a device
+    bool operator==(const BoundsKey &) const = default;
+};
+
+size_t qHash(const BoundsKey &k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.dpi);
+}
+
+constexpr qsizetype kMaxKeptBounds = 1024;
+
+template <typename Metrics> QRect boundsWith(Metrics metrics, BoundsKey key, int x, int y) {
+    static QHash<BoundsKey, QRect> kept;
+    auto it = kept.constFind(key);
+    if (it == kept.constEnd()) {
+        if (kept.size() >= kMaxKeptBounds)
+            kept.clear();
+        const QRect bounds = measuredBounds(metrics(), key.text);
+        it = kept.insert(std::move(key), bounds);
+    }
+    return it->translated(x, y);
 }
 
 } // namespace
@@ -225,7 +258,8 @@ QRect boundsWith(const QFontMetrics &metrics, const QString &text, int x, int y)
 QRect Graphics::textBounds(const QString &text, int x, int y) {
     if (text.isEmpty())
         return {};
-    return boundsWith(QFontMetrics(textFont()), text, x, y);
+    const QFont font = textFont();
+    return boundsWith([&] { return QFontMetrics(font); }, BoundsKey{text, font, 0}, x, y);
 }
 
 QRect Graphics::drawString(const QString &text, int x, int y) {
@@ -243,8 +277,9 @@ QRect Graphics::drawString(const QString &text, int x, int y) {
     }
     painter->setPen(QColor(toPixel(m_color)));
     painter->drawText(QPoint(x, y), text);
-    const QRect clipped =
-        boundsWith(painter->fontMetrics(), text, x, y).intersected(m_image.rect());
+    const QRect clipped = boundsWith([painter] { return painter->fontMetrics(); },
+                                     BoundsKey{text, font, m_image.logicalDpiY()}, x, y)
+                              .intersected(m_image.rect());
     if (m_touched && !clipped.isEmpty())
         m_touched(clipped);
     return clipped;

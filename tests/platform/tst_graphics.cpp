@@ -1,5 +1,7 @@
 #include "platform/Graphics.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QRegion>
@@ -27,6 +29,8 @@ private slots:
     void otherImageFormatsAreConverted();
     void text();
     void textSizeIgnoresDesktopFontSize();
+    void textDrawnAgainIsMeasuredForItsTextAndFont_data();
+    void textDrawnAgainIsMeasuredForItsTextAndFont();
 };
 
 void TestGraphics::shapes_data() {
@@ -282,6 +286,74 @@ void TestGraphics::textSizeIgnoresDesktopFontSize() {
     QVERIFY(normal != QImage());
     QCOMPARE(withLarge, normal);
     QCOMPARE(Graphics::textFont().pixelSize(), Graphics::kTextPixelSize);
+}
+
+// A text is measured once and its bounds kept for the next time the same
+// text is drawn in the same font. Drawn a second time it must give the same
+// pixels and bounds; another text, or the same text after the desktop font
+// changed, must be measured anew: its ink lies inside what it reports.
+void TestGraphics::textDrawnAgainIsMeasuredForItsTextAndFont_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("fixedFontSecond");
+
+    // Texts no other test draws, so the first drawing measures them.
+    QTest::newRow("the same text again")
+        << QStringLiteral("Wqj 7,5") << QStringLiteral("Wqj 7,5") << false;
+    QTest::newRow("a longer text") << QStringLiteral("iiW") << QStringLiteral("iiWWWWWW") << false;
+    QTest::newRow("the same text in a wider font")
+        << QStringLiteral("iiiiiiiiii.") << QStringLiteral("iiiiiiiiii.") << true;
+}
+
+void TestGraphics::textDrawnAgainIsMeasuredForItsTextAndFont() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, fixedFontSecond);
+
+    const QFont desktopFont = QGuiApplication::font();
+    struct Drawn {
+        QImage image;
+        QRect reported;
+        QRect ink;
+    };
+    auto draw = [](const QString &text) {
+        Drawn d{QImage(200, 40, QImage::Format_RGB32), {}, {}};
+        d.image.fill(Qt::black);
+        Graphics g(d.image);
+        g.setForeColor(White);
+        d.reported = g.drawString(text, 5, 25);
+        for (int y = 0; y < d.image.height(); ++y)
+            for (int x = 0; x < d.image.width(); ++x)
+                if (d.image.pixel(x, y) != qRgb(0, 0, 0))
+                    d.ink |= QRect(x, y, 1, 1);
+        return d;
+    };
+
+    const Drawn a = draw(first);
+    if (fixedFontSecond) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (QFontInfo(fixed).family() == QFontInfo(desktopFont).family())
+            QSKIP("no fixed-width font apart from the desktop's");
+        QGuiApplication::setFont(fixed);
+    }
+    const Drawn b = draw(second);
+    const QRect measured = Graphics::textBounds(second, 5, 25);
+    QGuiApplication::setFont(desktopFont);
+
+    QVERIFY(!a.ink.isEmpty());
+    QVERIFY(!b.ink.isEmpty());
+    QVERIFY(a.reported.contains(a.ink));
+    QVERIFY2(
+        b.reported.contains(b.ink),
+        qPrintable(
+            QStringLiteral("ink %1 wide, reported %2").arg(b.ink.right()).arg(b.reported.right())));
+    QCOMPARE(b.reported, measured);
+    if (first == second && !fixedFontSecond) {
+        QCOMPARE(b.reported, a.reported);
+        QCOMPARE(b.image, a.image);
+    } else {
+        QVERIFY(b.reported.right() > a.reported.right());
+    }
 }
 
 QTEST_MAIN(TestGraphics)
