@@ -2,10 +2,13 @@
 
 #include "platform/PaintBatch.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -221,36 +224,82 @@ QRect measuredBounds(const QFontMetrics &metrics, const QString &text) {
     return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1);
 }
 
-// Measuring a text lays it out twice more (its advance and its ink), and
-// the texts a plot draws are the same in every window: the axis labels of a
-// batch of spectrum windows were measured 26 times per window, more work
-// than drawing them. The bounds depend on nothing but the text, the font
-// and the resolution the font is measured at, so they are kept under that
-// key. The readout's numbers are ever new texts: the store is emptied when
-// it is full rather than growing.
-struct BoundsKey {
+// Laying a text out (finding its glyphs and their places) costs more than
+// drawing it, and measuring it for its bounds lays it out twice more (its
+// advance and its ink); the texts a plot draws are the same in every window.
+// Layout and bounds depend on nothing but the text, the font and the
+// resolution the font is measured at, so they are kept under that key and a
+// text drawn again is only drawn. The readout's numbers are ever new texts:
+// a store is emptied when it is full rather than growing.
+struct TextKey {
     QString text;
     QFont font;
     int dpi; // 0: the desktop's, for metrics taken without a device
-    bool operator==(const BoundsKey &) const = default;
+    bool operator==(const TextKey &) const = default;
 };
 
-size_t qHash(const BoundsKey &k, size_t seed = 0) {
+size_t qHash(const TextKey &k, size_t seed = 0) {
     return qHashMulti(seed, k.text, k.font, k.dpi);
 }
 
-constexpr qsizetype kMaxKeptBounds = 1024;
+constexpr qsizetype kMaxKeptTexts = 1024;
 
-template <typename Metrics> QRect boundsWith(Metrics metrics, BoundsKey key, int x, int y) {
-    static QHash<BoundsKey, QRect> kept;
-    auto it = kept.constFind(key);
-    if (it == kept.constEnd()) {
-        if (kept.size() >= kMaxKeptBounds)
-            kept.clear();
-        const QRect bounds = measuredBounds(metrics(), key.text);
-        it = kept.insert(std::move(key), bounds);
+template <typename Value, typename Make>
+const Value &kept(QHash<TextKey, Value> &store, TextKey key, Make make) {
+    auto it = store.constFind(key);
+    if (it == store.constEnd()) {
+        if (store.size() >= kMaxKeptTexts)
+            store.clear();
+        Value made = make(key);
+        it = store.insert(std::move(key), std::move(made));
     }
-    return it->translated(x, y);
+    return *it;
+}
+
+// A text's glyphs with their places, relative to the left end of its
+// baseline. Drawn as glyph runs they give the pixels drawText gives.
+struct LaidOutText {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+};
+
+// The stores hold on to fonts and their glyph tables, which must go before
+// the application tears its fonts down: they are emptied then.
+struct KeptTexts {
+    QHash<TextKey, QRect> bounds;
+    QHash<TextKey, LaidOutText> layouts;
+};
+
+void forgetKeptTexts();
+
+KeptTexts &keptTexts() {
+    static KeptTexts stores;
+    static const bool forgetAtExit = (qAddPostRoutine(&forgetKeptTexts), true);
+    (void)forgetAtExit;
+    return stores;
+}
+
+void forgetKeptTexts() {
+    keptTexts() = KeptTexts();
+}
+
+template <typename Metrics> QRect boundsWith(Metrics metrics, TextKey key, int x, int y) {
+    return kept(keptTexts().bounds, std::move(key),
+                [&](const TextKey &k) { return measuredBounds(metrics(), k.text); })
+        .translated(x, y);
+}
+
+const LaidOutText &laidOut(const QString &text, const QFont &font, QPaintDevice *device) {
+    return kept(keptTexts().layouts, TextKey{text, font, device->logicalDpiY()},
+                [&](const TextKey &) {
+                    QTextLayout layout(text, font, device);
+                    layout.beginLayout();
+                    // One line, laid out by endLayout without a width limit: however
+                    // long the text, it stays on it.
+                    QTextLine line = layout.createLine();
+                    layout.endLayout();
+                    return LaidOutText{layout.glyphRuns(), line.ascent()};
+                });
 }
 
 } // namespace
@@ -259,7 +308,7 @@ QRect Graphics::textBounds(const QString &text, int x, int y) {
     if (text.isEmpty())
         return {};
     const QFont font = textFont();
-    return boundsWith([&] { return QFontMetrics(font); }, BoundsKey{text, font, 0}, x, y);
+    return boundsWith([&] { return QFontMetrics(font); }, TextKey{text, font, 0}, x, y);
 }
 
 QRect Graphics::drawString(const QString &text, int x, int y) {
@@ -276,9 +325,11 @@ QRect Graphics::drawString(const QString &text, int x, int y) {
         painter->setFont(font);
     }
     painter->setPen(QColor(toPixel(m_color)));
-    painter->drawText(QPoint(x, y), text);
+    const LaidOutText &laid = laidOut(text, font, &m_image);
+    for (const QGlyphRun &run : laid.runs)
+        painter->drawGlyphRun(QPointF(x, y - laid.ascent), run);
     const QRect clipped = boundsWith([painter] { return painter->fontMetrics(); },
-                                     BoundsKey{text, font, m_image.logicalDpiY()}, x, y)
+                                     TextKey{text, font, m_image.logicalDpiY()}, x, y)
                               .intersected(m_image.rect());
     if (m_touched && !clipped.isEmpty())
         m_touched(clipped);
