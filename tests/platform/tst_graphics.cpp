@@ -332,7 +332,11 @@ void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont() {
     };
     auto draw = [](const QString &text, int x) {
         const int baseline = 25;
-        Drawn d{QImage(200, 40, QImage::Format_RGB32), QImage(200, 40, QImage::Format_RGB32), {}, {}, {}};
+        Drawn d{QImage(200, 40, QImage::Format_RGB32),
+                QImage(200, 40, QImage::Format_RGB32),
+                {},
+                {},
+                {}};
         d.image.fill(Qt::black);
         d.byPainter.fill(Qt::black);
         Graphics g(d.image);
