@@ -229,8 +229,9 @@ QRect measuredBounds(const QFontMetrics &metrics, const QString &text) {
 // advance and its ink); the texts a plot draws are the same in every window.
 // Layout and bounds depend on nothing but the text, the font and the
 // resolution the font is measured at, so they are kept under that key and a
-// text drawn again is only drawn. The readout's numbers are ever new texts:
-// a store is emptied when it is full rather than growing.
+// text drawn again is only drawn. A plot draws 17 texts, the readout three
+// new ones at each step of a drag: a store is emptied when it is full rather
+// than growing. A kept text takes about 1 KiB in both stores together.
 struct TextKey {
     QString text;
     QFont font;
@@ -242,7 +243,7 @@ size_t qHash(const TextKey &k, size_t seed = 0) {
     return qHashMulti(seed, k.text, k.font, k.dpi);
 }
 
-constexpr qsizetype kMaxKeptTexts = 1024;
+constexpr qsizetype kMaxKeptTexts = 256;
 
 template <typename Value, typename Make>
 const Value &kept(QHash<TextKey, Value> &store, TextKey key, Make make) {

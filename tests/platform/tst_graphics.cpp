@@ -299,21 +299,25 @@ void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont_data() {
     QTest::addColumn<QString>("second");
     QTest::addColumn<int>("secondX");
     QTest::addColumn<bool>("fixedFontSecond");
+    QTest::addColumn<int>("textsBetween"); // other texts drawn in between
 
     // Texts no other test draws, so the first drawing lays them out.
     QTest::newRow("the same text again")
-        << QStringLiteral("Wqj 7,5") << QStringLiteral("Wqj 7,5") << 5 << false;
+        << QStringLiteral("Wqj 7,5") << QStringLiteral("Wqj 7,5") << 5 << false << 0;
     QTest::newRow("the same text elsewhere, partly outside")
-        << QStringLiteral("Hz 9,75") << QStringLiteral("Hz 9,75") << -4 << false;
+        << QStringLiteral("Hz 9,75") << QStringLiteral("Hz 9,75") << -4 << false << 0;
     QTest::newRow("a longer text")
-        << QStringLiteral("iiW") << QStringLiteral("iiWWWWWW") << 5 << false;
+        << QStringLiteral("iiW") << QStringLiteral("iiWWWWWW") << 5 << false << 0;
     const QString digits =
         QStringLiteral("p = 1") + QString(320, QLatin1Char('0')) + QStringLiteral(".00 dB");
-    QTest::newRow("a text far wider than the picture") << digits << digits << -1500 << false;
+    QTest::newRow("a text far wider than the picture") << digits << digits << -1500 << false << 0;
     QTest::newRow("glyphs from another font")
-        << QStringLiteral("π ≈ 3,14 日本") << QStringLiteral("π ≈ 3,14 日本") << 7 << false;
+        << QStringLiteral("π ≈ 3,14 日本") << QStringLiteral("π ≈ 3,14 日本") << 7 << false << 0;
+    // More texts than are kept: the first has been let go by then.
+    QTest::newRow("the same text after many others")
+        << QStringLiteral("Hz 9,75 dB") << QStringLiteral("Hz 9,75 dB") << 5 << false << 600;
     QTest::newRow("the same text in a wider font")
-        << QStringLiteral("iiiiiiiiii.") << QStringLiteral("iiiiiiiiii.") << 5 << true;
+        << QStringLiteral("iiiiiiiiii.") << QStringLiteral("iiiiiiiiii.") << 5 << true << 0;
 }
 
 void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont() {
@@ -321,6 +325,7 @@ void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont() {
     QFETCH(QString, second);
     QFETCH(int, secondX);
     QFETCH(bool, fixedFontSecond);
+    QFETCH(int, textsBetween);
 
     const QFont desktopFont = QGuiApplication::font();
     struct Drawn {
@@ -355,6 +360,10 @@ void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont() {
     };
 
     const Drawn a = draw(first, 5);
+    for (int i = 0; i < textsBetween; ++i) {
+        const Drawn other = draw(QStringLiteral("f = %1 Hz").arg(1000 + i), 5);
+        QCOMPARE(other.image, other.byPainter);
+    }
     if (fixedFontSecond) {
         QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         if (QFontInfo(fixed).family() == QFontInfo(desktopFont).family())
