@@ -2,9 +2,13 @@
 
 #include "platform/PaintBatch.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -215,9 +219,88 @@ namespace {
 
 // The ink may reach a pixel past the advance and the font's height
 // (antialiased edges, overhanging glyphs): one pixel more all round.
-QRect boundsWith(const QFontMetrics &metrics, const QString &text, int x, int y) {
+QRect measuredBounds(const QFontMetrics &metrics, const QString &text) {
     const QRect advance(0, -metrics.ascent(), metrics.horizontalAdvance(text), metrics.height());
-    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1).translated(x, y);
+    return metrics.boundingRect(text).united(advance).adjusted(-1, -1, 1, 1);
+}
+
+// Laying a text out (finding its glyphs and their places) costs more than
+// drawing it, and measuring it for its bounds lays it out twice more (its
+// advance and its ink); the texts a plot draws are the same in every window.
+// Layout and bounds depend on nothing but the text, the font and the
+// resolution the font is measured at, so they are kept under that key and a
+// text drawn again is only drawn. A plot draws 17 texts, the readout three
+// new ones at each step of a drag: a store is emptied when it is full rather
+// than growing. A kept text takes about 1 KiB in both stores together.
+struct TextKey {
+    QString text;
+    QFont font;
+    int dpi; // 0: the desktop's, for metrics taken without a device
+    bool operator==(const TextKey &) const = default;
+};
+
+size_t qHash(const TextKey &k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.dpi);
+}
+
+constexpr qsizetype kMaxKeptTexts = 256;
+
+template <typename Value, typename Make>
+const Value &kept(QHash<TextKey, Value> &store, TextKey key, Make make) {
+    auto it = store.constFind(key);
+    if (it == store.constEnd()) {
+        if (store.size() >= kMaxKeptTexts)
+            store.clear();
+        Value made = make(key);
+        it = store.insert(std::move(key), std::move(made));
+    }
+    return *it;
+}
+
+// A text's glyphs with their places, relative to the left end of its
+// baseline. Drawn as glyph runs they give the pixels drawText gives.
+struct LaidOutText {
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+};
+
+// The stores hold on to fonts and their glyph tables, which must go before
+// the application tears its fonts down: they are emptied then.
+struct KeptTexts {
+    QHash<TextKey, QRect> bounds;
+    QHash<TextKey, LaidOutText> layouts;
+};
+
+void forgetKeptTexts();
+
+KeptTexts &keptTexts() {
+    static KeptTexts stores;
+    static const bool forgetAtExit = (qAddPostRoutine(&forgetKeptTexts), true);
+    (void)forgetAtExit;
+    return stores;
+}
+
+void forgetKeptTexts() {
+    keptTexts() = KeptTexts();
+}
+
+template <typename Metrics> QRect boundsWith(Metrics metrics, TextKey key, int x, int y) {
+    return kept(keptTexts().bounds, std::move(key),
+                [&](const TextKey &k) { return measuredBounds(metrics(), k.text); })
+        .translated(x, y);
+}
+
+const LaidOutText &laidOut(const QString &text, const QFont &font, QPaintDevice *device) {
+    return kept(keptTexts().layouts, TextKey{text, font, device->logicalDpiY()},
+                [&](const TextKey &) {
+                    QTextLayout layout(text, font, device);
+                    layout.beginLayout();
+                    // One line, laid out by endLayout without a width limit: however
+                    // long the text, it stays on it.
+                    QTextLine line = layout.createLine();
+                    layout.endLayout();
+                    return LaidOutText{layout.glyphRuns(), line.ascent()};
+                });
 }
 
 } // namespace
@@ -225,7 +308,8 @@ QRect boundsWith(const QFontMetrics &metrics, const QString &text, int x, int y)
 QRect Graphics::textBounds(const QString &text, int x, int y) {
     if (text.isEmpty())
         return {};
-    return boundsWith(QFontMetrics(textFont()), text, x, y);
+    const QFont font = textFont();
+    return boundsWith([&] { return QFontMetrics(font); }, TextKey{text, font, 0}, x, y);
 }
 
 QRect Graphics::drawString(const QString &text, int x, int y) {
@@ -242,9 +326,12 @@ QRect Graphics::drawString(const QString &text, int x, int y) {
         painter->setFont(font);
     }
     painter->setPen(QColor(toPixel(m_color)));
-    painter->drawText(QPoint(x, y), text);
-    const QRect clipped =
-        boundsWith(painter->fontMetrics(), text, x, y).intersected(m_image.rect());
+    const LaidOutText &laid = laidOut(text, font, &m_image);
+    for (const QGlyphRun &run : laid.runs)
+        painter->drawGlyphRun(QPointF(x, y - laid.ascent), run);
+    const QRect clipped = boundsWith([painter] { return painter->fontMetrics(); },
+                                     TextKey{text, font, m_image.logicalDpiY()}, x, y)
+                              .intersected(m_image.rect());
     if (m_touched && !clipped.isEmpty())
         m_touched(clipped);
     return clipped;

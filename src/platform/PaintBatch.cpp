@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -303,6 +307,24 @@ void drawVerticalLines(uchar *bits, qsizetype stride, const std::vector<Vertical
 
 namespace {
 
+// A new picture's pages come from the system one fault at a time as the
+// first fill touches them, each fault a trip into the kernel. Asking for all
+// of them at once, just before that fill writes them, costs the kernel the
+// same zeroing but spares the trips; the pages are still in the cache when
+// the fill follows. Pages already there are left as they are.
+void prefaultPages(uchar *bits, std::size_t bytes) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_WRITE)
+    static const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(bits) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(bits) + bytes;
+    // Older kernels do not know the request; the fill then faults as before.
+    madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)bits;
+    (void)bytes;
+#endif
+}
+
 // Lines wait in memory; beyond this many they are written, so a paint of
 // very many lines does not hold them all.
 constexpr std::size_t kMaxWaitingLines = 1 << 16;
@@ -323,6 +345,10 @@ void PaintBatch::settle() {
     clearUpperVectorState();
     uchar *bits = m_picture.bits();
     const qsizetype stride = m_picture.bytesPerLine();
+    if (m_fillPending && bits != m_prefaulted) {
+        prefaultPages(bits, std::size_t(stride) * std::size_t(m_picture.height()));
+        m_prefaulted = bits;
+    }
     if (m_fillPending)
         fillWithVerticalLines(bits, stride, m_picture.width(), m_picture.height(), m_fillColor,
                               m_lines, m_lineColor);

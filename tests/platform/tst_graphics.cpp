@@ -1,7 +1,10 @@
 #include "platform/Graphics.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegion>
 #include <QTest>
 #include <algorithm>
@@ -27,6 +30,8 @@ private slots:
     void otherImageFormatsAreConverted();
     void text();
     void textSizeIgnoresDesktopFontSize();
+    void textDrawnAgainIsLaidOutForItsTextAndFont_data();
+    void textDrawnAgainIsLaidOutForItsTextAndFont();
 };
 
 void TestGraphics::shapes_data() {
@@ -282,6 +287,107 @@ void TestGraphics::textSizeIgnoresDesktopFontSize() {
     QVERIFY(normal != QImage());
     QCOMPARE(withLarge, normal);
     QCOMPARE(Graphics::textFont().pixelSize(), Graphics::kTextPixelSize);
+}
+
+// A text is laid out and measured once, and both are kept for the next time
+// the same text is drawn in the same font. Every drawing, the first and any
+// later one, wherever it lands, gives the pixels QPainter::drawText gives;
+// another text, or the same text after the desktop font changed, is laid
+// out and measured anew: its ink lies inside the bounds it reports.
+void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("secondX");
+    QTest::addColumn<bool>("fixedFontSecond");
+    QTest::addColumn<int>("textsBetween"); // other texts drawn in between
+
+    // Texts no other test draws, so the first drawing lays them out.
+    QTest::newRow("the same text again")
+        << QStringLiteral("Wqj 7,5") << QStringLiteral("Wqj 7,5") << 5 << false << 0;
+    QTest::newRow("the same text elsewhere, partly outside")
+        << QStringLiteral("Hz 9,75") << QStringLiteral("Hz 9,75") << -4 << false << 0;
+    QTest::newRow("a longer text")
+        << QStringLiteral("iiW") << QStringLiteral("iiWWWWWW") << 5 << false << 0;
+    const QString digits =
+        QStringLiteral("p = 1") + QString(320, QLatin1Char('0')) + QStringLiteral(".00 dB");
+    QTest::newRow("a text far wider than the picture") << digits << digits << -1500 << false << 0;
+    QTest::newRow("glyphs from another font")
+        << QStringLiteral("π ≈ 3,14 日本") << QStringLiteral("π ≈ 3,14 日本") << 7 << false << 0;
+    // More texts than are kept: the first has been let go by then.
+    QTest::newRow("the same text after many others")
+        << QStringLiteral("Hz 9,75 dB") << QStringLiteral("Hz 9,75 dB") << 5 << false << 600;
+    QTest::newRow("the same text in a wider font")
+        << QStringLiteral("iiiiiiiiii.") << QStringLiteral("iiiiiiiiii.") << 5 << true << 0;
+}
+
+void TestGraphics::textDrawnAgainIsLaidOutForItsTextAndFont() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, secondX);
+    QFETCH(bool, fixedFontSecond);
+    QFETCH(int, textsBetween);
+
+    const QFont desktopFont = QGuiApplication::font();
+    struct Drawn {
+        QImage image;
+        QImage byPainter; // the same text drawn by QPainter::drawText
+        QRect reported;
+        QRect measured;
+        QRect ink;
+    };
+    auto draw = [](const QString &text, int x) {
+        const int baseline = 25;
+        Drawn d{QImage(200, 40, QImage::Format_RGB32),
+                QImage(200, 40, QImage::Format_RGB32),
+                {},
+                {},
+                {}};
+        d.image.fill(Qt::black);
+        d.byPainter.fill(Qt::black);
+        Graphics g(d.image);
+        g.setForeColor(White);
+        d.reported = g.drawString(text, x, baseline);
+        d.measured = Graphics::textBounds(text, x, baseline).intersected(d.image.rect());
+        QPainter p(&d.byPainter);
+        p.setFont(Graphics::textFont());
+        p.setPen(Qt::white);
+        p.drawText(QPoint(x, baseline), text);
+        for (int y = 0; y < d.image.height(); ++y)
+            for (int px = 0; px < d.image.width(); ++px)
+                if (d.image.pixel(px, y) != qRgb(0, 0, 0))
+                    d.ink |= QRect(px, y, 1, 1);
+        return d;
+    };
+
+    const Drawn a = draw(first, 5);
+    for (int i = 0; i < textsBetween; ++i) {
+        const Drawn other = draw(QStringLiteral("f = %1 Hz").arg(1000 + i), 5);
+        QCOMPARE(other.image, other.byPainter);
+    }
+    if (fixedFontSecond) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (QFontInfo(fixed).family() == QFontInfo(desktopFont).family())
+            QSKIP("no fixed-width font apart from the desktop's");
+        QGuiApplication::setFont(fixed);
+    }
+    const Drawn b = draw(second, secondX);
+    QGuiApplication::setFont(desktopFont);
+
+    for (const Drawn *d : {&a, &b}) {
+        QVERIFY(!d->ink.isEmpty());
+        QCOMPARE(d->image, d->byPainter);
+        QCOMPARE(d->reported, d->measured);
+        QVERIFY2(d->reported.contains(d->ink),
+                 qPrintable(QStringLiteral("ink right %1, reported right %2")
+                                .arg(d->ink.right())
+                                .arg(d->reported.right())));
+    }
+    if (first == second && !fixedFontSecond && secondX == 5) {
+        QCOMPARE(b.reported, a.reported);
+        QCOMPARE(b.image, a.image);
+    }
+    if (first != second || fixedFontSecond)
+        QVERIFY(b.reported.right() > a.reported.right());
 }
 
 QTEST_MAIN(TestGraphics)
