@@ -125,13 +125,11 @@ public:
 protected:
     void startDrag(Qt::DropActions) override { m_owner->startDrag(); }
 
-    // Home and End, with or without Ctrl, go to the first and last row.
-    // Qt's table goes to the first or last column of the row instead, which
+    // The list is a list of rows. Qt's table moves from cell to cell, which
     // scrolls the list sideways (it has no horizontal scroll bar to come
-    // back with).
-    // The list is a list of rows: Left and Right (and the cell-to-cell moves)
-    // go nowhere, where Qt's table would move to the next cell and scroll
-    // the list sideways; up and down moves land in the first column.
+    // back with): here Left and Right (and the cell-to-cell moves) go
+    // nowhere, Home and End, with or without Ctrl, go to the first and last
+    // row, and the other moves land in the first column.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         switch (action) {
         case MoveLeft:
