@@ -9,7 +9,9 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -21,18 +23,54 @@ namespace {
 // one and two screen pixels, so lines of one width would come out unequally
 // wide. Whole scales keep every logical pixel the same square: 125 % is
 // shown at 100 %, 150 % and 175 % at 200 %.
-// Scales the user asks Qt for by environment (desktops such as Plasma set
-// them for a fractional scale) bypass that rounding, so they are rounded
-// here the same way.
 void prepare() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
-        qputenv("QT_SCALE_FACTOR",
-                wholeScaleFactor(qEnvironmentVariable("QT_SCALE_FACTOR")).toUtf8());
-    if (qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS"))
-        qputenv("QT_SCREEN_SCALE_FACTORS",
-                wholeScreenScaleFactors(qEnvironmentVariable("QT_SCREEN_SCALE_FACTORS")).toUtf8());
+}
+
+// Scales the user asks Qt for through the environment (desktops such as
+// Plasma set them for a fractional scale) would bypass that rounding, and a
+// rounding policy set there would replace it. While it lives, Qt is given
+// whole factors and no policy of the user's; Qt reads them while the
+// application object is built. Programs started later (the browser for the
+// About window's link) get the user's own values back.
+class WholeScalesWhileBuilding {
+public:
+    WholeScalesWhileBuilding() {
+        keep("QT_SCALE_FACTOR", &wholeScaleFactor);
+        keep("QT_SCREEN_SCALE_FACTORS", &wholeScreenScaleFactors);
+        keep("QT_SCALE_FACTOR_ROUNDING_POLICY", nullptr);
+    }
+    ~WholeScalesWhileBuilding() { restore(); }
+    WholeScalesWhileBuilding(const WholeScalesWhileBuilding &) = delete;
+    WholeScalesWhileBuilding &operator=(const WholeScalesWhileBuilding &) = delete;
+
+    void restore() {
+        for (const auto &[name, value] : m_kept)
+            qputenv(name, value);
+        m_kept.clear();
+    }
+
+private:
+    // Without a rounding the variable is taken away for the while.
+    void keep(const char *name, QString (*whole)(const QString &)) {
+        if (!qEnvironmentVariableIsSet(name))
+            return;
+        const QByteArray value = qgetenv(name);
+        m_kept.emplace_back(name, value);
+        if (whole)
+            qputenv(name, whole(QString::fromLocal8Bit(value)).toLocal8Bit());
+        else
+            qunsetenv(name);
+    }
+
+    std::vector<std::pair<const char *, QByteArray>> m_kept;
+};
+
+std::unique_ptr<QApplication> buildApplication(int &argc, char **argv) {
+    prepare();
+    WholeScalesWhileBuilding scales;
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 // Posted events include the releases of closed windows: deliver them while
@@ -47,9 +85,10 @@ void deliverPostedEvents() {
 QString wholeScaleFactor(const QString &factor) {
     bool ok = false;
     const double value = factor.trimmed().toDouble(&ok);
-    if (!ok || !(value > 0.0) || value > 1000.0)
+    // Below 1 the user asks for smaller than the desktop's scale: theirs.
+    if (!ok || !(value >= 1.0) || value > 1000.0)
         return factor;
-    return QString::number(std::max(1, qRound(value)));
+    return QString::number(qRound(value));
 }
 
 QString wholeScreenScaleFactors(const QString &factors) {
@@ -96,8 +135,7 @@ void configureToolkit() {
 }
 
 int runApplication(int argc, char **argv, void (*startup)(), void (*shutdown)()) {
-    prepare();
-    QApplication qapp(argc, argv);
+    const std::unique_ptr<QApplication> qapp = buildApplication(argc, argv);
     configureToolkit();
 
     if (startup)
@@ -125,8 +163,7 @@ void setApplicationIdentity(const QString &name, const QString &version,
     QApplication::setWindowIcon(icon);
 }
 
-Toolkit::Toolkit(int &argc, char **argv)
-    : m_app((prepare(), std::make_unique<QApplication>(argc, argv))) {
+Toolkit::Toolkit(int &argc, char **argv) : m_app(buildApplication(argc, argv)) {
     configureToolkit();
 }
 

@@ -37,7 +37,8 @@ void keepNoToolkitSettings();
 
 // A scale factor as the user may set it for Qt (QT_SCALE_FACTOR), rounded to
 // a whole one as fractional desktop scales are: "1.25" gives "1", "1.5" and
-// "1.75" give "2". Text that is no number is returned as it is.
+// "1.75" give "2". Factors below 1 and text that is no number are returned
+// as they are.
 QString wholeScaleFactor(const QString &factor);
 // The same for each factor of a list of screen factors
 // (QT_SCREEN_SCALE_FACTORS: "1.5;2" or "DP-1=1.5;HDMI-1=2").

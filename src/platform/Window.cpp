@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -15,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace platform {
 
@@ -330,7 +333,8 @@ QSize knownFrameBorders() {
         if (!widget || !widget->isVisible())
             continue;
         const QSize borders = widget->frameGeometry().size() - widget->geometry().size();
-        if (!borders.isEmpty())
+        // A title bar without side borders counts too.
+        if (borders.width() > 0 || borders.height() > 0)
             return borders;
     }
     return QSize(0, 0);
@@ -364,18 +368,28 @@ private:
 
 } // namespace
 
-void Window::fitIntoScreen(const QSize &frameBorders) {
-    if (!m_widget || !m_settings.resizable)
-        return;
-    QScreen *screen = m_widget->screen();
-    if (!screen)
+void Window::fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const QScreen *screen) {
+    if (!m_widget || !m_settings.resizable || !screen)
         return;
     const QSize room =
         screen->availableGeometry().size() - frameBorders - QSize(0, m_widget->barHeight());
-    const QSize fitted = fittedContentSize(contentSize(), m_settings.minimumSize, room);
-    if (fitted != contentSize())
-        resizeContent(fitted);
+    const QSize fitted = fittedContentSize(wanted, m_settings.minimumSize, room);
+    if (fitted == contentSize())
+        return;
+    if (fitted != wanted && !m_sizeBeforeFit.isValid())
+        m_sizeBeforeFit = wanted;
+    resizeContent(fitted);
 }
+
+// Before a window is shown, its screen is the one at the origin, which need
+// not be where it opens: the screen under the pointer is the likelier one.
+namespace {
+QScreen *likelyScreen() {
+    if (QScreen *s = QGuiApplication::screenAt(QCursor::pos()))
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+} // namespace
 
 void Window::handleFirstExpose() {
     if (m_closed || !m_widget || !m_widget->isVisible())
@@ -384,9 +398,12 @@ void Window::handleFirstExpose() {
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    if (available.contains(m_widget->frameGeometry()))
+    // Cut down before showing for another screen than the one it opened
+    // on, it may take back what this one has room for.
+    const QSize wanted = m_sizeBeforeFit.isValid() ? m_sizeBeforeFit : contentSize();
+    if (available.contains(m_widget->frameGeometry()) && wanted == contentSize())
         return;
-    fitIntoScreen(m_widget->frameGeometry().size() - m_widget->geometry().size());
+    fitIntoScreen(wanted, m_widget->frameGeometry().size() - m_widget->geometry().size(), screen);
     const QRect frame = m_widget->frameGeometry();
     const QPoint inside = keptInside(frame.topLeft(), frame.size(), available);
     if (inside != frame.topLeft())
@@ -403,12 +420,15 @@ void Window::placeOver(const Window &parent) {
     const QSize frameSize = m_widget->size() + borders;
     QScreen *screen = parent.m_widget->screen();
     const QRect available = screen ? screen->availableGeometry() : parentFrame;
-    const QPoint at = cascadePosition(parentFrame, frameSize, available, [this](const QPoint &p) {
-        for (const auto &other : windowList())
-            if (other.get() != this && other->isVisible() &&
-                other->m_widget->frameGeometry().topLeft() == p)
-                return true;
-        return false;
+    // Hundreds of windows may be open: their spots are taken down once.
+    std::set<std::pair<int, int>> taken;
+    for (const auto &other : windowList())
+        if (other.get() != this && other->isVisible()) {
+            const QPoint p = other->m_widget->frameGeometry().topLeft();
+            taken.insert({p.x(), p.y()});
+        }
+    const QPoint at = cascadePosition(parentFrame, frameSize, available, [&](const QPoint &p) {
+        return taken.count({p.x(), p.y()}) != 0;
     });
     // A top-level widget's position is that of its frame.
     m_widget->move(at);
@@ -430,7 +450,8 @@ void Window::show() {
     const bool first = !m_shownOnce;
     if (first) {
         m_shownOnce = true;
-        fitIntoScreen(knownFrameBorders());
+        if (!m_placed)
+            fitIntoScreen(contentSize(), knownFrameBorders(), likelyScreen());
         Event_BeforeShow();
         m_widget->winId(); // the native window, to be told when it is shown
         if (QWindow *native = m_widget->windowHandle())
@@ -453,10 +474,11 @@ void Window::show() {
 void Window::showOver(const Window &parent) {
     if (m_closed || !m_widget)
         return;
-    if (!m_shownOnce) {
+    if (!m_shownOnce && parent.m_widget) {
         // Its size decides where it fits.
-        fitIntoScreen(knownFrameBorders());
+        fitIntoScreen(contentSize(), knownFrameBorders(), parent.m_widget->screen());
         placeOver(parent);
+        m_placed = true;
     }
     show();
 }
@@ -526,7 +548,8 @@ void Window::releaseWidgets() {
         return;
     for (auto &[name, c] : m_controls)
         c->clearHandlers();
-    m_controls.clear();
+    // The widgets go before their controls, as in the destructor: whatever
+    // a widget does while it is deleted still finds its control.
     if (m_widget) {
         m_widget->detach();
         // While the toolkit itself is being torn down it takes its widgets.
@@ -535,6 +558,7 @@ void Window::releaseWidgets() {
         m_widget = nullptr;
         m_content = nullptr;
     }
+    m_controls.clear();
 }
 
 void Window::close() {

@@ -17,6 +17,8 @@
 
 class QWidget;
 
+class QScreen;
+
 namespace platform {
 
 class Control;
@@ -167,7 +169,10 @@ public:
 
 private:
     void placeOver(const Window &parent);
-    void fitIntoScreen(const QSize &frameBorders);
+    // Cuts the content down to what screen's free area leaves with frame
+    // borders of that size, starting from wanted (the size the window
+    // should have where there is room).
+    void fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const QScreen *screen);
 
     WindowSettings m_settings;
     QString m_title;
@@ -180,6 +185,9 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_shownOnce = false;
+    bool m_placed = false; // over a parent, on the parent's screen
+    // The content size before a fit cut it down for its first showing.
+    QSize m_sizeBeforeFit;
     bool m_systemClose = false;
 };
 

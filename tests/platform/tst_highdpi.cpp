@@ -112,6 +112,16 @@ private slots:
         QCOMPARE(whiteRuns(img, int(20 * scale)), expected);
     }
 
+    // Qt got whole factors while it was built; programs the reader starts
+    // later see the user's own values again.
+    void theUsersScalesAreLeftForOtherPrograms() {
+        const QByteArray name = qgetenv("KLANO_GIVEN_NAME");
+        if (name.isEmpty())
+            QSKIP("no scale variable given in this run");
+        QVERIFY(qEnvironmentVariableIsSet(name.constData()));
+        QCOMPARE(qgetenv(name.constData()), qgetenv("KLANO_GIVEN_VALUE"));
+    }
+
     void wholeScaleFactors_data() {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("whole");
@@ -125,7 +135,7 @@ private slots:
         QTest::newRow("2") << "2"
                            << "2" << false;
         QTest::newRow("below one") << "0.6"
-                                   << "1" << false;
+                                   << "0.6" << false;
         QTest::newRow("not a number") << "gross"
                                       << "gross" << false;
         QTest::newRow("list") << "1.5;1.25;3"

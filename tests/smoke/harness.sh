@@ -114,6 +114,17 @@ start_display() {
         exit 1
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
+    # Clients are let in a moment after the server names its display; a
+    # window manager started before that gives up at once.
+    for _ in $(seq 100); do
+        xprop -root >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xprop -root >/dev/null 2>&1 || {
+        echo "Xvfb on $DISPLAY takes no clients:"
+        cat "$work/xvfb.log"
+        exit 1
+    }
     export QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
     export XDG_RUNTIME_DIR="$work/runtime"
