@@ -345,9 +345,12 @@ void PaintBatch::settle() {
     clearUpperVectorState();
     uchar *bits = m_picture.bits();
     const qsizetype stride = m_picture.bytesPerLine();
-    if (m_fillPending && bits != m_prefaulted) {
+    // A picture is known by its serial number, not its address: a new one
+    // often gets the address of one just freed.
+    const qint64 serial = m_picture.cacheKey() >> 32;
+    if (m_fillPending && serial != m_prefaulted) {
         prefaultPages(bits, std::size_t(stride) * std::size_t(m_picture.height()));
-        m_prefaulted = bits;
+        m_prefaulted = serial;
     }
     if (m_fillPending)
         fillWithVerticalLines(bits, stride, m_picture.width(), m_picture.height(), m_fillColor,

@@ -116,8 +116,8 @@ private:
     QRgb m_lineColor = 0;
     std::unique_ptr<QPainter> m_textPainter;
     QFont m_textFont;
-    // The buffer whose pages were last asked for at once before a fill.
-    const uchar *m_prefaulted = nullptr;
+    // The picture whose pages were last asked for at once before a fill.
+    qint64 m_prefaulted = 0;
 };
 
 } // namespace platform

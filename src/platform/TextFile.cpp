@@ -5,6 +5,12 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 
 namespace platform {
@@ -84,14 +90,38 @@ QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines) {
     return splitDecoded(decode(QByteArrayView(bytes.constData(), used)));
 }
 
-std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines) {
-    // Only plain files: QFile opens a folder for reading without complaint on
-    // some systems, opening a named pipe waits for a writer that may never
-    // come, and a device such as /dev/zero never ends.
+namespace {
+
+// Opens only plain files: QFile opens a folder for reading without
+// complaint on some systems, opening a named pipe waits for a writer that
+// may never come, and a device such as /dev/zero never ends. The opened file
+// itself is looked at, so a pipe put in the place of a file a moment after
+// it was listed cannot hold the program either.
+bool openPlainFile(QFile &file, const QString &path) {
+#if defined(Q_OS_UNIX)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+#else
     if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly);
+#endif
+}
+
+} // namespace
+
+std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines) {
+    QFile file;
+    if (!openPlainFile(file, path))
         return std::nullopt;
 
     if (maxLines == 0)
@@ -101,7 +131,12 @@ std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines
     if (maxLines < 0 && file.size() > 0)
         bytes.reserve(std::min(qsizetype(file.size()), kMaxTextFileBytes) + kChunkSize);
     LineEndCounter counter;
-    while (bytes.size() < kMaxTextFileBytes) {
+    bool cut = false;
+    while (true) {
+        if (bytes.size() >= kMaxTextFileBytes) {
+            cut = !file.atEnd();
+            break;
+        }
         const qsizetype old = bytes.size();
         const qsizetype want = std::min(kChunkSize, kMaxTextFileBytes - old);
         bytes.resize(old + want);
@@ -118,6 +153,13 @@ std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines
                 break;
             }
         }
+    }
+    // A line the limit falls into is left out rather than read short (a
+    // number cut in two, a character cut in half).
+    if (cut) {
+        const qsizetype lastEnd = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        if (lastEnd >= 0)
+            bytes.truncate(lastEnd + 1);
     }
     return splitTextLines(bytes, maxLines);
 }

@@ -131,28 +131,38 @@ void TestTextFile::unreadablePaths() {
 
 void TestTextFile::readingStopsAtTheSizeLimit_data() {
     QTest::addColumn<int>("maxLines");
-    QTest::newRow("all lines") << -1;
-    QTest::newRow("more lines than there are") << 100000000;
+    QTest::addColumn<int>("lineLength");
+    // 1 KiB lines end exactly at the limit; 1000-byte ones have one across it.
+    QTest::newRow("all lines, the last ends at the limit") << -1 << 1024;
+    QTest::newRow("more lines than there are") << 100000000 << 1024;
+    QTest::newRow("all lines, one across the limit") << -1 << 1000;
+    QTest::newRow("limited, one across the limit") << 100000000 << 1000;
 }
 
 // Whatever follows the first kMaxTextFileBytes is not read, so a file of any
-// size costs at most that much.
+// size costs at most that much; a line the limit falls into is left out, not
+// read short.
 void TestTextFile::readingStopsAtTheSizeLimit() {
     QFETCH(int, maxLines);
+    QFETCH(int, lineLength);
 
-    // Lines of 1 KiB up to the limit, then a line that must not be read.
-    const QByteArray line = QByteArray(1023, 'x') + '\n';
+    // Lines of "x" past the limit, each ending with its number, then a line
+    // that must not be read.
     QByteArray bytes;
-    bytes.reserve(kMaxTextFileBytes + 16);
-    while (bytes.size() < kMaxTextFileBytes)
-        bytes += line;
+    bytes.reserve(kMaxTextFileBytes + 2 * lineLength);
+    for (int i = 0; bytes.size() < kMaxTextFileBytes + lineLength; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        bytes += QByteArray(lineLength - 1 - number.size(), 'x') + number + '\n';
+    }
     bytes += "beyond\n";
     const QString lined = writeFile(QStringLiteral("lined.txt"), bytes);
     QVERIFY(!lined.isEmpty());
     const std::optional<QStringList> read = readTextLines(lined, maxLines);
     QVERIFY(read.has_value());
-    QCOMPARE(read->size(), kMaxTextFileBytes / line.size());
-    QCOMPARE(read->last(), QString::fromLatin1(line.chopped(1)));
+    const qsizetype whole = kMaxTextFileBytes / lineLength;
+    QCOMPARE(read->size(), whole);
+    QCOMPARE(read->last().size(), lineLength - 1);
+    QVERIFY(read->last().endsWith(QString::number(whole - 1)));
 
     // A file four times the limit without a single line end (sparse, so it
     // costs the disk nothing).
