@@ -2,9 +2,10 @@
 # Source it; it defines functions only.
 
 # Packages to build and run the programs: Qt and its German translation,
+# the X server protocol's headers (focus events the window manager causes),
 # libsndfile and FFTW for the analysis program, the benchmark library.
 KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
-    libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core)
+    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core)
 # Extra packages for the tests: the X server, window manager and input tools
 # of the real-window tests, screenshots, clipboard tools, locales, the
 # formatter, the validators of the installed desktop files and the Debian

@@ -1,6 +1,7 @@
 #include "platform/Main.h"
 
 #include "platform/Application.h"
+#include "platform/FocusGrab.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -130,6 +131,7 @@ void configureToolkit() {
     // With no window open the program still runs: opening a folder and
     // quitting stay reachable from the menu bar.
     QApplication::setQuitOnLastWindowClosed(false);
+    watchFocusGrabs();
     keepNoToolkitSettings();
     installGermanToolkitTexts();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FocusGrab.h"
 #include "platform/FreedMemory.h"
 #include "platform/MenuBar.h"
 
@@ -517,6 +518,12 @@ void Window::handleActivated() {
     auto it = std::find_if(list.begin(), list.end(), [this](auto &w) { return w.get() == this; });
     if (it != list.end())
         std::rotate(list.begin(), it, it + 1);
+    // Back from the window manager's hold on the keyboard (the user moved or
+    // resized this window by its frame, or opened its window menu): the user
+    // worked in no other window, so this is no activation of the program's.
+    // A size that changed meanwhile is handled as any resize.
+    if (m_widget && focusGrabs().takeBackFromGrab(quintptr(m_widget->winId())))
+        return;
     Event_Activate();
 }
 

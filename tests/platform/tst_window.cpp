@@ -4,6 +4,7 @@
 #include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "platform/Controls.h"
+#include "platform/FocusGrab.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
@@ -333,6 +334,73 @@ private slots:
         // one is fitted again once it is shown.
         QTRY_VERIFY(available.contains(w->widget()->frameGeometry()));
         QCOMPARE(w->widget()->frameGeometry().height(), available.height());
+    }
+
+    // Focus events in the order the X server sends them; each row ends with
+    // the window getting the activation.
+    void focusBackFromAGrab_data() {
+        QTest::addColumn<QString>("events"); // o/i: out of/into window 1 or 2
+        QTest::addColumn<bool>("backFromGrab");
+        // Moving or resizing it by its frame, its window menu, a window
+        // switcher given up: all the same to the X server.
+        QTest::newRow("held by the window manager, then back") << "o1g i1u" << true;
+        QTest::newRow("to another window and back") << "o1n i2n o2n i1n" << false;
+        QTest::newRow("window switcher: elsewhere, then back") << "o1g o1w i2w o2n i1n" << false;
+        QTest::newRow("grab ends in another window") << "o1g i2u o2n i1n" << false;
+        QTest::newRow("plain return") << "o1n i1n" << false;
+    }
+    void focusBackFromAGrab() {
+        QFETCH(QString, events);
+        QFETCH(bool, backFromGrab);
+        FocusGrabs grabs;
+        const auto mode = [](QChar c) {
+            switch (c.unicode()) {
+            case 'g':
+                return FocusMode::Grab;
+            case 'u':
+                return FocusMode::Ungrab;
+            case 'w':
+                return FocusMode::WhileGrabbed;
+            default:
+                return FocusMode::Normal;
+            }
+        };
+        for (const QString &e : events.split(u' ')) {
+            const quintptr window = e[1].digitValue();
+            if (e[0] == u'o')
+                grabs.focusOut(window, mode(e[2]));
+            else
+                grabs.focusIn(window, mode(e[2]));
+        }
+        QCOMPARE(grabs.takeBackFromGrab(1), backFromGrab);
+        QVERIFY(!grabs.takeBackFromGrab(1)); // asked once
+        QVERIFY(!grabs.takeBackFromGrab(2));
+    }
+
+    // Back from the window manager's hold, a window is not activated again
+    // (its broad lines, say, stay); back from another window it is.
+    void backFromAGrabIsNoActivation_data() {
+        QTest::addColumn<bool>("grab");
+        QTest::newRow("moved by its frame") << true;
+        QTest::newRow("back from another window") << false;
+    }
+    void backFromAGrabIsNoActivation() {
+        QFETCH(bool, grab);
+        auto w = makeProbe();
+        const auto send = [&](QEvent::Type type) {
+            QEvent e(type);
+            QApplication::sendEvent(w->widget(), &e);
+        };
+        send(QEvent::WindowActivate);
+        const int before = w->activations;
+        QVERIFY(before >= 1);
+        const quintptr id = quintptr(w->widget()->winId());
+        focusGrabs().focusOut(id, grab ? FocusMode::Grab : FocusMode::Normal);
+        send(QEvent::WindowDeactivate);
+        focusGrabs().focusIn(id, grab ? FocusMode::Ungrab : FocusMode::Normal);
+        send(QEvent::WindowActivate);
+        QCOMPARE(w->activations, before + (grab ? 0 : 1));
+        QCOMPARE(Window::frontWindow(), w.get());
     }
 
     // The first show runs the preparation once, before the window is visible
