@@ -18,6 +18,20 @@ QPoint pixelAt(const QPointF &position) {
     return QPoint(int(std::floor(position.x())), int(std::floor(position.y())));
 }
 
+// Where in the widget the pointer is, to the screen pixel. Qt hands a
+// widget its position rounded to whole logical pixels (x + 0.5 arrives as
+// x + 1, the next pixel), but keeps the exact position within the window.
+QPointF exactPosition(const QWidget *widget, const QMouseEvent *e) {
+    const QPointF offset = widget->mapTo(widget->window(), QPointF(0, 0));
+    const QPointF exact = e->scenePosition() - offset;
+    // An event made up without a window position (as tests may) carries
+    // only the widget one.
+    const QPointF diff = exact - e->position();
+    if (std::abs(diff.x()) > 0.5 || std::abs(diff.y()) > 0.5)
+        return e->position();
+    return exact;
+}
+
 class CanvasWidget : public QWidget {
 public:
     CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {
@@ -37,13 +51,13 @@ protected:
     void mousePressEvent(QMouseEvent *e) override {
         if (e->button() != Qt::LeftButton || m_tracking)
             return;
-        const QPoint p = pixelAt(e->position());
+        const QPoint p = pixelAt(exactPosition(this, e));
         m_tracking = m_owner->on.mouseDown && m_owner->on.mouseDown(p.x(), p.y());
     }
     void mouseMoveEvent(QMouseEvent *e) override {
         if (!m_tracking)
             return;
-        const QPoint p = pixelAt(e->position());
+        const QPoint p = pixelAt(exactPosition(this, e));
         if (m_owner->on.mouseDrag)
             m_owner->on.mouseDrag(p.x(), p.y());
     }
@@ -51,7 +65,7 @@ protected:
         if (!m_tracking || e->button() != Qt::LeftButton)
             return;
         m_tracking = false;
-        const QPoint p = pixelAt(e->position());
+        const QPoint p = pixelAt(exactPosition(this, e));
         if (m_owner->on.mouseUp)
             m_owner->on.mouseUp(p.x(), p.y());
     }

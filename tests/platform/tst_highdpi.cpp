@@ -155,23 +155,35 @@ private slots:
     }
 
     // At 200 % the pointer on the right half of logical pixel 10 reads 10.5.
+    // Qt hands the widget that rounded to 11, keeping the exact position
+    // only within the window; events made up by tests carry it as given.
     void pressBetweenScreenPixelsReadsThePixelUnderIt_data() {
         QTest::addColumn<QPointF>("at");
+        QTest::addColumn<bool>("roundedAsQtDelivers");
         QTest::addColumn<QPoint>("pixel");
-        QTest::newRow("right half") << QPointF(10.5, 20.0) << QPoint(10, 20);
-        QTest::newRow("lower right quarter") << QPointF(10.75, 20.5) << QPoint(10, 20);
-        QTest::newRow("left edge") << QPointF(10.0, 20.0) << QPoint(10, 20);
-        QTest::newRow("just before the next") << QPointF(10.99, 20.99) << QPoint(10, 20);
+        QTest::newRow("right half") << QPointF(10.5, 20.0) << false << QPoint(10, 20);
+        QTest::newRow("lower right quarter") << QPointF(10.75, 20.5) << false << QPoint(10, 20);
+        QTest::newRow("left edge") << QPointF(10.0, 20.0) << false << QPoint(10, 20);
+        QTest::newRow("just before the next") << QPointF(10.99, 20.99) << false << QPoint(10, 20);
+        QTest::newRow("right half, delivered rounded")
+            << QPointF(10.5, 20.0) << true << QPoint(10, 20);
+        QTest::newRow("lower right quarter, delivered rounded")
+            << QPointF(10.75, 20.5) << true << QPoint(10, 20);
+        QTest::newRow("left half, delivered rounded")
+            << QPointF(10.25, 20.25) << true << QPoint(10, 20);
     }
     void pressBetweenScreenPixelsReadsThePixelUnderIt() {
         QFETCH(QPointF, at);
+        QFETCH(bool, roundedAsQtDelivers);
         QFETCH(QPoint, pixel);
         QWidget *w = plot->canvas()->widget();
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        const QPointF local = roundedAsQtDelivers ? QPointF(at.toPoint()) : at;
+        const QPointF scene = roundedAsQtDelivers ? w->mapTo(w->window(), at) : local;
+        QMouseEvent press(QEvent::MouseButtonPress, local, scene, w->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, scene, w->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &release);
         QCOMPARE(plot->pressed, pixel);
     }
