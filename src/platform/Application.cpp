@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -42,8 +43,10 @@ public:
     explicit MenuHost(const QString &hintText) {
         setWindowTitle(QApplication::applicationDisplayName());
         auto *layout = new QVBoxLayout(this);
-        if (auto *bar = MenuBar::current())
-            layout->setMenuBar(bar->createWidgetBar(this));
+        if (auto *bar = MenuBar::current()) {
+            m_bar = bar->createWidgetBar(this);
+            layout->setMenuBar(m_bar);
+        }
         auto *hint = new QLabel(hintText, this);
         hint->setTextFormat(Qt::PlainText);
         hint->setMargin(16);
@@ -52,6 +55,11 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *e) override {
+        if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && openFirstMenu(m_bar))
+            return;
+        QWidget::keyPressEvent(e);
+    }
     void closeEvent(QCloseEvent *e) override {
         // Closing the last thing on screen ends the program.
         e->accept();
@@ -61,6 +69,9 @@ protected:
                 app->quit();
         });
     }
+
+private:
+    QMenuBar *m_bar = nullptr;
 };
 
 Application::Application() {

@@ -36,6 +36,12 @@ protected:
     }
 };
 
+// A menu in a menu bar opens with Alt and its first letter ("Ablage" with
+// Alt+A), the keyboard's way into the menus beside F10.
+QString menuTitle(const QString &shown) {
+    return QLatin1Char('&') + shown;
+}
+
 // Qt's own key code for the one character after the modifiers.
 Qt::Key keyFor(QChar c) {
     const QChar u = c.toUpper();
@@ -116,9 +122,13 @@ void MenuItem::setCaption(const QString &caption) {
     shown.replace(u'&', QLatin1String("&&")); // no accidental mnemonics
     // Some styles draw a separator's text beside its line; a separator shows
     // none.
+    if (m_menu) {
+        // A menu's own action stands for it in the bars.
+        m_action->setText(menuTitle(shown));
+        m_menu->setTitle(menuTitle(shown));
+        return;
+    }
     m_action->setText(m_action->isSeparator() ? QString() : shown);
-    if (m_menu)
-        m_menu->setTitle(shown);
 }
 
 void MenuItem::setShortcutText(const QString &text) {
@@ -145,8 +155,8 @@ void MenuItem::setChecked(bool on) {
 QMenu *MenuItem::menu() {
     if (!m_menu) {
         m_menu = new QMenu();
-        m_menu->setTitle(m_action->text());
         m_action->setMenu(m_menu);
+        setCaption(m_caption);
         QObject::connect(m_menu, &QMenu::aboutToShow, m_menu, [] {
             if (auto *bar = MenuBar::current())
                 bar->runEnablingPass();
@@ -194,6 +204,13 @@ MenuItem *MenuBar::find(const QString &name) const {
             found = &item;
     });
     return found;
+}
+
+bool openFirstMenu(QMenuBar *bar) {
+    if (!bar || bar->actions().isEmpty())
+        return false;
+    bar->setActiveAction(bar->actions().first());
+    return true;
 }
 
 QMenuBar *MenuBar::createWidgetBar(QWidget *parent) {

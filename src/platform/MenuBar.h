@@ -65,6 +65,10 @@ private:
     std::vector<std::unique_ptr<MenuItem>> m_children;
 };
 
+// Opens the first menu of a window's bar, as F10 does on Linux desktops;
+// false when there is none.
+bool openFirstMenu(QMenuBar *bar);
+
 class MenuBar {
 public:
     MenuBar();

@@ -188,6 +188,10 @@ protected:
     void keyPressEvent(QKeyEvent *e) override {
         const bool returnKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (e->key() == Qt::Key_F10 && plain && openFirstMenu(m_bar)) {
+            e->accept();
+            return;
+        }
         if (returnKey && plain && m_owner && m_owner->handleReturnKey()) {
             e->accept();
             return;

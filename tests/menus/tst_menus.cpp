@@ -322,6 +322,33 @@ private slots:
         QVERIFY2(desk.clipboard.contains("Violine - Ton: "), qPrintable(desk.clipboard));
     }
 
+    // The menus open from the keyboard: F10 opens the first, Alt with a
+    // menu's first letter that menu.
+    void keyboardOpensTheMenus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << "FileMenu";
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier) << "FileMenu";
+        QTest::newRow("Alt+B") << int(Qt::Key_B) << int(Qt::AltModifier) << "UntitledMenu0";
+    }
+    void keyboardOpensTheMenus() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        auto w = openViolin();
+        QVERIFY(w);
+        w->activate();
+        QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+        QMenu *expected = Menu1::instance().menuNamed(menu)->menu();
+        QVERIFY(!expected->isVisible());
+        QTest::keyClick(w->widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(expected->isVisible());
+        // Opened from the keyboard, the menu is enabled as for the mouse.
+        QVERIFY(Menu1::instance().find("AblageSchließen")->isEnabled());
+        expected->hide();
+    }
+
     // With no window open, a small window keeps the menu bar on screen, and
     // "Öffnen", "Über KLANO Reader" and "Beenden" work from it as from any
     // window: by their shortcuts and from the opened menu.
@@ -331,6 +358,7 @@ private slots:
         bool hiddenWhileInstrumentOpen = false;
         bool backAfterInstrumentClosed = false;
         bool aboutEnabled = false;
+        bool f10Opened = false;
         int instrumentWindows = -1;
         const auto visibleTopLevels = [] {
             QList<QWidget *> shown;
@@ -378,6 +406,14 @@ private slots:
                 }
                 if (auto about = UeberFenster::instance())
                     about->hide();
+                // F10 opens its first menu, as in any window.
+                host->activateWindow();
+                if (!QTest::qWaitForWindowActive(host))
+                    return QCoreApplication::exit(5);
+                QMenu *file = Menu1::instance().menuNamed("FileMenu")->menu();
+                QTest::keyClick(host, Qt::Key_F10);
+                f10Opened = QTest::qWaitFor([file] { return file->isVisible(); }, 2000);
+                file->hide();
                 host->activateWindow();
                 if (!QTest::qWaitForWindowActive(host))
                     return QCoreApplication::exit(4);
@@ -398,6 +434,7 @@ private slots:
         QVERIFY(hiddenWhileInstrumentOpen);
         QVERIFY(backAfterInstrumentClosed);
         QVERIFY(aboutEnabled);
+        QVERIFY(f10Opened);
         QCOMPARE(desk.modalRuns, 1);
         QVERIFY(platform::Window::openWindows().empty());
     }
