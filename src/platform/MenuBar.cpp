@@ -120,14 +120,14 @@ void MenuItem::setCaption(const QString &caption) {
     m_action->setSeparator(caption == QLatin1String("-"));
     QString shown = caption;
     shown.replace(u'&', QLatin1String("&&")); // no accidental mnemonics
-    // Some styles draw a separator's text beside its line; a separator shows
-    // none.
     if (m_menu) {
         // A menu's own action stands for it in the bars.
         m_action->setText(menuTitle(shown));
         m_menu->setTitle(menuTitle(shown));
         return;
     }
+    // Some styles draw a separator's text beside its line; a separator shows
+    // none.
     m_action->setText(m_action->isSeparator() ? QString() : shown);
 }
 
