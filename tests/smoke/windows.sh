@@ -71,14 +71,16 @@ wait_for_windows() { # title... ; prints the ids in the order given
     done
 }
 
-# The rows of a content pixel row of a window's picture that are green, the
-# colour of the axes, counted in a screenshot of the whole screen (a window
-# covered in part by another still counts its uncovered part).
-green_in_row() { # shot id y
+# The pixels of a content pixel row of a window's picture that have a
+# colour, counted in a screenshot of the whole screen (a window covered in
+# part by another still counts its uncovered part).
+colour_in_row() { # colour shot id y
     local x y w h
-    read -r x y w h < <(geometry "$2")
-    convert "$1" -crop "${w}x1+$x+$((y + bar + $3))" txt:- | grep -ci '#00FF00'
+    read -r x y w h < <(geometry "$3")
+    convert "$2" -crop "${w}x1+$x+$((y + bar + $4))" txt:- | grep -ci "$1"
 }
+green_in_row() { colour_in_row '#00FF00' "$@"; } # the axes
+blue_in_row() { colour_in_row '#007EFF' "$@"; }  # the harmonics' levels
 
 # ------------------------------------------------ a batch of three tones
 show_rows 2 4
@@ -113,6 +115,43 @@ if [[ "$wm" != none ]]; then
     done
     reader_alive || fail "the reader ended after Alt+F4"
     echo "Alt+F4 closed the middle window only"
+
+    # -------------------- broad lines stay while the window is moved by its frame
+    # openbox holds the keyboard while a window is dragged by its title bar;
+    # getting the focus back then is no new activation, which would choose
+    # fine lines again.
+    win=${batch[2]}
+    xdotool windowactivate --sync "$win" 2>/dev/null || fail "cannot activate \"Violine h3.txt\""
+    sleep 0.5
+    shot="$outdir/${shot_prefix}_fine.png"
+    import -window root "$shot" || fail "no screenshot"
+    fine=$(blue_in_row "$shot" "$win" 195)
+    xdotool key ctrl+f
+    sleep 1
+    shot="$outdir/${shot_prefix}_broad.png"
+    import -window root "$shot" || fail "no screenshot"
+    broad=$(blue_in_row "$shot" "$win" 195)
+    ((broad > 2 * fine && fine > 0)) || fail "Ctrl+F gave $broad blue pixels in row 195, fine lines $fine"
+    read -r fx fy < <(frame_origin "$win")
+    read -r l r t b < <(extents "$win")
+    xdotool mousemove $((fx + 300)) $((fy + t / 2))
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.3
+    for i in $(seq 1 10); do
+        xdotool mousemove $((fx + 300 + 4 * i)) $((fy + t / 2 + 3 * i))
+        sleep 0.05
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1
+    read -r mx my < <(frame_origin "$win")
+    ((mx != fx || my != fy)) || fail "dragging the title bar did not move the window"
+    shot="$outdir/${shot_prefix}_moved.png"
+    import -window root "$shot" || fail "no screenshot"
+    moved=$(blue_in_row "$shot" "$win" 195)
+    echo "blue pixels in row 195: fine $fine, broad $broad, after moving by the frame $moved"
+    ((moved == broad)) || fail "moving the window by its frame changed its lines ($broad blue pixels, now $moved)"
 fi
 
 # ---------------------------- a batch that stops at a row without a file
