@@ -88,6 +88,8 @@ class TestInstrWindow : public QObject {
     TestDatabase db;
     FolderItem oboe;
 
+    std::shared_ptr<InstrWindow> oboeWithMiddleRowsSelected();
+
 private slots:
     void initTestCase();
     void cleanup();
@@ -602,6 +604,18 @@ void TestInstrWindow::spaceShowsAndToggles() {
 }
 
 // From a selection in the middle, scrolled as far right as the list goes.
+// The oboe's window in front, its list focused, rows 1 to 3 selected and
+// row 2 current.
+std::shared_ptr<InstrWindow> TestInstrWindow::oboeWithMiddleRowsSelected() {
+    auto w = open(oboe);
+    activateForKeys(w);
+    auto *list = listOf(w);
+    list->widget()->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(2);
+    select(w, {1, 2, 3});
+    return w;
+}
+
 void TestInstrWindow::homeAndEndSelectFirstAndLast_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -616,12 +630,8 @@ void TestInstrWindow::homeAndEndSelectFirstAndLast() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, row);
-    auto w = open(oboe);
-    activateForKeys(w);
+    auto w = oboeWithMiddleRowsSelected();
     auto *list = listOf(w);
-    list->widget()->setFocus(Qt::TabFocusReason);
-    list->setCurrentRow(2);
-    select(w, {1, 2, 3});
 
     press(key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(list->selectedRows(), std::vector<int>{row});
@@ -650,12 +660,8 @@ void TestInstrWindow::sidewaysKeysMoveNothing() {
     QFETCH(int, key);
     QFETCH(bool, fromLastColumn);
     QFETCH(std::vector<int>, selected);
-    auto w = open(oboe);
-    activateForKeys(w);
+    auto w = oboeWithMiddleRowsSelected();
     auto *list = listOf(w);
-    list->widget()->setFocus(Qt::TabFocusReason);
-    list->setCurrentRow(2);
-    select(w, {1, 2, 3});
     if (fromLastColumn) {
         QTableView *view = list->view();
         view->selectionModel()->setCurrentIndex(

@@ -60,6 +60,16 @@ class TstMenus : public QObject {
         return wins.empty() ? nullptr : wins.front();
     }
 
+    // Runs the application's event loop; should nothing end it within ten
+    // seconds, it ends with code 1.
+    static int runGuarded() {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        return App()->run();
+    }
+
     static bool enabled(const char *name) {
         return Menu1::instance().find(QString::fromUtf8(name))->isEnabled();
     }
@@ -420,11 +430,7 @@ private slots:
                 QTest::keyClick(host, Qt::Key_Q, Qt::ControlModifier);
             });
         };
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(10000);
-        const int code = App()->run();
+        const int code = runGuarded();
         desk.onMessage = nullptr;
 
         QCOMPARE(code, 0);
@@ -455,12 +461,7 @@ private slots:
         desk.onMessage = [](const QString &) {
             QVERIFY(platform::Application::instance()->routeMenuCommand("FileQuit"));
         };
-        // Should the quit not end the loop, this does, with another code.
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        guard.start(10000);
-        const int code = App()->run();
+        const int code = runGuarded();
         desk.onMessage = nullptr;
         QCOMPARE(code, 0);
         QCOMPARE(desk.messages.size(), 1);
