@@ -213,6 +213,13 @@ void InstrWindow::ButtonZeigen_Action() {
                                            QStringLiteral(" wurde nicht gefunden."));
             return;
         }
+        if (!file.isReadableFile()) {
+            // A folder or a pipe under the tone's name, or no permission:
+            // there is no tone to show.
+            platform::desktop().messageBox(QStringLiteral("Die Tondatei ") + name +
+                                           QStringLiteral(" konnte nicht gelesen werden."));
+            return;
+        }
 
         auto spect = SpectWindow::create();
         win.push_back(spect);

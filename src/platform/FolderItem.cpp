@@ -37,6 +37,13 @@ bool FolderItem::isDirectory() const {
     return !isNone() && QFileInfo(m_path).isDir();
 }
 
+bool FolderItem::isReadableFile() const {
+    if (isNone())
+        return false;
+    const QFileInfo info(m_path);
+    return info.isFile() && info.isReadable();
+}
+
 qint64 FolderItem::length() const {
     if (isNone())
         return 0;

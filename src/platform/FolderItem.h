@@ -21,6 +21,8 @@ public:
     FolderItem parent() const; // none for a volume root or for none
     bool exists() const;
     bool isDirectory() const;
+    // A plain file this process may read (not a folder, pipe or device).
+    bool isReadableFile() const;
     qint64 length() const; // bytes; 0 when missing or a folder
     FolderItem child(const QString &name) const;
 

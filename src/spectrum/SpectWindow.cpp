@@ -238,12 +238,12 @@ void SpectWindow::ReadFile(const platform::FolderItem &file) {
         Werte = std::move(*table);
         return;
     }
-    // Rows of zeros would draw as full-height 0 dB lines, a tone that is not
-    // there: the window shows its axes only.
+    // The show command does not open a window for a file it cannot read;
+    // should the file go in the moment between, rows of zeros would draw as
+    // full-height 0 dB lines, a tone that is not there: the window shows its
+    // axes only.
     Anzahl = 0;
     Werte.assign(1, {0.0, 0.0});
-    platform::desktop().messageBox(QStringLiteral("Die Tondatei ") + file.name() +
-                                   QStringLiteral(" konnte nicht gelesen werden."));
 }
 
 // ---------------------------------------------------------------- window events

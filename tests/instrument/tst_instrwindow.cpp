@@ -424,22 +424,30 @@ void TestInstrWindow::showStopsAtRowWithoutFile_data() {
     // noFileLine: a CONTENTS line put in as row 3 instead of the tone without
     // a file (none: that tone stays).
     QTest::addColumn<QByteArray>("noFileLine");
-    QTest::addColumn<bool>("fileRemoved");
+    // What became of row 2's file after the list was read: "" nothing.
+    QTest::addColumn<QString>("fileBecame");
     QTest::addColumn<QString>("message");
     QTest::newRow("no file matched")
-        << QByteArray() << false << QStringLiteral("Keine zugehörige Datei gefunden");
-    QTest::newRow("blank line") << QByteArray("\n") << false
+        << QByteArray() << QString() << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("blank line") << QByteArray("\n") << QString()
                                 << QStringLiteral("Keine zugehörige Datei gefunden");
-    QTest::newRow("all-blank tone name")
-        << QByteArray("   123 45\n") << false << QStringLiteral("Keine zugehörige Datei gefunden");
+    QTest::newRow("all-blank tone name") << QByteArray("   123 45\n") << QString()
+                                         << QStringLiteral("Keine zugehörige Datei gefunden");
     QTest::newRow("file removed since")
-        << QByteArray() << true << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
+        << QByteArray() << QStringLiteral("removed")
+        << QStringLiteral("Die Datei oboe d4.txt wurde nicht gefunden.");
+    QTest::newRow("a folder in its place")
+        << QByteArray() << QStringLiteral("folder")
+        << QStringLiteral("Die Tondatei oboe d4.txt konnte nicht gelesen werden.");
+    QTest::newRow("a named pipe in its place")
+        << QByteArray() << QStringLiteral("pipe")
+        << QStringLiteral("Die Tondatei oboe d4.txt konnte nicht gelesen werden.");
 }
 
 // Rows 2 and 4 have files, row 3 has none (or lost it); the command stops there.
 void TestInstrWindow::showStopsAtRowWithoutFile() {
     QFETCH(QByteArray, noFileLine);
-    QFETCH(bool, fileRemoved);
+    QFETCH(QString, fileBecame);
     QFETCH(QString, message);
 
     QByteArray contents = oboeContents();
@@ -452,9 +460,14 @@ void TestInstrWindow::showStopsAtRowWithoutFile() {
         db.instrument(QStringLiteral("Stop ") + QString::fromLatin1(QTest::currentDataTag()),
                       contents, OboeFiles);
     auto w = open(folder);
-    if (fileRemoved)
-        QVERIFY(QFile::remove(folder.child(QStringLiteral("oboe d4.txt")).absolutePath()));
-    const int noFileRow = fileRemoved ? 2 : 3;
+    const QString d4 = folder.child(QStringLiteral("oboe d4.txt")).absolutePath();
+    if (!fileBecame.isEmpty())
+        QVERIFY(QFile::remove(d4));
+    if (fileBecame == u"folder")
+        QVERIFY(QDir().mkdir(d4));
+    if (fileBecame == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(d4).constData(), 0600), 0);
+    const int noFileRow = fileBecame.isEmpty() ? 3 : 2;
     select(w, {noFileRow - 1, noFileRow, 4});
     int windowsAtMessage = -1;
     // The window opened before the message is on screen while the message

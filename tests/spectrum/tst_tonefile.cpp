@@ -148,14 +148,14 @@ private slots:
         const platform::FolderItem file(dir.path(name));
         QVERIFY(!spectrum::readToneFile(file, 3));
 
-        // The window tells the user and shows no harmonics rather than rows
-        // of zeros, which would draw as full-height lines.
+        // The window shows no harmonics rather than rows of zeros, which
+        // would draw as full-height lines; telling the user is the show
+        // command's part, before any window opens.
         auto w = SpectWindow::create();
         w->Anzahl = 3;
         w->Freq = 440;
         w->ReadFile(file);
-        QCOMPARE(desk.messages,
-                 QStringList{"Die Tondatei " + name + " konnte nicht gelesen werden."});
+        QCOMPARE(desk.messages, QStringList());
         QCOMPARE(w->Anzahl, 0);
         QCOMPARE(w->Werte, (ToneTable{{0, 0}}));
     }
