@@ -345,6 +345,14 @@ QSize knownFrameBorders() {
     return QSize(0, 0);
 }
 
+// Before a window is shown, its screen is the one at the origin, which need
+// not be where it opens: the screen under the pointer is the likelier one.
+QScreen *likelyScreen() {
+    if (QScreen *s = QGuiApplication::screenAt(QCursor::pos()))
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
 // Tells the window once the window manager has framed it and it is shown.
 class FirstExposeWatcher : public QObject {
 public:
@@ -385,16 +393,6 @@ void Window::fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const
         m_sizeBeforeFit = wanted;
     resizeContent(fitted);
 }
-
-// Before a window is shown, its screen is the one at the origin, which need
-// not be where it opens: the screen under the pointer is the likelier one.
-namespace {
-QScreen *likelyScreen() {
-    if (QScreen *s = QGuiApplication::screenAt(QCursor::pos()))
-        return s;
-    return QGuiApplication::primaryScreen();
-}
-} // namespace
 
 void Window::handleFirstExpose() {
     if (m_closed || !m_widget || !m_widget->isVisible())
