@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 #include "platform/Window.h"
 
 #include <QCoreApplication>
@@ -29,8 +29,8 @@ QString toneName(int i) {
 
 struct InstrumentFolder {
     QTemporaryDir tmp;
-    platform::FolderItem folder;
-    platform::FolderItem contents;
+    base::FolderItem folder;
+    base::FolderItem contents;
 };
 
 const InstrumentFolder &instrumentFolder(int n) {
@@ -58,7 +58,7 @@ const InstrumentFolder &instrumentFolder(int n) {
     QFile c(dir + QStringLiteral("/CONTENTS"));
     if (c.open(QIODevice::WriteOnly))
         c.write(contents);
-    slot->folder = platform::FolderItem(dir);
+    slot->folder = base::FolderItem(dir);
     slot->contents = slot->folder.child(QStringLiteral("CONTENTS"));
     return *slot;
 }
@@ -87,7 +87,7 @@ void BM_OpenInstrument(benchmark::State &state) {
 void BM_ListFolderAndReadContents(benchmark::State &state) {
     const InstrumentFolder &f = instrumentFolder(int(state.range(0)));
     for (auto _ : state) {
-        const std::vector<platform::FolderItem> entries = f.folder.entries();
+        const std::vector<base::FolderItem> entries = f.folder.entries();
         const std::optional<QStringList> lines = f.contents.readLines();
         benchmark::DoNotOptimize(entries.data());
         benchmark::DoNotOptimize(lines->constData());

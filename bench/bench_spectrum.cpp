@@ -5,9 +5,9 @@
 #include "BenchMain.h"
 #include "app/App.h"
 #include "platform/Controls.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 #include "platform/Graphics.h"
-#include "platform/TextFile.h"
+#include "base/TextFile.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"
@@ -125,7 +125,7 @@ ToneFixture &toneFixture() {
 }
 
 void BM_ReadToneFile(benchmark::State &state) {
-    const platform::FolderItem file(toneFixture().path);
+    const base::FolderItem file(toneFixture().path);
     for (auto _ : state) {
         auto table = spectrum::readToneFile(file, kHarmonics);
         benchmark::DoNotOptimize(table);
@@ -148,7 +148,7 @@ BENCHMARK(BM_ReadToneBytes)->Unit(benchmark::kMicrosecond);
 // Between the two: the lines split, not parsed.
 void BM_ReadToneLines(benchmark::State &state) {
     for (auto _ : state) {
-        auto lines = platform::readTextLines(toneFixture().path, kHarmonics + 1);
+        auto lines = base::readTextLines(toneFixture().path, kHarmonics + 1);
         benchmark::DoNotOptimize(lines);
     }
 }

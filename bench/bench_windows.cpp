@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
 
@@ -29,7 +29,7 @@ constexpr int kTones = 34;
 // An instrument of 34 tones with 40 harmonics each, the size of a real one.
 struct Instrument {
     QTemporaryDir tmp;
-    platform::FolderItem folder;
+    base::FolderItem folder;
 };
 
 const Instrument &instrument() {
@@ -57,7 +57,7 @@ const Instrument &instrument() {
         QFile c(dir + QStringLiteral("/CONTENTS"));
         if (c.open(QIODevice::WriteOnly))
             c.write(contents);
-        f.folder = platform::FolderItem(dir);
+        f.folder = base::FolderItem(dir);
         return f;
     }();
     return made;

@@ -3,7 +3,7 @@
 // match must agree with the plain first-match scan on every row.
 
 #include "instrument/core/Contents.h"
-#include "platform/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = platform::splitTextLines(bytes);
+    const QStringList lines = base::splitTextLines(bytes);
 
     QStringList tones;
     for (const QString &line : lines) {

@@ -2,8 +2,8 @@
 // the number conversion, the number formats and the fixed-column cuts, as
 // the tone file and CONTENTS readers do.
 
-#include "platform/Numbers.h"
-#include "platform/TextFile.h"
+#include "base/Numbers.h"
+#include "base/TextFile.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -13,12 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList lines = platform::splitTextLines(bytes);
+    const QStringList lines = base::splitTextLines(bytes);
 
     // Stopping after some lines must give exactly that many.
     if (size > 0) {
         const qsizetype limit = qsizetype(data[0]) % (lines.size() + 2);
-        const QStringList some = platform::splitTextLines(bytes, limit);
+        const QStringList some = base::splitTextLines(bytes, limit);
         if (some.size() != std::min(limit, lines.size()))
             std::abort();
     }
@@ -26,22 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QString &line : lines) {
         if (line.contains(u'\r') || line.contains(u'\n'))
             std::abort();
-        const double v = platform::lenientNumber(line);
+        const double v = base::lenientNumber(line);
         if (!std::isfinite(v))
             std::abort();
-        (void)platform::toInteger(v);
-        if (platform::formatGrouped1(v).isEmpty() || platform::formatFixed2(v).isEmpty())
+        (void)base::toInteger(v);
+        if (base::formatGrouped1(v).isEmpty() || base::formatFixed2(v).isEmpty())
             std::abort();
 
         // The tone file's two fields, then a window placed by the line itself.
-        const QString level = platform::columnText(line, 1, 10);
-        const QString phase = platform::columnText(line, 11, 10);
+        const QString level = base::columnText(line, 1, 10);
+        const QString phase = base::columnText(line, 11, 10);
         if (level.size() > 10 || phase.size() > 10)
             std::abort();
-        (void)platform::lenientNumber(phase);
+        (void)base::lenientNumber(phase);
         const int pos = line.isEmpty() ? 0 : int(line.front().unicode()) - 100;
         const int count = int(line.size()) - 50;
-        if (platform::columnText(line, pos, count).size() > std::max(count, 0))
+        if (base::columnText(line, pos, count).size() > std::max(count, 0))
             std::abort();
     }
     return 0;

@@ -2,7 +2,7 @@
 // from the first byte: the table always has exactly that many rows, every
 // value is finite, and lines beyond the table are never looked at.
 
-#include "platform/TextFile.h"
+#include "base/TextFile.h"
 #include "spectrum/core/ToneFile.h"
 
 #include <QByteArray>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     const qsizetype rows = qsizetype(harmonics) + 1;
     const spectrum::ToneTable table =
-        spectrum::toneTableFromLines(platform::splitTextLines(bytes, rows), rows);
+        spectrum::toneTableFromLines(base::splitTextLines(bytes, rows), rows);
     if (table.size() != size_t(rows))
         std::abort();
     for (const auto &row : table)

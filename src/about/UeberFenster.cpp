@@ -72,7 +72,7 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
 
     auto *link = addControl<Label>("StaticText2", QRect(152, 224, 131, 20), anchors,
                                    QString::fromUtf16(AboutSettings::kHostName));
-    link->setTextColor(Rgb{0, 0, 255});
+    link->setTextColor(base::Rgb{0, 0, 255});
     link->setFontPointSize(12);
     link->on.mouseEnter = [this] { StaticText2_MouseEnter(); };
     link->on.mouseExit = [this] { StaticText2_MouseExit(); };

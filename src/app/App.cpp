@@ -45,7 +45,7 @@ bool app::_AblageÖffnen_Action() {
 }
 
 void app::openChosenFolder() {
-    const platform::FolderItem folder = platform::desktop().chooseFolder();
+    const base::FolderItem folder = platform::desktop().chooseFolder();
     if (!check(folder))
         return;
     auto w = InstrWindow::create();
@@ -54,10 +54,10 @@ void app::openChosenFolder() {
     w->OpenInstrument(App()->ContentFile);
 }
 
-bool app::check(const platform::FolderItem &folder) {
+bool app::check(const base::FolderItem &folder) {
     QString firstLine;
     if (!folder.isNone() && folder.isDirectory()) {
-        const platform::FolderItem parent = folder.parent();
+        const base::FolderItem parent = folder.parent();
         if (!parent.isNone() && sameFolderName(parent.name(), kTopFolderName)) {
             ContentFile = folder.child(QStringLiteral("CONTENTS"));
             if (static_cast<qint64>(ContentFile.length()) > 0)

@@ -3,7 +3,7 @@
 // validation of an instrument folder.
 
 #include "platform/Application.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
 #include <cstdint>
 
@@ -17,7 +17,7 @@ public:
     ~app() override;
 
     // The entry named "CONTENTS" in the folder most recently examined by check.
-    platform::FolderItem ContentFile;
+    base::FolderItem ContentFile;
     // Margin of the spectrum plot in pixels; 32 from Event_Open on.
     std::int32_t Rand = 0;
 
@@ -28,7 +28,7 @@ public:
     bool _AblageÖffnen_Action();
     // True only for a folder directly inside "klano ƒ" with a non-empty
     // CONTENTS file; otherwise beeps, tells the user and returns false.
-    bool check(const platform::FolderItem &folder);
+    bool check(const base::FolderItem &folder);
     void Constructor() {}
 
 private:

@@ -4,7 +4,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 #include "spectrum/SpectWindow.h"
 
 using platform::CheckBox;
@@ -110,7 +110,7 @@ void InstrWindow::AddMenuHandlers() {
     AddMenuHandler(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
 }
 
-void InstrWindow::OpenInstrument(const platform::FolderItem &contentFile) {
+void InstrWindow::OpenInstrument(const base::FolderItem &contentFile) {
     auto *list = this->list();
     auto *count = countLabel();
 
@@ -142,7 +142,7 @@ void InstrWindow::ReadFileList() {
         return; // no CONTENTS rows to match
 
     // Listed once; the rows are matched against this one snapshot.
-    const std::vector<platform::FolderItem> entries = InstrFolder.entries();
+    const std::vector<base::FolderItem> entries = InstrFolder.entries();
     // Every entry's path is the folder's path followed by the entry's name,
     // so the names are cut from the paths: asking each entry for its name
     // costs as much again as the listing.
@@ -151,7 +151,7 @@ void InstrWindow::ReadFileList() {
                         : entries.front().absolutePath().chopped(entries.front().name().size());
     QStringList names;
     names.reserve(qsizetype(entries.size()));
-    for (const platform::FolderItem &e : entries) {
+    for (const base::FolderItem &e : entries) {
         const QString path = e.absolutePath();
         names.append(path.startsWith(prefix) ? path.sliced(prefix.size()) : e.name());
     }
@@ -206,7 +206,7 @@ void InstrWindow::ButtonZeigen_Action() {
                                            QStringLiteral("gehörige Datei gefunden"));
             return;
         }
-        const platform::FolderItem file(path);
+        const base::FolderItem file(path);
         if (!file.exists()) {
             // Removed since the list was read.
             platform::desktop().messageBox(QStringLiteral("Die Datei ") + name +
@@ -225,9 +225,9 @@ void InstrWindow::ButtonZeigen_Action() {
         win.push_back(spect);
         spect->mywin = std::static_pointer_cast<InstrWindow>(shared_from_this());
         spect->TonFile = file;
-        spect->Anzahl = platform::toInteger(
-            platform::lenientNumber(list->cell(r, instrument::column::kObertöne)));
-        spect->Freq = platform::lenientNumber(list->cell(r, instrument::column::kGemessen));
+        spect->Anzahl = base::toInteger(
+            base::lenientNumber(list->cell(r, instrument::column::kObertöne)));
+        spect->Freq = base::lenientNumber(list->cell(r, instrument::column::kGemessen));
         spect->Phase = withPhases;
         spect->ReadFile(file);
         spect->showOver(*this);

@@ -3,7 +3,7 @@
 // commands that open them in spectrum windows.
 
 #include "menus/Menu1.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 #include "platform/Window.h"
 
 #include <cstddef>
@@ -24,14 +24,14 @@ public:
     // Creates the window, registers it with the window list and shows it.
     static std::shared_ptr<InstrWindow> create();
 
-    platform::FolderItem InstrFolder;
+    base::FolderItem InstrFolder;
     // Entry 0 never refers to a window; spectrum windows follow from 1 on.
     std::vector<std::shared_ptr<SpectWindow>> win;
     bool closeSpect = false;
     // The show command asks before it opens more spectrum windows at once.
     static constexpr std::size_t kMaxWindowsUnasked = 100;
 
-    void OpenInstrument(const platform::FolderItem &contentFile);
+    void OpenInstrument(const base::FolderItem &contentFile);
     void ReadFileList();
     void Closeall();
     QString FormatRow();

@@ -102,7 +102,7 @@ void Canvas::refresh() {
     widget()->update();
 }
 
-void Canvas::setBackground(Rgb c) {
+void Canvas::setBackground(base::Rgb c) {
     m_background = c;
 }
 
@@ -141,12 +141,12 @@ Graphics Canvas::graphics() {
     return Graphics(*m_paint, false, [w](const QRect &r) { w->update(r); });
 }
 
-Rgb Canvas::pixel(int x, int y) const {
+base::Rgb Canvas::pixel(int x, int y) const {
     const QImage &picture = m_paint->settledPicture();
     if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
-        return Rgb{0, 0, 0};
+        return base::Rgb{0, 0, 0};
     const QRgb c = picture.pixel(x, y);
-    return Rgb{qRed(c), qGreen(c), qBlue(c)};
+    return base::Rgb{qRed(c), qGreen(c), qBlue(c)};
 }
 
 void Canvas::handleResize(const QSize &size) {

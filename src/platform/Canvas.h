@@ -3,7 +3,7 @@
 
 #include "platform/Control.h"
 #include "platform/Graphics.h"
-#include "platform/Rgb.h"
+#include "base/Rgb.h"
 
 #include <QImage>
 #include <QSize>
@@ -36,14 +36,14 @@ public:
     void refresh();
     // The colour of what a resize uncovers until the next paint; white
     // unless set.
-    void setBackground(Rgb c);
+    void setBackground(base::Rgb c);
     // Runs the paint handler into the picture now when a repaint is pending.
     void paintNow();
     bool needsPaint() const { return m_dirty; }
 
     // For drawing outside a paint: touched rectangles are updated on screen.
     Graphics graphics();
-    Rgb pixel(int x, int y) const;
+    base::Rgb pixel(int x, int y) const;
     const QImage &image() const;
 
     // Called by the widget.
@@ -62,7 +62,7 @@ private:
     // canvas may replace the picture.
     std::unique_ptr<PaintBatch> m_paint;
     bool m_dirty = true;
-    Rgb m_background{255, 255, 255};
+    base::Rgb m_background{255, 255, 255};
 };
 
 } // namespace platform

@@ -67,7 +67,7 @@ void setDesktop(Desktop *d) {
 
 // ------------------------------------------------------------- QtDesktop
 
-FolderItem QtDesktop::chooseFolder() {
+base::FolderItem QtDesktop::chooseFolder() {
     return runFolderDialog();
 }
 

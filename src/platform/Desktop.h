@@ -3,7 +3,7 @@
 // answer dialogs from a script instead of blocking on them (their double
 // lives with the tests).
 
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +19,7 @@ public:
     virtual ~Desktop() = default;
 
     // Modal folder choice; none when the user cancels.
-    virtual FolderItem chooseFolder() = 0;
+    virtual base::FolderItem chooseFolder() = 0;
     // Modal message box with an OK button. Carriage returns in the text are
     // line breaks on screen.
     virtual void messageBox(const QString &text) = 0;
@@ -50,7 +50,7 @@ void setDesktop(Desktop *d);
 
 class QtDesktop : public Desktop {
 public:
-    FolderItem chooseFolder() override;
+    base::FolderItem chooseFolder() override;
     void messageBox(const QString &text) override;
     bool ask(const QString &text, const QString &acceptCaption) override;
     void beep() override;

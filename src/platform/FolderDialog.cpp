@@ -72,7 +72,7 @@ private:
 
 } // namespace
 
-FolderItem runFolderDialog() {
+base::FolderItem runFolderDialog() {
     // Qt's dialog reads its history when it is made and writes it back when
     // it goes: both must find the settings sent nowhere first.
     keepNoToolkitSettings();
@@ -87,7 +87,7 @@ FolderItem runFolderDialog() {
     delete dialog;
     if (chosen.isEmpty())
         return {};
-    return FolderItem(chosen.first());
+    return base::FolderItem(chosen.first());
 }
 
 } // namespace platform

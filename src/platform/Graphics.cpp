@@ -41,7 +41,7 @@ qint64 firstStepReaching(qint64 k, qint64 minor, qint64 major, qint64 n) {
     return step > n ? n + 1 : qint64(step);
 }
 
-QRgb toPixel(Rgb c) {
+QRgb toPixel(base::Rgb c) {
     return qRgb(std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255));
 }
 
@@ -337,12 +337,12 @@ QRect Graphics::drawString(const QString &text, int x, int y) {
     return clipped;
 }
 
-Rgb Graphics::pixel(int x, int y) const {
+base::Rgb Graphics::pixel(int x, int y) const {
     settle();
     if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
-        return Rgb{0, 0, 0};
+        return base::Rgb{0, 0, 0};
     const QRgb p = m_image.pixel(x, y);
-    return Rgb{qRed(p), qGreen(p), qBlue(p)};
+    return base::Rgb{qRed(p), qGreen(p), qBlue(p)};
 }
 
 } // namespace platform

@@ -4,7 +4,7 @@
 // hanging right and down from the point, and a line paints every pixel that
 // rectangle covers while its corner moves from one end to the other.
 
-#include "platform/Rgb.h"
+#include "base/Rgb.h"
 
 #include <QFont>
 #include <QImage>
@@ -28,8 +28,8 @@ public:
     int width() const;
     int height() const;
 
-    void setForeColor(Rgb c) { m_color = c; }
-    Rgb foreColor() const { return m_color; }
+    void setForeColor(base::Rgb c) { m_color = c; }
+    base::Rgb foreColor() const { return m_color; }
     void setPenWidth(int w) { m_penWidth = w < 1 ? 1 : w; }
     int penWidth() const { return m_penWidth; }
     void setPenHeight(int h) { m_penHeight = h < 1 ? 1 : h; }
@@ -51,7 +51,7 @@ public:
     static QRect textBounds(const QString &text, int x, int y);
 
     // Colour of one pixel of the picture; outside the picture: black.
-    Rgb pixel(int x, int y) const;
+    base::Rgb pixel(int x, int y) const;
 
 private:
     friend class Canvas;
@@ -67,7 +67,7 @@ private:
     PaintBatch *m_batch = nullptr;
     bool m_batchLines = false;
     std::function<void(const QRect &)> m_touched;
-    Rgb m_color{0, 0, 0};
+    base::Rgb m_color{0, 0, 0};
     int m_penWidth = 1;
     int m_penHeight = 1;
 };

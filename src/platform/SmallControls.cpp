@@ -117,7 +117,7 @@ void Label::setText(const QString &text) {
     static_cast<QLabel *>(widget())->setText(screenText(text));
 }
 
-void Label::setTextColor(Rgb c) {
+void Label::setTextColor(base::Rgb c) {
     m_color = c;
     QPalette p = widget()->palette();
     p.setColor(QPalette::WindowText, QColor(c.r, c.g, c.b));

@@ -2,7 +2,7 @@
 // The small controls: push button, check box and label.
 
 #include "platform/Control.h"
-#include "platform/Rgb.h"
+#include "base/Rgb.h"
 
 #include <QString>
 #include <functional>
@@ -52,12 +52,12 @@ public:
           const QString &text, bool multiline = false);
     QString text() const { return m_text; }
     void setText(const QString &text); // carriage returns show as line breaks
-    Rgb textColor() const { return m_color; }
-    void setTextColor(Rgb c);
+    base::Rgb textColor() const { return m_color; }
+    void setTextColor(base::Rgb c);
 
 private:
     QString m_text;
-    Rgb m_color{0, 0, 0};
+    base::Rgb m_color{0, 0, 0};
 };
 
 } // namespace platform

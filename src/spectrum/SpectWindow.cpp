@@ -4,7 +4,7 @@
 #include "instrument/InstrWindow.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"
@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr platform::Rgb kBlack{0, 0, 0};
-constexpr platform::Rgb kWhite{255, 255, 255};
-constexpr platform::Rgb kBlue{0, 126, 255};
-constexpr platform::Rgb kRed{255, 0, 0};
-constexpr platform::Rgb kGreen{0, 255, 0};
-constexpr platform::Rgb kYellow{255, 255, 0};
+constexpr base::Rgb kBlack{0, 0, 0};
+constexpr base::Rgb kWhite{255, 255, 255};
+constexpr base::Rgb kBlue{0, 126, 255};
+constexpr base::Rgb kRed{255, 0, 0};
+constexpr base::Rgb kGreen{0, 255, 0};
+constexpr base::Rgb kYellow{255, 255, 0};
 
 constexpr int kBroadPen = 3;
 
@@ -131,9 +131,9 @@ void SpectWindow::Canvas1_Paint(platform::Graphics &g) {
         drawFreq(g, Werte[i][0], double(i + 1) * Freq);
     if (Phase) {
         g.setForeColor(kRed);
-        const std::int32_t yPi = platform::toInteger(vert / 2.0);
+        const std::int32_t yPi = base::toInteger(vert / 2.0);
         g.drawLine(r, yPi, w - 4, yPi);
-        g.drawString(QStringLiteral("π"), 16, platform::toInteger(vert / 2.0 + 5));
+        g.drawString(QStringLiteral("π"), 16, base::toInteger(vert / 2.0 + 5));
         g.drawString(QStringLiteral("-π"), 9, h - 4);
         for (std::size_t j = 0; j < rows; ++j)
             drawPhase(g, Werte[j][1], double(j + 1) * Freq);
@@ -181,12 +181,12 @@ void SpectWindow::drawAxis(platform::Graphics &g) {
         shift = spectrum::kLevelShift;
     }
     for (int k = 1; k <= 7; ++k) {
-        const std::int32_t y = platform::toInteger(double(vert) * k / 8.0);
+        const std::int32_t y = base::toInteger(double(vert) * k / 8.0);
         g.drawLine(26, y, r, y);
     }
     for (int k = 1; k <= 7; k += 2) {
         g.drawString(QStringLiteral("-") + QString::number(10 * k + shift), 4,
-                     platform::toInteger(double(vert) * k / 8.0 + 5));
+                     base::toInteger(double(vert) * k / 8.0 + 5));
     }
 }
 
@@ -232,7 +232,7 @@ void SpectWindow::WriteVal(int x, int) {
 
 // ---------------------------------------------------------------- tone file
 
-void SpectWindow::ReadFile(const platform::FolderItem &file) {
+void SpectWindow::ReadFile(const base::FolderItem &file) {
     Anzahl = spectrum::boundedHarmonicCount(Anzahl);
     if (auto table = spectrum::readToneFile(file, Anzahl)) {
         Werte = std::move(*table);

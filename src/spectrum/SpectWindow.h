@@ -4,7 +4,7 @@
 
 #include "menus/Menu1.h"
 #include "platform/Controls.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/core/Readout.h"
@@ -29,7 +29,7 @@ public:
     // the title "Spektrum"; the show command shows it once it is filled in.
     static std::shared_ptr<SpectWindow> create();
 
-    platform::FolderItem TonFile;
+    base::FolderItem TonFile;
     std::int32_t Anzahl = 0;
     // The instrument window that opened this one; held weakly, since that
     // window holds this one in its list and closes it when it closes.
@@ -62,7 +62,7 @@ public:
     bool _BearbeitendB_Action();
     bool _BearbeitenFein_Action();
 
-    void ReadFile(const platform::FolderItem &file);
+    void ReadFile(const base::FolderItem &file);
     void drawFreq(platform::Graphics &g, double level, double f);
     void drawPhase(platform::Graphics &g, double phase, double f);
     void drawAxis(platform::Graphics &g);

@@ -96,19 +96,19 @@ private slots:
                                 "Funktion eingeschaltet werden. Die Einstellung Breit eignet sich "
                                 "für Projektion."));
         QVERIFY(!text.contains(u'\n'));
-        QCOMPARE(label->textColor(), (platform::Rgb{0, 0, 0}));
+        QCOMPARE(label->textColor(), (base::Rgb{0, 0, 0}));
 
         auto *credit = w->control<Label>("StaticText1");
         QVERIFY(credit);
         QCOMPARE(credit->geometry(), QRect(12, 224, 141, 20));
         QCOMPARE(credit->text(), QString::fromUtf16(AboutSettings::kCredit));
-        QCOMPARE(credit->textColor(), (platform::Rgb{0, 0, 0}));
+        QCOMPARE(credit->textColor(), (base::Rgb{0, 0, 0}));
 
         auto *link = w->control<Label>("StaticText2");
         QVERIFY(link);
         QCOMPARE(link->geometry(), QRect(152, 224, 131, 20));
         QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::kHostName));
-        QCOMPARE(link->textColor(), (platform::Rgb{0, 0, 255}));
+        QCOMPARE(link->textColor(), (base::Rgb{0, 0, 255}));
         // 12 points at the 72 dpi of the window design.
         QCOMPARE(credit->widget()->font().pixelSize(), 12);
         QCOMPARE(link->widget()->font().pixelSize(), 12);

@@ -4,8 +4,8 @@
 // through its tone-file reader.
 
 #include "instrument/core/Contents.h"
-#include "platform/FolderItem.h"
-#include "platform/Numbers.h"
+#include "base/FolderItem.h"
+#include "base/Numbers.h"
 #include "spectrum/core/ToneFile.h"
 
 #include <QString>
@@ -30,22 +30,22 @@ struct Folder {
 
 inline Folder read(const QString &folderPath) {
     Folder result;
-    const platform::FolderItem folder(folderPath);
+    const base::FolderItem folder(folderPath);
     const auto lines = folder.child(QStringLiteral("CONTENTS")).readLines();
     if (!lines)
         return result;
     result.contentsRead = true;
-    const std::vector<platform::FolderItem> entries = folder.entries();
+    const std::vector<base::FolderItem> entries = folder.entries();
     QStringList names;
-    for (const platform::FolderItem &e : entries)
+    for (const base::FolderItem &e : entries)
         names.append(e.name());
     QStringList tones;
     for (const QString &line : *lines) {
         Row row;
         row.cells = instrument::splitContentsLine(line);
         tones.append(row.cells[0]);
-        row.harmonics = int(platform::lenientNumber(row.cells[2]));
-        row.measured = platform::lenientNumber(row.cells[5]);
+        row.harmonics = int(base::lenientNumber(row.cells[2]));
+        row.measured = base::lenientNumber(row.cells[5]);
         row.filesContaining = 0;
         for (const QString &name : names)
             if (name.contains(row.cells[0], Qt::CaseInsensitive))

@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -64,7 +64,7 @@ private slots:
 
     void opensAndShowsEveryTone() {
         QFETCH(QString, instrument);
-        const platform::FolderItem folder(kTop + '/' + instrument);
+        const base::FolderItem folder(kTop + '/' + instrument);
         const auto contents = folder.child(QStringLiteral("CONTENTS")).readLines();
         QVERIFY(contents && !contents->isEmpty());
 
@@ -78,13 +78,13 @@ private slots:
         QCOMPARE(list->rowCount(), int(contents->size()));
 
         QStringList names;
-        for (const platform::FolderItem &e : folder.entries())
+        for (const base::FolderItem &e : folder.entries())
             names << e.name();
         for (int r = 0; r < list->rowCount(); ++r) {
             const QString tone = list->cell(r, 0);
             QVERIFY(!tone.isEmpty());
             QCOMPARE(list->cell(r, 9), instrument + ' ' + tone + ".txt");
-            QVERIFY(platform::FolderItem(list->cell(r, 10)).exists());
+            QVERIFY(base::FolderItem(list->cell(r, 10)).exists());
             // Its own file and no other, whatever the listing order.
             int containing = 0;
             for (const QString &name : names)
@@ -118,10 +118,10 @@ private slots:
             canvas->paintNow();
             const double f = double(strongest + 1) * s.Freq;
             const int x = spectrum::frequencyToX(f, s.factor, s.yAxis);
-            QVERIFY2(canvas->pixel(x, s.vert - 3) == (platform::Rgb{0, 126, 255}),
+            QVERIFY2(canvas->pixel(x, s.vert - 3) == (base::Rgb{0, 126, 255}),
                      qPrintable(what));
             // A 0 dB line reaches up to the top of the plot.
-            QVERIFY2(canvas->pixel(x, s.vert / 4) == (platform::Rgb{0, 126, 255}),
+            QVERIFY2(canvas->pixel(x, s.vert / 4) == (base::Rgb{0, 126, 255}),
                      qPrintable(what));
         }
     }

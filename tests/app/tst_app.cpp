@@ -91,7 +91,7 @@ private slots:
         QFETCH(int, windows);
         QFETCH(QString, contentFile);
 
-        const platform::FolderItem before(fx.path("vorher/CONTENTS"));
+        const base::FolderItem before(fx.path("vorher/CONTENTS"));
         App()->ContentFile = before;
         if (!chosen.isNull())
             desk.folderAnswers.push_back(fx.item(chosen));
@@ -111,7 +111,7 @@ private slots:
             QCOMPARE(beepsAtMessage, 1);
         }
         QCOMPARE(int(KlanoFixture::instrWindows().size()), windows);
-        const platform::FolderItem expected =
+        const base::FolderItem expected =
             contentFile == unchanged ? before : fx.item(contentFile);
         QCOMPARE(App()->ContentFile.absolutePath(), expected.absolutePath());
     }
@@ -129,8 +129,8 @@ private slots:
     void checkAlone() {
         QFETCH(QString, chosen);
         QFETCH(bool, accepted);
-        const platform::FolderItem item = chosen.isNull()          ? platform::FolderItem()
-                                          : chosen.startsWith('/') ? platform::FolderItem(chosen)
+        const base::FolderItem item = chosen.isNull()          ? base::FolderItem()
+                                          : chosen.startsWith('/') ? base::FolderItem(chosen)
                                                                    : fx.item(chosen);
         QCOMPARE(App()->check(item), accepted);
         QCOMPARE(desk.beeps, accepted ? 0 : 1);

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 
 using platform::CheckBox;
-using platform::FolderItem;
+using base::FolderItem;
 using platform::Label;
 using platform::ListBox;
 using platform::PushButton;

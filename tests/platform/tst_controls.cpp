@@ -16,6 +16,7 @@
 #include <utility>
 
 using namespace platform;
+using namespace base;
 
 namespace {
 

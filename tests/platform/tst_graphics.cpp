@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace platform;
+using namespace base;
 
 namespace {
 constexpr int W = 20;

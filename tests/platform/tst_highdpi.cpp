@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace platform;
+using namespace base;
 
 namespace {
 

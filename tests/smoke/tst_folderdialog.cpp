@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-using platform::FolderItem;
+using base::FolderItem;
 
 namespace {
 

@@ -23,12 +23,12 @@
 
 namespace spectest {
 
-constexpr platform::Rgb black{0, 0, 0};
-constexpr platform::Rgb white{255, 255, 255};
-constexpr platform::Rgb blue{0, 126, 255};
-constexpr platform::Rgb red{255, 0, 0};
-constexpr platform::Rgb green{0, 255, 0};
-constexpr platform::Rgb yellow{255, 255, 0};
+constexpr base::Rgb black{0, 0, 0};
+constexpr base::Rgb white{255, 255, 255};
+constexpr base::Rgb blue{0, 126, 255};
+constexpr base::Rgb red{255, 0, 0};
+constexpr base::Rgb green{0, 255, 0};
+constexpr base::Rgb yellow{255, 255, 0};
 
 struct Tone {
     double freq = 440.0;
@@ -67,7 +67,7 @@ struct Text {
     QString text;
     int x;
     int y;
-    platform::Rgb color;
+    base::Rgb color;
 };
 
 // The texts drawn on black by the same drawing calls the window uses.
@@ -82,7 +82,7 @@ inline QImage textPicture(QSize size, const std::vector<Text> &texts) {
     return img;
 }
 
-inline platform::Rgb rgbAt(const QImage &img, int x, int y) {
+inline base::Rgb rgbAt(const QImage &img, int x, int y) {
     const QRgb c = img.pixel(x, y);
     return {qRed(c), qGreen(c), qBlue(c)};
 }
@@ -110,7 +110,7 @@ inline QRect inkIn(const QImage &img, const QRect &rect) {
 // picture large enough that nothing of it is cut off.
 inline QRect inkOf(const QString &text, int x, int y) {
     const QSize room(2400, 1200);
-    const QImage img = textPicture(room, {{text, x, y, platform::Rgb{255, 255, 255}}});
+    const QImage img = textPicture(room, {{text, x, y, base::Rgb{255, 255, 255}}});
     return inkIn(img, QRect(QPoint(0, 0), room));
 }
 

@@ -3,7 +3,7 @@
 
 #include "SpectTestSupport.h"
 #include "menus/Menu1.h"
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -80,7 +80,7 @@ class TestReadout : public QObject {
     // The texts on black, their baselines 36, 56 and 76 pixels below the axis.
     static QImage expectedReadout(const QStringList &texts, QSize size = QSize(630, 300),
                                   int vert = 200) {
-        const platform::Rgb colors[] = {white, blue, red};
+        const base::Rgb colors[] = {white, blue, red};
         std::vector<Text> drawn;
         for (int i = 0; i < texts.size(); ++i)
             drawn.push_back({texts[i], 48, vert + 36 + 20 * i, colors[i]});
@@ -340,14 +340,14 @@ private slots:
         const auto s = spectrum::computeScale(1024, 800, 32);
         const double highest = spectrum::xToFrequency(1023, s.factor, s.yAxis);
         QVERIFY(highest > 10000.0);
-        const platform::NumberSeparators english, german{QStringLiteral("."), QStringLiteral(",")};
+        const base::NumberSeparators english, german{QStringLiteral("."), QStringLiteral(",")};
         for (const auto &sep : {english, german}) {
             const QStringList lines{
-                QStringLiteral("f = ") + platform::formatGrouped1(highest, sep) +
+                QStringLiteral("f = ") + base::formatGrouped1(highest, sep) +
                     QStringLiteral(" Hz"),
-                QStringLiteral("p = ") + platform::formatFixed2(-100.0, sep) +
+                QStringLiteral("p = ") + base::formatFixed2(-100.0, sep) +
                     QStringLiteral(" dB"),
-                QStringLiteral("π = ") + platform::formatFixed2(-180.0, sep) + QStringLiteral("°")};
+                QStringLiteral("π = ") + base::formatFixed2(-180.0, sep) + QStringLiteral("°")};
             for (int i = 0; i < lines.size(); ++i) {
                 const QRect ink = inkOf(lines[i], 48, 236 + 20 * i);
                 QVERIFY(!ink.isEmpty());

@@ -7,10 +7,10 @@
 #include <QtTest>
 
 using namespace spectest;
-using platform::Rgb;
+using base::Rgb;
 using spectrum::ToneTable;
 
-Q_DECLARE_METATYPE(platform::Rgb)
+Q_DECLARE_METATYPE(base::Rgb)
 
 namespace {
 

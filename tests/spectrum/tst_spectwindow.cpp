@@ -34,7 +34,7 @@ Family openFamily(int n) {
     for (int i = 0; i < n; ++i) {
         auto s = SpectWindow::create();
         s->mywin = f.instr;
-        s->TonFile = platform::FolderItem(QStringLiteral("/klano/Flöte/A%1").arg(i + 1));
+        s->TonFile = base::FolderItem(QStringLiteral("/klano/Flöte/A%1").arg(i + 1));
         s->Anzahl = 1;
         s->Freq = 440;
         s->Werte = {{-60.0, 1.0}, {0.0, 0.0}};

@@ -19,7 +19,7 @@ class TestToneFile : public QObject {
     platform::RecordingDesktop desk;
     TestDatabase dir;
 
-    platform::FolderItem writeFile(const QString &name, const QByteArray &bytes) {
+    base::FolderItem writeFile(const QString &name, const QByteArray &bytes) {
         if (!dir.writeFile(name, bytes))
             qFatal("cannot write %s", qPrintable(dir.path(name)));
         return dir.item(name);
@@ -145,7 +145,7 @@ private slots:
         const QByteArray pipe = QFile::encodeName(dir.path(QStringLiteral("pipe.txt")));
         QVERIFY(QFileInfo::exists(QFile::decodeName(pipe)) ||
                 ::mkfifo(pipe.constData(), 0600) == 0);
-        const platform::FolderItem file(dir.path(name));
+        const base::FolderItem file(dir.path(name));
         QVERIFY(!spectrum::readToneFile(file, 3));
 
         // The window shows no harmonics rather than rows of zeros, which

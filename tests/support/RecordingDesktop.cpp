@@ -13,10 +13,10 @@ RecordingDesktop::~RecordingDesktop() {
         setDesktop(nullptr);
 }
 
-FolderItem RecordingDesktop::chooseFolder() {
+base::FolderItem RecordingDesktop::chooseFolder() {
     if (folderAnswers.empty())
-        return FolderItem();
-    FolderItem f = folderAnswers.front();
+        return base::FolderItem();
+    base::FolderItem f = folderAnswers.front();
     folderAnswers.pop_front();
     return f;
 }

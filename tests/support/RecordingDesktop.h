@@ -4,7 +4,7 @@
 // Installs itself while it lives.
 
 #include "platform/Desktop.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ public:
     RecordingDesktop(const RecordingDesktop &) = delete;
     RecordingDesktop &operator=(const RecordingDesktop &) = delete;
 
-    std::deque<FolderItem> folderAnswers; // an empty script answers "cancel"
+    std::deque<base::FolderItem> folderAnswers; // an empty script answers "cancel"
     QStringList messages;
     QStringList questions;
     bool answer = false; // what every question is answered: false cancels
@@ -33,7 +33,7 @@ public:
     // Called when a message box is shown, e.g. to change state mid-command.
     std::function<void(const QString &)> onMessage;
 
-    FolderItem chooseFolder() override;
+    base::FolderItem chooseFolder() override;
     void messageBox(const QString &text) override;
     bool ask(const QString &text, const QString &acceptCaption) override;
     void beep() override;

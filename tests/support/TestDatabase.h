@@ -5,7 +5,7 @@
 // whatever look-alikes it must see refused. Qt Core only, so suites of the
 // plain functions use it too.
 
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,7 +31,7 @@ public:
     QString path(const QString &rel = {}) const {
         return rel.isEmpty() ? m_tmp.path() : QDir(m_tmp.path()).filePath(rel);
     }
-    platform::FolderItem item(const QString &rel) const { return platform::FolderItem(path(rel)); }
+    base::FolderItem item(const QString &rel) const { return base::FolderItem(path(rel)); }
 
     bool makeDir(const QString &rel) const { return QDir().mkpath(path(rel)); }
 
@@ -49,7 +49,7 @@ public:
     // CONTENTS and one file of toneBytes for each name of toneFiles (a name
     // may lead into subfolders). A file that cannot be written fails the
     // running test.
-    platform::FolderItem instrument(const QString &name, const QByteArray &contents,
+    base::FolderItem instrument(const QString &name, const QByteArray &contents,
                                     const QStringList &toneFiles = {},
                                     const QByteArray &toneBytes = twoHarmonics()) const {
         const QString dir = QStringLiteral("klano ƒ/") + name;

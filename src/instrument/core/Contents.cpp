@@ -1,6 +1,6 @@
 #include "instrument/core/Contents.h"
 
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 
 #include <QStringView>
 #include <algorithm>
@@ -85,7 +85,7 @@ QString summaryLine(const QString &folderName, const QString &tone, const QStrin
            harmonics + QStringLiteral(" Obertöne");
 }
 
-// Field i of a line, as platform::columnText cuts it; the tone name without
+// Field i of a line, as base::columnText cuts it; the tone name without
 // the blanks in front of it.
 QStringView fieldOf(QStringView line, int i) {
     const Field &f = kFields[i];
@@ -110,7 +110,7 @@ QStringList splitContentsLine(const QString &line) {
     QStringList cells;
     cells.reserve(kContentsFieldCount);
     for (const Field &f : kFields)
-        cells.append(platform::columnText(line, f.pos1, f.width));
+        cells.append(base::columnText(line, f.pos1, f.width));
     cells[column::kTon] = withoutLeadingBlanks(cells[column::kTon]);
     return cells;
 }

@@ -1,6 +1,6 @@
 #include "spectrum/core/Readout.h"
 
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 
 #include <algorithm>
 
@@ -46,20 +46,20 @@ std::optional<std::size_t> readoutRow(int x, const ToneTable &werte, const PlotL
             return i;
 
     const double f = scale.frequencyAt(x);
-    const std::int32_t k = platform::toInteger(f / layout.freq);
+    const std::int32_t k = base::toInteger(f / layout.freq);
     return std::size_t(std::clamp<std::int64_t>(k, 0, std::int64_t(werte.size()) - 1));
 }
 
 QString frequencyText(double f) {
-    return QStringLiteral("f = ") + platform::formatGrouped1(f) + QStringLiteral(" Hz");
+    return QStringLiteral("f = ") + base::formatGrouped1(f) + QStringLiteral(" Hz");
 }
 
 QString levelText(double level) {
-    return QStringLiteral("p = ") + platform::formatFixed2(level) + QStringLiteral(" dB");
+    return QStringLiteral("p = ") + base::formatFixed2(level) + QStringLiteral(" dB");
 }
 
 QString phaseText(double phase) {
-    return QStringLiteral("π = ") + platform::formatFixed2(180.0 * phase / kDegreeDivisor) +
+    return QStringLiteral("π = ") + base::formatFixed2(180.0 * phase / kDegreeDivisor) +
            QStringLiteral("°");
 }
 

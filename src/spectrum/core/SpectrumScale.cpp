@@ -1,6 +1,6 @@
 #include "spectrum/core/SpectrumScale.h"
 
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 
 #include <cmath>
 
@@ -8,15 +8,15 @@ namespace spectrum {
 
 Scale computeScale(int width, int height, int rand) {
     Scale s;
-    s.vert = platform::toInteger(double(std::int64_t(height) * 2) / 3.0);
+    s.vert = base::toInteger(double(std::int64_t(height) * 2) / 3.0);
     s.factor =
         double(std::int64_t(width) - 2 * std::int64_t(rand)) / (std::log(10000.0) - std::log(20.0));
-    s.yAxis = platform::toInteger(rand - std::log(20.0) * s.factor);
+    s.yAxis = base::toInteger(rand - std::log(20.0) * s.factor);
     return s;
 }
 
 std::int32_t frequencyToX(double f, double factor, std::int32_t yAxis) {
-    return platform::toInteger(std::log(f) * factor + double(yAxis));
+    return base::toInteger(std::log(f) * factor + double(yAxis));
 }
 
 double xToFrequency(int x, double factor, std::int32_t yAxis) {
@@ -24,18 +24,18 @@ double xToFrequency(int x, double factor, std::int32_t yAxis) {
 }
 
 std::int32_t levelToY(double level, bool plus20, std::int32_t vert) {
-    const std::int32_t l = platform::toInteger(plus20 ? level + kLevelShift : level);
+    const std::int32_t l = base::toInteger(plus20 ? level + kLevelShift : level);
     if (l <= kLevelFloor)
         return vert;
     // In 64 bits: a level near the Int32 limits would overflow the product.
     const std::int64_t p = -std::int64_t(l) * (std::int64_t(vert) - 4);
-    return platform::toInteger(4 + double(p) / 80.0);
+    return base::toInteger(4 + double(p) / 80.0);
 }
 
 std::int32_t phaseToY(double phase, std::int32_t vert) {
     if (std::isnan(phase))
         phase = 0.0;
-    return platform::toInteger(vert - (phase / kPhaseScale) * (vert / 2.0));
+    return base::toInteger(vert - (phase / kPhaseScale) * (vert / 2.0));
 }
 
 } // namespace spectrum

@@ -1,6 +1,6 @@
 #include "spectrum/core/ToneFile.h"
 
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@ std::int32_t boundedHarmonicCount(std::int32_t anzahl) {
 }
 
 std::array<double, 2> parseToneLine(const QString &line) {
-    return {platform::lenientNumber(platform::columnText(line, 1, 10)),
-            platform::lenientNumber(platform::columnText(line, 11, 10))};
+    return {base::lenientNumber(base::columnText(line, 1, 10)),
+            base::lenientNumber(base::columnText(line, 11, 10))};
 }
 
 ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows) {
@@ -23,7 +23,7 @@ ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows) {
     return table;
 }
 
-std::optional<ToneTable> readToneFile(const platform::FolderItem &file, std::int32_t anzahl) {
+std::optional<ToneTable> readToneFile(const base::FolderItem &file, std::int32_t anzahl) {
     const qsizetype rows = qsizetype(boundedHarmonicCount(anzahl)) + 1;
     const auto lines = file.readLines(rows);
     if (!lines)

@@ -2,7 +2,7 @@
 // Reading a tone file into the table of a spectrum window: one line per
 // harmonic, positions 1-10 the level in dB, 11-20 the phase in radians.
 
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +37,6 @@ ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows);
 // The table for a tone of anzahl harmonics: boundedHarmonicCount(anzahl) + 1
 // rows, the last one a spare that is filled but never drawn. The file is read
 // only as far as the table has rows. Nothing when the file cannot be read.
-std::optional<ToneTable> readToneFile(const platform::FolderItem &file, std::int32_t anzahl);
+std::optional<ToneTable> readToneFile(const base::FolderItem &file, std::int32_t anzahl);
 
 } // namespace spectrum

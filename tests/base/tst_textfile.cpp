@@ -1,5 +1,5 @@
 #include "../support/TestDatabase.h"
-#include "platform/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-using namespace platform;
+using namespace base;
 
 class TestTextFile : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 
 #include <QTest>
 #include <clocale>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-using namespace platform;
+using namespace base;
 
 class TestNumbers : public QObject {
     Q_OBJECT
@@ -41,13 +41,13 @@ void TestNumbers::processLocaleIsIgnored() {
     if (qEnvironmentVariable("LC_ALL").startsWith(QLatin1String("de_DE")))
         QVERIFY2(std::strcmp(std::localeconv()->decimal_point, ",") == 0,
                  "the German locale is not installed");
-    QCOMPARE(platform::lenientNumber(u"440.5"), 440.5);
-    QCOMPARE(platform::lenientNumber(u"440,5"), 440.0);
+    QCOMPARE(base::lenientNumber(u"440.5"), 440.5);
+    QCOMPARE(base::lenientNumber(u"440,5"), 440.0);
     // What is shown follows the user's locale (shownNumbers), never the
     // C library's: the explicit format takes the separators it is given.
-    QCOMPARE(platform::formatGrouped1(1234.5, platform::NumberSeparators{}),
+    QCOMPARE(base::formatGrouped1(1234.5, base::NumberSeparators{}),
              QStringLiteral("1,234.5"));
-    QCOMPARE(platform::formatFixed2(-6.02, platform::NumberSeparators{}), QStringLiteral("-6.02"));
+    QCOMPARE(base::formatFixed2(-6.02, base::NumberSeparators{}), QStringLiteral("-6.02"));
 }
 
 // The run under German checks the German separators, the plain run (started
@@ -82,7 +82,7 @@ void TestNumbers::shownNumbers() {
                          locale.startsWith(QLatin1String("en_"));
     if (!isGerman && !isPlain)
         QSKIP("run with LC_ALL set to de_DE.UTF-8, C or an English locale");
-    const QString shown = grouped ? platform::formatGrouped1(value) : platform::formatFixed2(value);
+    const QString shown = grouped ? base::formatGrouped1(value) : base::formatFixed2(value);
     QCOMPARE(shown, isGerman ? german : english);
 }
 
@@ -138,13 +138,13 @@ void TestNumbers::lenientNumber_data() {
 void TestNumbers::lenientNumber() {
     QFETCH(QString, text);
     QFETCH(double, expected);
-    QCOMPARE(platform::lenientNumber(text), expected);
+    QCOMPARE(base::lenientNumber(text), expected);
 }
 
 void TestNumbers::lenientNumberHasNoNegativeZero() {
-    QVERIFY(!std::signbit(platform::lenientNumber(u"-0")));
-    QVERIFY(!std::signbit(platform::lenientNumber(u"-0.0e5")));
-    QVERIFY(!std::signbit(platform::lenientNumber(u"-1e-999")));
+    QVERIFY(!std::signbit(base::lenientNumber(u"-0")));
+    QVERIFY(!std::signbit(base::lenientNumber(u"-0.0e5")));
+    QVERIFY(!std::signbit(base::lenientNumber(u"-1e-999")));
 }
 
 void TestNumbers::toInteger_data() {
@@ -171,7 +171,7 @@ void TestNumbers::toInteger_data() {
 void TestNumbers::toInteger() {
     QFETCH(double, value);
     QFETCH(int, expected);
-    QCOMPARE(platform::toInteger(value), expected);
+    QCOMPARE(base::toInteger(value), expected);
 }
 
 void TestNumbers::formatGrouped1_data() {
@@ -200,7 +200,7 @@ void TestNumbers::formatGrouped1_data() {
 void TestNumbers::formatGrouped1() {
     QFETCH(double, value);
     QFETCH(QString, expected);
-    QCOMPARE(platform::formatGrouped1(value, platform::NumberSeparators{}), expected);
+    QCOMPARE(base::formatGrouped1(value, base::NumberSeparators{}), expected);
 }
 
 void TestNumbers::formatFixed2_data() {
@@ -229,7 +229,7 @@ void TestNumbers::formatFixed2_data() {
 void TestNumbers::formatFixed2() {
     QFETCH(double, value);
     QFETCH(QString, expected);
-    QCOMPARE(platform::formatFixed2(value, platform::NumberSeparators{}), expected);
+    QCOMPARE(base::formatFixed2(value, base::NumberSeparators{}), expected);
 }
 
 void TestNumbers::columnText_data() {
@@ -262,7 +262,7 @@ void TestNumbers::columnText() {
     QFETCH(int, pos1);
     QFETCH(int, count);
     QFETCH(QString, expected);
-    QCOMPARE(platform::columnText(line, pos1, count), expected);
+    QCOMPARE(base::columnText(line, pos1, count), expected);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

@@ -1,4 +1,4 @@
-#include "platform/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines
     return splitTextLines(bytes, maxLines);
 }
 
-} // namespace platform
+} // namespace base

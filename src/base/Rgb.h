@@ -1,7 +1,7 @@
 #pragma once
 #include <QDebug>
 
-namespace platform {
+namespace base {
 
 struct Rgb {
     int r = 0;
@@ -16,4 +16,4 @@ inline QDebug operator<<(QDebug d, const Rgb &c) {
     return d;
 }
 
-} // namespace platform
+} // namespace base

@@ -1,4 +1,4 @@
-#include "platform/Numbers.h"
+#include "base/Numbers.h"
 
 #include <QLocale>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -235,4 +235,4 @@ QString columnText(const QString &line, int pos1, int count) {
     return line.mid(qsizetype(start), qsizetype(std::min<qint64>(len, line.size() - start)));
 }
 
-} // namespace platform
+} // namespace base

@@ -1,12 +1,12 @@
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
-#include "platform/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
-namespace platform {
+namespace base {
 
 FolderItem::FolderItem(const QString &path) {
     if (!path.isEmpty())
@@ -107,4 +107,4 @@ std::optional<QStringList> FolderItem::readLines(qsizetype maxLines) const {
     return readTextLines(m_path, maxLines);
 }
 
-} // namespace platform
+} // namespace base

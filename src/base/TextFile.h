@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace platform {
+namespace base {
 
 // Bytes read from one file at most; what follows is ignored as if the file
 // ended there. The biggest real file, an index of 32 767 tones, is about 3 MB.
@@ -22,4 +22,4 @@ std::optional<QStringList> readTextLines(const QString &path, qsizetype maxLines
 // The same rule applied to bytes already in memory.
 QStringList splitTextLines(const QByteArray &bytes, qsizetype maxLines = -1);
 
-} // namespace platform
+} // namespace base

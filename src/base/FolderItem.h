@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 class FolderItem {
 public:
@@ -43,4 +43,4 @@ private:
     QString m_path;
 };
 
-} // namespace platform
+} // namespace base

@@ -1,10 +1,10 @@
 #include "../support/TestDatabase.h"
-#include "platform/FolderItem.h"
+#include "base/FolderItem.h"
 
 #include <QDir>
 #include <QTest>
 
-using namespace platform;
+using namespace base;
 
 class TestFolderItem : public QObject {
     Q_OBJECT

@@ -7,7 +7,7 @@
 #include <QStringView>
 #include <cstdint>
 
-namespace platform {
+namespace base {
 
 // The decimal number at the start of the text (blanks before it skipped;
 // sign, digits, decimal point, exponent); the rest is ignored. Text that does
@@ -41,4 +41,4 @@ QString formatFixed2(double v);
 // fixed-column file layouts. Past the end gives the characters that are there.
 QString columnText(const QString &line, int pos1, int count);
 
-} // namespace platform
+} // namespace base
