@@ -10,8 +10,9 @@
 # same sound font, fluidsynth and klano-analyse gives the same bytes.
 #
 # Usage: tools/make_real_sample.sh [build folder]   (default: build)
-# Needs fluidsynth and fluid-soundfont-gm (KLANO_DOC_PACKAGES in
-# tools/deps.sh); builds klano-analyse in the build folder if needed.
+# Installs fluidsynth and fluid-soundfont-gm when missing (they are in
+# KLANO_DOC_PACKAGES of tools/deps.sh); builds klano-analyse in the build
+# folder if needed.
 #
 # A note the analyser refuses, or hears as another note, is reported and left
 # out; README.txt says which. A wrong call of the analyser stops the run.
@@ -58,6 +59,8 @@ fail() {
     exit 1
 }
 
+source "$here/tools/deps.sh"
+klano_ensure_packages fluidsynth fluid-soundfont-gm
 for tool in fluidsynth cmake dpkg-query sha256sum xargs; do
     command -v "$tool" >/dev/null || fail "$tool is missing"
 done
