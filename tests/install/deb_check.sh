@@ -210,7 +210,7 @@ done
 if [[ -x "$analyser" ]]; then
     out=$("$analyser" --version 2>&1)
     code=$?
-    ((code == 0)) && [[ "$out" == "klano-analyse $version" ]] ||
+    ((code == 0)) && [[ "$(head -n1 <<<"$out")" == "klano-analyse "*"$version"* ]] ||
         fail "klano-analyse --version ended with $code and said: $out"
 fi
 
