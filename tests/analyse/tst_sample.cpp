@@ -2,8 +2,8 @@
 // rendered notes: it holds the orchestra and its provenance; every
 // instrument opens through "Öffnen" without a message; every row finds its
 // own tone file and no other, names a note whose frequency it holds, and
-// agrees with that file; and a tone of each instrument shows in a spectrum
-// window with its strongest harmonic drawn where the scale puts it.
+// agrees with that file; and every tone shows in a spectrum window with its
+// strongest harmonic drawn where the scale puts it.
 
 #include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
@@ -170,9 +170,10 @@ private slots:
         }
     }
 
-    // The middle tone of each instrument: its strongest harmonic, at 0 dB,
-    // is a line from the axis to the top of the plot at the x its frequency
-    // gives, and halfway to the next harmonic there is none.
+    // Every tone of each instrument, shown in one batch: its strongest
+    // harmonic, at 0 dB, is a line from the axis to the top of the plot at
+    // the x its frequency gives, and halfway to the next harmonic there is
+    // none.
     void drawsTheStrongestHarmonic_data() { everyInstrument_data(); }
 
     void drawsTheStrongestHarmonic() {
@@ -180,34 +181,36 @@ private slots:
         const auto w = open(platform::FolderItem(kTop + '/' + instrument));
         QVERIFY(w);
         auto *list = w->control<platform::ListBox>(QStringLiteral("ListBox1"));
-        const int row = list->rowCount() / 2;
-        list->setSelected(row, true);
+        for (int r = 0; r < list->rowCount(); ++r)
+            list->setSelected(r, true);
         w->control<platform::PushButton>(QStringLiteral("ButtonZeigen"))->push();
         QCOMPARE(desk.messages, QStringList());
-        QCOMPARE(int(w->win.size()), 2);
+        QCOMPARE(int(w->win.size()), list->rowCount() + 1);
 
-        SpectWindow &s = *w->win[1];
-        const QString what = s.TonFile.name();
-        QCOMPARE(what, list->cell(row, 9));
-        QVERIFY2(s.Anzahl > 0 && s.Freq > 15.0, qPrintable(what));
-        std::size_t strongest = 0;
-        for (std::size_t k = 0; k < std::size_t(s.Anzahl); ++k)
-            if (s.Werte[k][0] > s.Werte[strongest][0])
-                strongest = k;
-        QCOMPARE(s.Werte[strongest][0], 0.0);
+        for (std::size_t i = 1; i < w->win.size(); ++i) {
+            SpectWindow &s = *w->win[i];
+            const QString what = s.TonFile.name();
+            QCOMPARE(what, list->cell(int(i) - 1, 9));
+            QVERIFY2(s.Anzahl > 0 && s.Freq > 15.0, qPrintable(what));
+            std::size_t strongest = 0;
+            for (std::size_t k = 0; k < std::size_t(s.Anzahl); ++k)
+                if (s.Werte[k][0] > s.Werte[strongest][0])
+                    strongest = k;
+            QCOMPARE(s.Werte[strongest][0], 0.0);
 
-        s.activate();
-        s.resizeContent(QSize(630, 300));
-        auto *canvas = s.control<platform::Canvas>(QStringLiteral("Canvas1"));
-        canvas->refresh();
-        canvas->paintNow();
-        const double n = double(strongest + 1);
-        const int x = spectrum::frequencyToX(n * s.Freq, s.factor, s.yAxis);
-        QVERIFY2(canvas->pixel(x, s.vert - 3) == kLevelBlue, qPrintable(what));
-        QVERIFY2(canvas->pixel(x, s.vert / 4) == kLevelBlue, qPrintable(what));
-        const int between = spectrum::frequencyToX((n + 0.5) * s.Freq, s.factor, s.yAxis);
-        QVERIFY2(between > x + 1, qPrintable(what));
-        QVERIFY2(canvas->pixel(between, s.vert / 4) != kLevelBlue, qPrintable(what));
+            s.activate();
+            s.resizeContent(QSize(630, 300));
+            auto *canvas = s.control<platform::Canvas>(QStringLiteral("Canvas1"));
+            canvas->refresh();
+            canvas->paintNow();
+            const double n = double(strongest + 1);
+            const int x = spectrum::frequencyToX(n * s.Freq, s.factor, s.yAxis);
+            QVERIFY2(canvas->pixel(x, s.vert - 3) == kLevelBlue, qPrintable(what));
+            QVERIFY2(canvas->pixel(x, s.vert / 4) == kLevelBlue, qPrintable(what));
+            const int between = spectrum::frequencyToX((n + 0.5) * s.Freq, s.factor, s.yAxis);
+            QVERIFY2(between > x + 1, qPrintable(what));
+            QVERIFY2(canvas->pixel(between, s.vert / 4) != kLevelBlue, qPrintable(what));
+        }
     }
 
     // The names the rows are checked against, in both spellings.
