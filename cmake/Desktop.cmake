@@ -1,7 +1,8 @@
 # The reader as a desktop program: its identity (application id and version,
 # handed to the code through a generated header), the window icon built into
-# the program, what `cmake --install` puts where, and the Debian package that
-# `cpack -G DEB` builds from the same install rules.
+# the program, and what `cmake --install` puts where. The install rules are
+# split into the components that become the Debian packages (Packaging.cmake):
+# `reader`, `analyse` and `orchestra`, the sample database.
 #
 # The version has one source, project(VERSION ...) in the top CMakeLists.txt.
 
@@ -9,10 +10,9 @@ include(GNUInstallDirs)
 
 set(KLANO_APP_ID org.klano.Reader)
 set(KLANO_RELEASE_DATE 2026-12-13)
-set(KLANO_HOMEPAGE "https://www.example.org/" CACHE STRING
-  "Home page named in the AppStream metadata and the Debian package")
-set(KLANO_SCREENSHOT_URL "https://www.example.org/klano-reader/docs" CACHE STRING
-  "Where the screenshots of docs/ are published, for the AppStream metadata")
+set(KLANO_PACKAGE_reader klano-reader)
+set(KLANO_PACKAGE_analyse klano-analyse)
+set(KLANO_PACKAGE_orchestra klano-orchestra)
 
 set(klano_data ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set(klano_icon_sizes 48 128 256)
@@ -31,38 +31,30 @@ endforeach()
 qt_add_resources(klano_ui klano_icons PREFIX /icons BASE ${klano_data}/icons FILES ${klano_icon_pngs})
 
 # --- install -----------------------------------------------------------------
-install(TARGETS klano-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS klano-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT reader)
 install(FILES ${klano_data}/${KLANO_APP_ID}.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT reader)
 configure_file(${klano_data}/${KLANO_APP_ID}.metainfo.xml.in
   ${CMAKE_CURRENT_BINARY_DIR}/${KLANO_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${KLANO_APP_ID}.metainfo.xml
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT reader)
 install(FILES ${klano_data}/icons/${KLANO_APP_ID}.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT reader)
 foreach(size ${klano_icon_sizes})
   install(FILES ${klano_data}/icons/${size}/${KLANO_APP_ID}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT reader)
 endforeach()
 
-# --- Debian package ----------------------------------------------------------
-set(CPACK_PACKAGE_NAME klano-reader)
-set(CPACK_PACKAGE_VENDOR "KLANO Reader")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "KLANO Reader <klano-reader@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for the spectra of orchestral instrument tones")
-set(CPACK_PACKAGE_DESCRIPTION "KLANO Reader shows the tones of the KLANO TIMBRE DATABASE, a collection of
-orchestral instrument tones: the list of tones of an instrument, and for each
-tone its harmonics as lines on a logarithmic frequency axis, with their levels
-and, optionally, their phases. The interface is German.")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY klano-reader)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KLANO_HOMEPAGE})
-# The dependencies are those of the libraries the program links, as
-# dpkg-shlibdeps finds them (needs dpkg-dev and file).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_GENERATOR DEB)
-include(CPack)
+install(TARGETS klano-analyse RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT analyse)
+
+# The sample database, where the reader's manual page says it is.
+install(DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/examples/klano ƒ"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/klano-reader COMPONENT orchestra
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
+# The user guide, the manual pages, the packages' copyright files and
+# changelog; then the Debian packages.
+include(${CMAKE_CURRENT_LIST_DIR}/Docs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

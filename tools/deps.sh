@@ -3,18 +3,21 @@
 
 # Packages to build and run the programs: Qt and its German translation,
 # the X server protocol's headers (focus events the window manager causes),
-# libsndfile and FFTW for the analysis program, the benchmark library.
+# libsndfile and FFTW for the analysis program, the benchmark library, and
+# cmark-gfm, which turns the README into the installed user guide.
 KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
-    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core)
+    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm)
 # Extra packages for the tests: the X server, window manager and input tools
 # of the real-window tests, screenshots, clipboard tools, locales, the
-# formatter, the validators of the installed desktop files and the Debian
-# package tools (dpkg-shlibdeps needs dpkg-dev and file).
+# formatter, the validators of the installed desktop files, the Debian
+# package tools (dpkg-shlibdeps needs dpkg-dev and file) and the packages'
+# checkers (lintian; man-db renders the manual pages).
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
-    desktop-file-utils appstream dpkg-dev file)
-# For the files made once and committed: the icon PNGs (tools/make_icons.sh)
-# and the README screenshots (tools/make_screenshots.sh).
-KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick)
+    desktop-file-utils appstream dpkg-dev file lintian man-db)
+# For the files made once and committed: the icon PNGs (tools/make_icons.sh),
+# the README screenshots (tools/make_screenshots.sh) and the sample database
+# (tools/make_real_sample.sh renders it with fluidsynth from the sound font).
+KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick fluidsynth fluid-soundfont-gm)
 
 klano_as_root() {
     if [[ $EUID -eq 0 ]]; then

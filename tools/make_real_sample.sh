@@ -1,61 +1,234 @@
 #!/usr/bin/env bash
-# Renders single sustained notes of a few orchestral instruments from the
-# General MIDI sound font (Debian: fluid-soundfont-gm) with fluidsynth, and
-# analyses them with klano-analyse into examples/klano ƒ/, beside the
-# synthetic instruments. Run by hand; the tests only read its result.
+# SPDX-License-Identifier: GPL-3.0-or-later
+#
+# Makes the sample database examples/klano ƒ/ that ships with the reader: a
+# small orchestra rendered note by note from Debian's General MIDI sound font
+# FluidR3_GM (package fluid-soundfont-gm) with fluidsynth, and analysed with
+# klano-analyse. Each instrument is played over its range in semitone steps.
+# The folder is replaced as a whole, README.txt included, which records where
+# it came from. Rendering and analysis are deterministic, so a run with the
+# same sound font, fluidsynth and klano-analyse gives the same bytes.
 #
 # Usage: tools/make_real_sample.sh [build folder]   (default: build)
-# Needs fluidsynth and fluid-soundfont-gm; builds klano-analyse if needed.
+# Installs fluidsynth and fluid-soundfont-gm when missing (they are in
+# KLANO_DOC_PACKAGES of tools/deps.sh); builds klano-analyse in the build
+# folder if needed.
+#
+# A note the analyser refuses, or hears as another note, is reported and left
+# out; README.txt says which. A wrong call of the analyser stops the run.
 set -euo pipefail
+export LC_ALL=C.UTF-8
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
 soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
-top="$here/examples/klano ƒ"
+examples=$here/examples
+top_name="klano ƒ"
 
-for tool in fluidsynth cmake; do
-    command -v "$tool" >/dev/null || { echo "error: $tool is missing" >&2; exit 1; }
+# Rendering: 44.1 kHz, 16-bit stereo WAV, reverb and chorus off (the dry
+# instrument, as a close recording would be), gain 0.5 so that no chord of
+# layered samples clips. Each note is held for three seconds at velocity 100,
+# then a second of silence lets it die away.
+rate=44100
+gain=0.5
+velocity=100
+
+# Instrument name, General MIDI program (counted from 0), lowest and highest
+# MIDI note (60 = c4, sounding pitch). The ranges are the usual orchestral
+# ones: violin g3-c7, viola c3-e6, cello c2-a5, double bass e1-g3 (sounding),
+# flute c4-c7, oboe a#3-a6, clarinet in B flat d3-a#6 (sounding), bassoon
+# a#1-e5, horn in F h1-f5 (sounding), trumpet in B flat e3-a#5 (sounding),
+# tenor trombone e2-d5, tuba d1-f4.
+instruments=(
+    "Violine|40|55|96"
+    "Bratsche|41|48|88"
+    "Violoncello|42|36|81"
+    "Kontrabass|43|28|55"
+    "Flöte|73|60|96"
+    "Oboe|68|58|93"
+    "Klarinette|71|50|94"
+    "Fagott|70|34|76"
+    "Horn|60|35|77"
+    "Trompete|56|52|82"
+    "Posaune|57|40|74"
+    "Tuba|58|26|65"
+)
+
+fail() {
+    echo "error: $*" >&2
+    exit 1
+}
+
+source "$here/tools/deps.sh"
+klano_ensure_packages fluidsynth fluid-soundfont-gm
+for tool in fluidsynth cmake dpkg-query sha256sum xargs; do
+    command -v "$tool" >/dev/null || fail "$tool is missing"
 done
-[[ -f $soundfont ]] || { echo "error: $soundfont is missing (fluid-soundfont-gm)" >&2; exit 1; }
+[[ -f $soundfont ]] || fail "$soundfont is missing (package fluid-soundfont-gm)"
 if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKLANO_TESTS=OFF -DKLANO_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" --target klano-analyse >/dev/null
 analyse=$build/src/analyse/klano-analyse
+[[ -x $analyse ]] || fail "no $analyse"
+
+font_version=$(dpkg-query -W -f='${Version}' fluid-soundfont-gm)
+font_sha256=$(sha256sum "$soundfont" | cut -d' ' -f1)
+synth_version=$(fluidsynth --version | sed -n 's/^FluidSynth runtime version //p' | head -n1)
+[[ -n $synth_version ]] || fail "cannot tell the version of fluidsynth"
+analyse_version=$("$analyse" --version 2>/dev/null | head -n1) || analyse_version=unknown
+# The analyser analyses files in parallel where it can (-j N); with one that
+# cannot, the files are analysed one after the other. The result is the same.
+jobs=$(nproc)
+parallel=()
+if "$analyse" --help 2>&1 | grep -qE '(^|[ ,])-j[ ,]'; then
+    parallel=(-j "$jobs")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/mid" "$work/wav" "$work/$top_name"
 
-# A one-track MIDI file: program change, one note held for three seconds at
-# velocity 100, then a second of silence for the release. 480 ticks per
-# quarter at the default 120 bpm: 2880 ticks are 3 s, 960 ticks 1 s.
-write_midi() { # program note file
-    local program note
+# A one-track MIDI file: program change, the note held for three seconds,
+# then a second of silence. 480 ticks per quarter at the default 120 bpm:
+# 2880 ticks (delta 0x96 0x40) are 3 s, 960 ticks (0x87 0x40) 1 s.
+write_midi() { # program note velocity file
+    local program note vel
     program=$(printf '%02x' "$1")
     note=$(printf '%02x' "$2")
-    printf "\x4d\x54\x68\x64\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0" >"$3"
-    printf "\x4d\x54\x72\x6b\x00\x00\x00\x11" >>"$3"
-    printf "\x00\xc0\x$program\x00\x90\x$note\x64\x96\x40\x80\x$note\x40\x87\x40\xff\x2f\x00" >>"$3"
+    vel=$(printf '%02x' "$3")
+    {
+        printf '\x4d\x54\x68\x64\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
+        printf '\x4d\x54\x72\x6b\x00\x00\x00\x11'
+        printf "\\x00\\xc0\\x$program\\x00\\x90\\x$note\\x$vel\\x96\\x40\\x80\\x$note\\x40\\x87\\x40\\xff\\x2f\\x00"
+    } >"$4"
 }
 
-# Instrument name, General MIDI program (from 0), MIDI notes over its range.
-instruments=(
-    "Flöte|73|60 67 72 79 84 91"
-    "Klarinette|71|50 55 62 67 74 79"
-    "Trompete|56|55 60 67 72 79"
-    "Violoncello|42|36 43 48 55 62 69"
-)
+# The note names the analyser may write for a MIDI note: its German ones
+# (c c# d d# e f f# g g# a a# h) or the older spelling (cs, b).
+note_names() { # midi
+    local german=(c 'c#' d 'd#' e f 'f#' g 'g#' a 'a#' h)
+    local older=(c cs d ds e f fs g gs a as b)
+    local octave=$(($1 / 12 - 1)) step=$(($1 % 12))
+    echo "${german[step]}$octave ${older[step]}$octave"
+}
 
+echo "rendering with fluidsynth $synth_version from FluidR3_GM $font_version"
+jobs_file=$work/render.list
 for entry in "${instruments[@]}"; do
-    IFS='|' read -r name program notes <<<"$entry"
-    files=()
-    for note in $notes; do
-        write_midi "$program" "$note" "$work/$name-$note.mid"
-        # Reverb and chorus off: the dry instrument, as a recording would be.
-        fluidsynth -ni -q -R 0 -C 0 -g 0.5 -F "$work/$name-$note.wav" -r 44100 \
-            "$soundfont" "$work/$name-$note.mid" >/dev/null
-        files+=("$work/$name-$note.wav")
+    IFS='|' read -r name program low high <<<"$entry"
+    for ((note = low; note <= high; note++)); do
+        write_midi "$program" "$note" "$velocity" "$work/mid/$name-$note.mid"
+        printf '%s\0' "$name-$note" >>"$jobs_file"
     done
-    rm -rf "${top:?}/$name"
-    "$analyse" --instrument "$name" --out "$top" "${files[@]}"
 done
+export soundfont rate gain work
+xargs -0 -P "$jobs" -n 1 bash -c '
+    fluidsynth -ni -q -R 0 -C 0 -g "$gain" -r "$rate" -F "$work/wav/$1.wav" \
+        "$soundfont" "$work/mid/$1.mid" >/dev/null 2>&1 ||
+        { echo "error: fluidsynth failed on $1" >&2; exit 255; }' render <"$jobs_file"
+
+# Each note alone first: the analyser must hear it as the note that was
+# played. One it refuses, or hears as another note (an octave off, say), is
+# left out, so that every row of the database holds the note its name says.
+mkdir "$work/check"
+export analyse
+xargs -0 -P "$jobs" -n 1 bash -c '
+    out="$work/check/$1/klano ƒ"
+    mkdir -p "$out"
+    status=0
+    "$analyse" --instrument x --out "$out" "$work/wav/$1.wav" >/dev/null 2>"$work/check/$1.err" ||
+        status=$?
+    if ((status > 1)); then
+        echo "error: klano-analyse ended with status $status on $1" >&2
+        exit 255
+    fi
+    if [[ -f "$out/x/CONTENTS" ]]; then
+        cut -c1-3 "$out/x/CONTENTS" | tr -d " " >"$work/check/$1.tone"
+    else
+        : >"$work/check/$1.tone"
+    fi' check <"$jobs_file"
+
+summary=$work/summary.txt
+: >"$summary"
+refused_total=0
+rendered_total=0
+for entry in "${instruments[@]}"; do
+    IFS='|' read -r name program low high <<<"$entry"
+    files=()
+    missing=()
+    for ((note = low; note <= high; note++)); do
+        heard=$(head -n1 "$work/check/$name-$note.tone")
+        names=$(note_names "$note")
+        own=${names%% *}
+        if [[ -n $heard && " $names " == *" $heard "* ]]; then
+            files+=("$work/wav/$name-$note.wav")
+        elif [[ -n $heard ]]; then
+            missing+=("$own: als $heard erkannt")
+        else
+            reason=$(sed -n 's/^klano-analyse: „[^“]*“: //p' "$work/check/$name-$note.err" | head -n1)
+            missing+=("$own: ${reason:-abgewiesen}")
+        fi
+    done
+    count=$((high - low + 1))
+    rendered_total=$((rendered_total + count))
+    refused_total=$((refused_total + ${#missing[@]}))
+    first=$(note_names "$low" | cut -d' ' -f1)
+    last=$(note_names "$high" | cut -d' ' -f1)
+    if ((${#files[@]})); then
+        status=0
+        "$analyse" "${parallel[@]}" --instrument "$name" --out "$work/$top_name" "${files[@]}" \
+            >/dev/null 2>"$work/$name.err" || status=$?
+        if ((status != 0)); then
+            grep '^klano-analyse:' "$work/$name.err" >&2 || true
+            fail "klano-analyse ended with status $status on the notes of $name it took one by one"
+        fi
+    fi
+    printf '%s: %d of %d notes (%s to %s)\n' "$name" "${#files[@]}" "$count" "$first" "$last"
+    {
+        printf '%s, Programm %d, %s bis %s: %d von %d Tönen\n' "$name" "$program" "$first" \
+            "$last" "${#files[@]}" "$count"
+        for m in "${missing[@]}"; do
+            echo "  $m"
+            echo "  left out: $m" >&2
+        done
+    } >>"$summary"
+done
+
+cat >"$work/$top_name/README.txt" <<EOF
+KLANO Reader: Beispieldatenbank
+===============================
+
+Diese Datenbank wurde mit tools/make_real_sample.sh aus dem Quellcode des
+KLANO Reader erzeugt; das Skript erzeugt sie mit denselben Programmversionen
+Byte für Byte neu.
+
+Klangquelle: der General-MIDI-Soundfont FluidR3_GM (FluidR3_GM.sf2) von Frank
+Wen, MIT-Lizenz, aus dem Debian-Paket fluid-soundfont-gm, Version
+$font_version (SHA-256 der Datei:
+$font_sha256).
+
+Wiedergabe: fluidsynth $synth_version, je Ton eine MIDI-Datei: Programmwechsel,
+der Ton drei Sekunden lang mit Anschlagstärke $velocity gehalten, danach eine
+Sekunde Stille; $rate Hz, 16 Bit, stereo, Hall und Chorus aus
+(fluidsynth -ni -q -R 0 -C 0 -g $gain -r $rate -F TON.wav FluidR3_GM.sf2 TON.mid).
+
+Auswertung: $analyse_version, je Instrument ein Aufruf
+klano-analyse --instrument NAME --out "klano ƒ" TON.wav …
+über alle Töne des Instruments im Halbtonabstand. Gemessen wird ein ruhiger
+Abschnitt des gehaltenen Tons (höchstens eine Sekunde); die Pegel der Obertöne
+sind auf den stärksten bezogen (0 dB). Jeder Ton wurde vorher einzeln
+ausgewertet: einer, den klano-analyse abweist oder als anderen Ton erkennt,
+fehlt, damit jede Zeile den Ton enthält, den ihr Name sagt. Welche fehlen und
+warum, steht unten.
+
+Instrumente (General-MIDI-Programm ab 0, Tonumfang, geschriebene Töne):
+$(cat "$summary")
+EOF
+
+rm -rf "${examples:?}/$top_name"
+mkdir -p "$examples"
+mv "$work/$top_name" "$examples/$top_name"
+echo "wrote $examples/$top_name: $((rendered_total - refused_total)) of $rendered_total notes" \
+    "($refused_total left out)"

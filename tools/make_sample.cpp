@@ -1,5 +1,7 @@
-// Writes the small sample database "klano ƒ" that ships in examples/: three
-// instrument folders, each with a CONTENTS index and one tone file per tone.
+// Writes the small synthetic database "klano ƒ" of the real-window tests
+// (tests/fixtures/): three instrument folders, each with a CONTENTS index and
+// one tone file per tone, with the quirks of old files (an extra line, classic
+// Mac line ends).
 // The output is deterministic (own random generator with a fixed seed), so a
 // regenerated sample is byte-for-byte the committed one.
 //

@@ -1,22 +1,18 @@
 #!/bin/bash
-# Regenerates the sample database examples/klano ƒ/ from tools/make_sample.cpp.
-# The generator is deterministic, so the result matches the committed files.
+# Regenerates the synthetic database tests/fixtures/klano ƒ/ of the tests from
+# tools/make_sample.cpp. The generator is deterministic, so the result matches
+# the committed files.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-examples="$(cd "$here/.." && pwd)/examples"
+fixtures="$(cd "$here/.." && pwd)/tests/fixtures"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -o "$work/make_sample" "$here/make_sample.cpp"
 "$work/make_sample" "$work/out"
 
-# Only the generated instruments are replaced; the folder also holds those
-# that tools/make_real_sample.sh analysed from rendered recordings.
-mkdir -p "$examples/klano ƒ"
-for instrument in "$work/out/klano ƒ"/*/; do
-    name=$(basename "$instrument")
-    rm -rf "${examples:?}/klano ƒ/$name"
-    mv "$instrument" "$examples/klano ƒ/$name"
-done
-echo "wrote the generated instruments into $examples/klano ƒ"
+rm -rf "${fixtures:?}/klano ƒ"
+mkdir -p "$fixtures"
+mv "$work/out/klano ƒ" "$fixtures/klano ƒ"
+echo "wrote $fixtures/klano ƒ"

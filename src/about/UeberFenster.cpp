@@ -71,7 +71,7 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
     credit->setFontPointSize(12);
 
     auto *link = addControl<Label>("StaticText2", QRect(152, 224, 131, 20), anchors,
-                                   QString::fromUtf16(AboutSettings::kHostName));
+                                   QString::fromUtf16(AboutSettings::kLinkText));
     link->setTextColor(base::Rgb{0, 0, 255});
     link->setFontPointSize(12);
     link->on.mouseEnter = [this] { StaticText2_MouseEnter(); };
@@ -115,7 +115,7 @@ void UeberFenster::StaticText2_MouseExit() {
 }
 
 bool UeberFenster::StaticText2_MouseDown(int, int) {
-    platform::desktop().openUrl(QString::fromUtf16(AboutSettings::kWebAddress));
+    platform::desktop().openUrl(AboutSettings::guideUrl());
     return false;
 }
 

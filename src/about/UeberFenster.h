@@ -1,7 +1,7 @@
 #pragma once
-// The About window: what the program does, who wrote it, and a link to the
-// author's web page. One window serves the whole run; the About command
-// shows it modally and its OK button hides it again.
+// The About window: what the program does, who made it and its database, and
+// a link to the installed user guide. One window serves the whole run; the
+// About command shows it modally and its OK button hides it again.
 
 #include "menus/Menu1.h"
 #include "platform/Controls.h"

@@ -10,7 +10,11 @@
 #include "platform/MenuBar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using platform::Label;
@@ -107,7 +111,7 @@ private slots:
         auto *link = w->control<Label>("StaticText2");
         QVERIFY(link);
         QCOMPARE(link->geometry(), QRect(152, 224, 131, 20));
-        QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::kHostName));
+        QCOMPARE(link->text(), QString::fromUtf16(AboutSettings::kLinkText));
         QCOMPARE(link->textColor(), (base::Rgb{0, 0, 255}));
         // 12 points at the 72 dpi of the window design.
         QCOMPARE(credit->widget()->font().pixelSize(), 12);
@@ -209,12 +213,83 @@ private slots:
         auto *link = w->control<Label>("StaticText2");
         QTest::mousePress(link->widget(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::mouseRelease(link->widget(), Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(desk.openedUrls, QStringList{QString::fromUtf16(AboutSettings::kWebAddress)});
+        QCOMPARE(desk.openedUrls, QStringList{AboutSettings::guideUrl()});
+        QVERIFY2(desk.openedUrls[0].startsWith(QStringLiteral("file:///")),
+                 qPrintable(desk.openedUrls[0]));
         QTest::mousePress(link->widget(), Qt::LeftButton, {}, QPoint(6, 6));
         QCOMPARE(desk.openedUrls.size(), 2);
         QVERIFY(w->isVisible());
         // The press is not claimed.
         QVERIFY(!w->StaticText2_MouseDown(1, 1));
+    }
+
+    // Who is credited: the project, and for the database the program that
+    // made it and the sound font it came from; the link says what it opens.
+    // No person, address or host is invented.
+    void creditsNameWhatShips() {
+        const QString credit = QString::fromUtf16(AboutSettings::kCredit);
+        const QString author = QString::fromUtf16(AboutSettings::kDatabaseAuthor);
+        const QString link = QString::fromUtf16(AboutSettings::kLinkText);
+        QVERIFY2(credit.contains(QStringLiteral("Projekt KLANO Reader")), qPrintable(credit));
+        QVERIFY2(author.contains(QStringLiteral("klano-analyse")), qPrintable(author));
+        QVERIFY2(author.contains(QStringLiteral("FluidR3")), qPrintable(author));
+        QVERIFY2(link.contains(QStringLiteral("Handbuch")), qPrintable(link));
+        for (const QString &text : {credit, author, link})
+            QVERIFY2(!text.contains(u'@') && !text.contains(QStringLiteral("www.")) &&
+                         !text.contains(QStringLiteral("example")),
+                     qPrintable(text));
+    }
+
+    // The guide is looked for beside the program alone: installed, two
+    // levels up in share/doc; in the build tree, in guide/ beside it; else
+    // the place the build installs it to. A folder of the guide's name is
+    // no guide.
+    void guideBesideTheProgram_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("expected"); // relative, or empty: the installed place
+        const QString installed = QStringLiteral("usr/share/doc/klano-reader/klano-reader.html");
+        const QString built = QStringLiteral("build/guide/klano-reader.html");
+        QTest::newRow("installed")
+            << "usr/bin" << QStringList{installed} << QStringList{} << installed;
+        QTest::newRow("build tree") << "build" << QStringList{built} << QStringList{} << built;
+        QTest::newRow("installed beside a build tree")
+            << "usr/bin" << QStringList{installed, "usr/bin/guide/klano-reader.html"}
+            << QStringList{} << installed;
+        QTest::newRow("neither") << "usr/bin" << QStringList{"usr/bin/klano-reader.html"}
+                                 << QStringList{} << QString();
+        QTest::newRow("a folder of its name")
+            << "usr/bin" << QStringList{} << QStringList{installed} << QString();
+    }
+    void guideBesideTheProgram() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(program));
+        for (const QString &f : files) {
+            QVERIFY(dir.mkpath(QFileInfo(dir.filePath(f)).path()));
+            QFile file(dir.filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        for (const QString &f : folders)
+            QVERIFY(dir.mkpath(f));
+
+        const QString url = AboutSettings::guideUrl(dir.filePath(program));
+        const QUrl parsed(url);
+        QVERIFY2(parsed.isLocalFile(), qPrintable(url));
+        if (expected.isEmpty()) {
+            QVERIFY2(!parsed.toLocalFile().startsWith(root.path()), qPrintable(url));
+            QVERIFY2(parsed.toLocalFile().endsWith(
+                         QStringLiteral("/share/doc/klano-reader/klano-reader.html")),
+                     qPrintable(url));
+        } else {
+            QCOMPARE(parsed.toLocalFile(), QDir(root.path()).filePath(expected));
+        }
     }
 
     void cursorOverTheLink() {

@@ -1,7 +1,9 @@
-// The shipped sample database, the synthetic instruments and those analysed
-// from rendered recordings alike: every instrument opens through "Öffnen"
-// without a message, every row finds its own tone file and no other, and
-// every tone shows in a spectrum window with its strongest harmonic drawn.
+// The database that ships with the reader, made by klano-analyse from
+// rendered notes: it holds the orchestra and its provenance; every
+// instrument opens through "Öffnen" without a message; every row finds its
+// own tone file and no other, names a note whose frequency it holds, and
+// agrees with that file; and every tone shows in a spectrum window with its
+// strongest harmonic drawn where the scale puts it.
 
 #include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
@@ -13,6 +15,7 @@
 #include "spectrum/core/SpectrumScale.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
 #include <numbers>
@@ -20,6 +23,8 @@
 namespace {
 
 const QString kTop = QStringLiteral(KLANO_EXAMPLES) + QStringLiteral("/klano ƒ");
+
+const base::Rgb kLevelBlue{0, 126, 255};
 
 std::shared_ptr<InstrWindow> onlyInstrWindow() {
     std::shared_ptr<InstrWindow> found;
@@ -32,12 +37,48 @@ std::shared_ptr<InstrWindow> onlyInstrWindow() {
     return count == 1 ? found : nullptr;
 }
 
+// The MIDI number of a note name with its octave (a4 = 69), in the German
+// names (c c# d d# e f f# g g# a a# h) or the older spelling (cs ... as, b);
+// -1 for anything else.
+int midiOfName(const QString &name) {
+    static const QRegularExpression pattern(QStringLiteral("^([a-h])(#|s)?(-?\\d)$"));
+    const auto m = pattern.match(name);
+    if (!m.hasMatch())
+        return -1;
+    static const QString letters = QStringLiteral("cdefgab");
+    static const int steps[] = {0, 2, 4, 5, 7, 9, 11};
+    const QChar letter = m.captured(1).at(0);
+    int step = letter == u'h' ? 11 : steps[letters.indexOf(letter)];
+    if (!m.captured(2).isEmpty()) {
+        if (letter == u'b' || letter == u'h' || letter == u'e')
+            return -1; // no such sharp in either spelling
+        ++step;
+    }
+    return 12 * (m.captured(3).toInt() + 1) + step;
+}
+
+double equalTempered(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// A CONTENTS field by its columns, counted from 1 as in the file's layout.
+QString field(const QString &line, int first, int last) {
+    return line.mid(first - 1, last - first + 1).trimmed();
+}
+
 } // namespace
 
 class TestSample : public QObject {
     Q_OBJECT
 
     platform::RecordingDesktop desk;
+
+    std::shared_ptr<InstrWindow> open(const base::FolderItem &folder) {
+        desk.folderAnswers.push_back(folder);
+        if (!App()->_AblageÖffnen_Action())
+            return nullptr;
+        return onlyInstrWindow();
+    }
 
 private slots:
     void initTestCase() { startTestApplication(); }
@@ -49,30 +90,38 @@ private slots:
         desk.beeps = 0;
     }
 
-    void holdsTheInstruments() {
+    void holdsTheOrchestra() {
         const QStringList names = QDir(kTop).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const char *name :
-             {"Violine", "Oboe", "Horn", "Flöte", "Klarinette", "Trompete", "Violoncello"})
-            QVERIFY2(names.contains(QString::fromUtf8(name)), name);
+        const QStringList orchestra = {"Violine", "Bratsche", "Violoncello", "Kontrabass",
+                                       "Flöte",   "Oboe",     "Klarinette",  "Fagott",
+                                       "Horn",    "Trompete", "Posaune",     "Tuba"};
+        for (const QString &name : orchestra)
+            QVERIFY2(names.contains(name), qPrintable(name));
+        QCOMPARE(names.size(), orchestra.size());
+        // Where it came from, beside the instruments.
+        const auto readme = base::FolderItem(kTop + QStringLiteral("/README.txt")).readLines();
+        QVERIFY(readme);
+        const QString text = readme->join(u'\n');
+        for (const char *needed :
+             {"FluidR3_GM", "fluid-soundfont-gm", "fluidsynth", "klano-analyse"})
+            QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
     }
 
-    void opensAndShowsEveryTone_data() {
+    void everyInstrument_data() {
         QTest::addColumn<QString>("instrument");
         for (const QString &name : QDir(kTop).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             QTest::newRow(name.toUtf8().constData()) << name;
     }
 
-    void opensAndShowsEveryTone() {
+    void everyInstrument() {
         QFETCH(QString, instrument);
         const base::FolderItem folder(kTop + '/' + instrument);
         const auto contents = folder.child(QStringLiteral("CONTENTS")).readLines();
-        QVERIFY(contents && !contents->isEmpty());
+        QVERIFY(contents && contents->size() >= 12);
 
-        desk.folderAnswers.push_back(folder);
-        QVERIFY(App()->_AblageÖffnen_Action());
+        const auto w = open(folder);
         QCOMPARE(desk.messages, QStringList());
         QCOMPARE(desk.beeps, 0);
-        const auto w = onlyInstrWindow();
         QVERIFY(w);
         auto *list = w->control<platform::ListBox>(QStringLiteral("ListBox1"));
         QCOMPARE(list->rowCount(), int(contents->size()));
@@ -80,35 +129,73 @@ private slots:
         QStringList names;
         for (const base::FolderItem &e : folder.entries())
             names << e.name();
+        int previousMidi = -1;
         for (int r = 0; r < list->rowCount(); ++r) {
+            const QString line = contents->at(r);
             const QString tone = list->cell(r, 0);
-            QVERIFY(!tone.isEmpty());
+            const QString where = instrument + ' ' + tone;
+            QCOMPARE(tone, field(line, 1, 3));
             QCOMPARE(list->cell(r, 9), instrument + ' ' + tone + ".txt");
-            QVERIFY(base::FolderItem(list->cell(r, 10)).exists());
             // Its own file and no other, whatever the listing order.
             int containing = 0;
             for (const QString &name : names)
                 containing += name.contains(tone, Qt::CaseInsensitive) ? 1 : 0;
-            QCOMPARE(containing, 1);
-            list->setSelected(r, true);
-        }
+            QVERIFY2(containing == 1, qPrintable(where));
 
+            // A note name, in pitch order, one note per row; its nominal
+            // frequency is the note's, and the measured one lies within a
+            // quarter tone of it.
+            const int midi = midiOfName(tone);
+            QVERIFY2(midi > previousMidi, qPrintable(where));
+            previousMidi = midi;
+            const double nominal = field(line, 19, 26).toDouble();
+            const double measured = field(line, 28, 35).toDouble();
+            QVERIFY2(std::abs(nominal - equalTempered(midi)) < 0.006, qPrintable(where));
+            QVERIFY2(std::abs(1200.0 * std::log2(measured / nominal)) < 50.0, qPrintable(where));
+
+            // The file holds as many harmonics as the row says, each a
+            // level at most 0 dB with one at 0 dB, and a phase in (-pi, pi].
+            const auto lines = base::FolderItem(list->cell(r, 10)).readLines();
+            QVERIFY2(lines, qPrintable(where));
+            QCOMPARE(int(lines->size()), field(line, 9, 11).toInt());
+            bool strongest = false;
+            for (const QString &harmonic : *lines) {
+                const double level = harmonic.left(10).trimmed().toDouble();
+                const double phase = harmonic.mid(10, 10).trimmed().toDouble();
+                QVERIFY2(level <= 0.0 && level > -200.0, qPrintable(where));
+                QVERIFY2(phase > -std::numbers::pi && phase <= std::numbers::pi, qPrintable(where));
+                strongest = strongest || level == 0.0;
+            }
+            QVERIFY2(strongest, qPrintable(where));
+        }
+    }
+
+    // Every tone of each instrument, shown in one batch: its strongest
+    // harmonic, at 0 dB, is a line from the axis to the top of the plot at
+    // the x its frequency gives, and halfway to the next harmonic there is
+    // none.
+    void drawsTheStrongestHarmonic_data() { everyInstrument_data(); }
+
+    void drawsTheStrongestHarmonic() {
+        QFETCH(QString, instrument);
+        const auto w = open(base::FolderItem(kTop + '/' + instrument));
+        QVERIFY(w);
+        auto *list = w->control<platform::ListBox>(QStringLiteral("ListBox1"));
+        for (int r = 0; r < list->rowCount(); ++r)
+            list->setSelected(r, true);
         w->control<platform::PushButton>(QStringLiteral("ButtonZeigen"))->push();
         QCOMPARE(desk.messages, QStringList());
         QCOMPARE(int(w->win.size()), list->rowCount() + 1);
+
         for (std::size_t i = 1; i < w->win.size(); ++i) {
             SpectWindow &s = *w->win[i];
             const QString what = s.TonFile.name();
+            QCOMPARE(what, list->cell(int(i) - 1, 9));
             QVERIFY2(s.Anzahl > 0 && s.Freq > 15.0, qPrintable(what));
-            QCOMPARE(s.Werte.size(), std::size_t(s.Anzahl) + 1);
             std::size_t strongest = 0;
-            for (std::size_t k = 0; k < std::size_t(s.Anzahl); ++k) {
-                QVERIFY2(s.Werte[k][0] <= 0.0 && s.Werte[k][0] > -200.0, qPrintable(what));
-                QVERIFY2(s.Werte[k][1] > -std::numbers::pi && s.Werte[k][1] <= std::numbers::pi,
-                         qPrintable(what));
+            for (std::size_t k = 0; k < std::size_t(s.Anzahl); ++k)
                 if (s.Werte[k][0] > s.Werte[strongest][0])
                     strongest = k;
-            }
             QCOMPARE(s.Werte[strongest][0], 0.0);
 
             s.activate();
@@ -116,14 +203,36 @@ private slots:
             auto *canvas = s.control<platform::Canvas>(QStringLiteral("Canvas1"));
             canvas->refresh();
             canvas->paintNow();
-            const double f = double(strongest + 1) * s.Freq;
-            const int x = spectrum::frequencyToX(f, s.factor, s.yAxis);
-            QVERIFY2(canvas->pixel(x, s.vert - 3) == (base::Rgb{0, 126, 255}),
-                     qPrintable(what));
-            // A 0 dB line reaches up to the top of the plot.
-            QVERIFY2(canvas->pixel(x, s.vert / 4) == (base::Rgb{0, 126, 255}),
-                     qPrintable(what));
+            const double n = double(strongest + 1);
+            const int x = spectrum::frequencyToX(n * s.Freq, s.factor, s.yAxis);
+            QVERIFY2(canvas->pixel(x, s.vert - 3) == kLevelBlue, qPrintable(what));
+            QVERIFY2(canvas->pixel(x, s.vert / 4) == kLevelBlue, qPrintable(what));
+            const int between = spectrum::frequencyToX((n + 0.5) * s.Freq, s.factor, s.yAxis);
+            QVERIFY2(between > x + 1, qPrintable(what));
+            QVERIFY2(canvas->pixel(between, s.vert / 4) != kLevelBlue, qPrintable(what));
         }
+    }
+
+    // The names the rows are checked against, in both spellings.
+    void noteNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("midi");
+        QTest::newRow("a4") << "a4" << 69;
+        QTest::newRow("c4") << "c4" << 60;
+        QTest::newRow("German sharp") << "c#4" << 61;
+        QTest::newRow("older sharp") << "cs4" << 61;
+        QTest::newRow("German h") << "h3" << 59;
+        QTest::newRow("older b") << "b3" << 59;
+        QTest::newRow("a#1") << "a#1" << 34;
+        QTest::newRow("no h sharp") << "h#3" << -1;
+        QTest::newRow("no e sharp") << "es3" << -1;
+        QTest::newRow("no octave") << "c" << -1;
+        QTest::newRow("not a note") << "x4" << -1;
+    }
+    void noteNames() {
+        QFETCH(QString, name);
+        QFETCH(int, midi);
+        QCOMPARE(midiOfName(name), midi);
     }
 };
 

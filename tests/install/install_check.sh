@@ -1,17 +1,18 @@
 #!/bin/bash
 # Installs the build into a temporary prefix and checks what a desktop finds
 # there: the program, its desktop entry, AppStream metadata and icons, both
-# files clean under their validators and naming each other consistently.
-#   install_check.sh <build folder> <application id> <version> <docs folder>
+# files clean under their validators and naming each other consistently; the
+# analyser, the manual pages, the user guide with its pictures, and the sample
+# database.
+#   install_check.sh <build folder> <application id> <version>
 # Exit 0: all good; 77: skipped (validators missing outside CI); else failed.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
-usage="usage: install_check.sh <build folder> <application id> <version> <docs folder>"
+usage="usage: install_check.sh <build folder> <application id> <version>"
 build=${1:?$usage}
 id=${2:?$usage}
 version=${3:?$usage}
-docs=${4:?$usage}
 
 missing=()
 for tool in desktop-file-validate appstreamcli file; do
@@ -61,6 +62,27 @@ for size in 48 128 256; do
     fi
 done
 
+analyser=$prefix/bin/klano-analyse
+[[ -f "$analyser" && -x "$analyser" ]] || fail "no executable bin/klano-analyse"
+for page in man1/klano-reader.1.gz man1/klano-analyse.1.gz de/man1/klano-reader.1.gz \
+    de/man1/klano-analyse.1.gz; do
+    [[ -f "$prefix/share/man/$page" ]] || fail "no manual page share/man/$page"
+done
+guide=$prefix/share/doc/klano-reader/klano-reader.html
+if [[ -f "$guide" ]]; then
+    grep -q '<table>' "$guide" || fail "the user guide has no tables"
+    for picture in $(grep -o '<img src="[^"]*"' "$guide" | sed 's/<img src="\(.*\)"/\1/'); do
+        [[ -f "${guide%/*}/$picture" ]] || fail "the user guide's picture $picture is not installed"
+    done
+    grep -q '<img src=' "$guide" || fail "the user guide shows no picture"
+else
+    fail "no user guide share/doc/klano-reader/klano-reader.html"
+fi
+database="$prefix/share/klano-reader/klano ƒ"
+instruments=$(find "$database" -mindepth 2 -maxdepth 2 -name CONTENTS 2>/dev/null | wc -l)
+((instruments >= 12)) || fail "the sample database in share/klano-reader has $instruments instruments"
+[[ -f "$database/README.txt" ]] || fail "the sample database has no README.txt"
+
 if [[ -f "$desktop" ]]; then
     out=$(desktop-file-validate "$desktop" 2>&1)
     if [[ $? -ne 0 || -n "$out" ]]; then
@@ -86,12 +108,11 @@ if [[ -f "$metainfo" ]]; then
     grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in the metadata"
     grep -q '<summary xml:lang="de">' "$metainfo" || fail "no German summary"
     grep -q '<p xml:lang="de">' "$metainfo" || fail "no German description"
-    # The screenshots it names are the ones in docs/.
-    shots=$(grep -o '<image>[^<]*</image>' "$metainfo" | sed 's|<image>\(.*\)</image>|\1|')
-    [[ -n "$shots" ]] || fail "no screenshot in the metadata"
-    for shot in $shots; do
-        [[ -f "$docs/${shot##*/}" ]] || fail "screenshot $shot is not in docs/"
-    done
+    grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+        fail "the metadata does not give the project's licence"
+    # The project has no public home: nothing may point at an invented one.
+    grep -qE 'example\.(org|com|net)|<url |<screenshots' "$metainfo" &&
+        fail "the metadata names a home page or screenshots: $(grep -E 'example|<url|<screenshots' "$metainfo")"
 fi
 
 if ((failures)); then
