@@ -47,9 +47,6 @@ std::shared_ptr<InstrWindow> InstrWindow::create() {
 }
 
 InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
-    // Entry 0 is a placeholder: spectrum windows are numbered from 1.
-    win.push_back(nullptr);
-
     constexpr unsigned kBottomLeft = platform::AnchorLeft | platform::AnchorBottom;
     auto *list = addControl<ListBox>(
         QStringLiteral("ListBox1"), QRect(20, 14, 600, 430), platform::AnchorAll,

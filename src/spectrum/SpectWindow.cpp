@@ -1,7 +1,5 @@
 #include "spectrum/SpectWindow.h"
 
-#include "app/App.h"
-#include "instrument/InstrWindow.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 #include "base/Numbers.h"
@@ -45,7 +43,17 @@ constexpr FrequencyTick kFrequencyTicks[] = {
     {1000, "1k", -6}, {2000, "2k", -6}, {5000, "5k", -6}, {10000, "10kHz", -6},
 };
 
+const std::int32_t *theApplicationRand = nullptr;
+
 } // namespace
+
+void spectrum::setApplicationRand(const std::int32_t *rand) {
+    theApplicationRand = rand;
+}
+
+std::int32_t spectrum::applicationRand() {
+    return theApplicationRand ? *theApplicationRand : 0;
+}
 
 platform::CursorShape PickCursor() {
     return platform::CursorShape::Cross;
@@ -83,7 +91,7 @@ platform::Canvas *SpectWindow::canvas() const {
 }
 
 std::int32_t SpectWindow::margin() const {
-    return App() ? App()->Rand : 0;
+    return spectrum::applicationRand();
 }
 
 // ---------------------------------------------------------------- mouse
@@ -283,7 +291,7 @@ void SpectWindow::Event_EnableMenuItems() {
 }
 
 void SpectWindow::Event_Close() {
-    const std::shared_ptr<InstrWindow> owner = mywin.lock();
+    const std::shared_ptr<spectrum::Owner> owner = mywin.lock();
     if (optionClose()) {
         if (owner) {
             owner->closeSpect = true;

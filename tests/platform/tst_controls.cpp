@@ -2,7 +2,7 @@
 // erase) and its repaint rule, labels as plain text, check boxes telling user
 // clicks from code.
 #include "../support/RecordingDesktop.h"
-#include "../support/TestSession.h"
+#include "../support/CloseWindows.h"
 #include "platform/Controls.h"
 #include "platform/Window.h"
 

@@ -2,7 +2,7 @@
 // content sizes below the menu bar, anchoring, resize events, front window
 // tracking and the default button.
 #include "../support/RecordingDesktop.h"
-#include "../support/TestSession.h"
+#include "../support/CloseWindows.h"
 #include "platform/Controls.h"
 #include "platform/FocusGrab.h"
 #include "platform/MenuBar.h"
