@@ -2,8 +2,8 @@
 // The browser for one instrument folder: the list of its tones and the
 // commands that open them in spectrum windows.
 
-#include "menus/Menu1.h"
 #include "base/FolderItem.h"
+#include "menus/Menu1.h"
 #include "platform/Window.h"
 #include "spectrum/Owner.h"
 

@@ -1,8 +1,8 @@
 #include "spectrum/SpectWindow.h"
 
+#include "base/Numbers.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
-#include "base/Numbers.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"

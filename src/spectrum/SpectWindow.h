@@ -2,9 +2,9 @@
 // A window showing the spectrum of one tone: one line per harmonic on a
 // logarithmic frequency axis, optionally with phases, and a value readout.
 
+#include "base/FolderItem.h"
 #include "menus/Menu1.h"
 #include "platform/Controls.h"
-#include "base/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/Owner.h"

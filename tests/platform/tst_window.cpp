@@ -1,8 +1,8 @@
 // Window behaviour the program relies on: close handling exactly once,
 // content sizes below the menu bar, anchoring, resize events, front window
 // tracking and the default button.
-#include "../support/RecordingDesktop.h"
 #include "../support/CloseWindows.h"
+#include "../support/RecordingDesktop.h"
 #include "platform/Controls.h"
 #include "platform/FocusGrab.h"
 #include "platform/MenuBar.h"
@@ -78,9 +78,7 @@ WindowSettings hiddenSettings() {
     return s;
 }
 
-
 } // namespace
-
 
 class TestWindow : public QObject {
     Q_OBJECT
