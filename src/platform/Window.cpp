@@ -74,7 +74,6 @@ void releaseLater(std::shared_ptr<Window> w) {
 
 } // namespace
 
-
 Window::Window(const WindowSettings &settings) : m_settings(settings) {
     m_widget = new WindowWidget(this, settings);
     m_widget->setWindowTitle(settings.title);
@@ -97,14 +96,7 @@ Window::Window(const WindowSettings &settings) : m_settings(settings) {
 Window::~Window() {
     // The program's handlers belong to the derived window, which is gone by
     // now; no event raised while the widgets go may reach them.
-    for (auto &[name, c] : m_controls)
-        c->clearHandlers();
-    if (m_widget) {
-        m_widget->detach();
-        // While the toolkit itself is being torn down it takes its widgets.
-        if (!QCoreApplication::closingDown())
-            delete m_widget;
-    }
+    dropWidgets();
 }
 
 void Window::registerWindow(const std::shared_ptr<Window> &w) {
@@ -292,10 +284,14 @@ bool Window::optionClose() const {
 void Window::releaseWidgets() {
     if (!m_closed)
         return;
+    dropWidgets();
+}
+
+void Window::dropWidgets() {
     for (auto &[name, c] : m_controls)
         c->clearHandlers();
-    // The widgets go before their controls, as in the destructor: whatever
-    // a widget does while it is deleted still finds its control.
+    // The widgets go before their controls: whatever a widget does while it
+    // is deleted still finds its control.
     if (m_widget) {
         m_widget->detach();
         // While the toolkit itself is being torn down it takes its widgets.

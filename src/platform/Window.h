@@ -156,6 +156,9 @@ private:
     // borders of that size, starting from wanted (the size the window
     // should have where there is room).
     void fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const QScreen *screen);
+    // Clears the controls' handlers, then deletes the widgets, then the
+    // controls: the teardown of a closed window and of the destructor.
+    void dropWidgets();
 
     WindowSettings m_settings;
     QString m_title;
