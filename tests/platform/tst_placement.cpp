@@ -106,6 +106,32 @@ private slots:
         }
     }
 
+    // A frame larger than the free area (a large desktop scale on a small
+    // screen) keeps its top left corner on the area, where its title
+    // begins, wherever its parent is; it overhangs right and below.
+    void frameLargerThanTheAreaKeepsItsTopLeftInside_data() {
+        QTest::addColumn<QRect>("parent");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("expected");
+        // The area is 400 x 300 at 100,50.
+        QTest::newRow("wider, parent in the middle")
+            << QRect(150, 90, 200, 150) << QSize(500, 50) << QPoint(100, 112);
+        QTest::newRow("wider, parent off the left edge")
+            << QRect(-300, 90, 200, 150) << QSize(500, 50) << QPoint(100, 112);
+        QTest::newRow("taller, parent in the middle")
+            << QRect(150, 90, 200, 150) << QSize(100, 400) << QPoint(172, 50);
+        QTest::newRow("wider and taller, parent off the bottom right")
+            << QRect(600, 500, 200, 150) << QSize(500, 400) << QPoint(100, 50);
+    }
+    void frameLargerThanTheAreaKeepsItsTopLeftInside() {
+        QFETCH(QRect, parent);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, expected);
+        const QRect available(100, 50, 400, 300);
+        const QPoint p = platform::cascadePosition(parent, frame, available, nullptr);
+        QCOMPARE(p, expected);
+    }
+
     void fittedContentSize_data() {
         QTest::addColumn<QSize>("content");
         QTest::addColumn<QSize>("room");
