@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
+#include "spectrum/PlotColours.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"
@@ -11,12 +12,12 @@
 
 namespace {
 
-constexpr base::Rgb kBlack{0, 0, 0};
-constexpr base::Rgb kWhite{255, 255, 255};
-constexpr base::Rgb kBlue{0, 126, 255};
-constexpr base::Rgb kRed{255, 0, 0};
-constexpr base::Rgb kGreen{0, 255, 0};
-constexpr base::Rgb kYellow{255, 255, 0};
+using spectrum::kBlack;
+using spectrum::kBlue;
+using spectrum::kGreen;
+using spectrum::kRed;
+using spectrum::kWhite;
+using spectrum::kYellow;
 
 constexpr int kBroadPen = 3;
 
