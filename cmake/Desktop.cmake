@@ -20,7 +20,7 @@ set(klano_icon_sizes 48 128 256)
 # --- identity and window icon ------------------------------------------------
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/app/Version.h.in
   ${CMAKE_CURRENT_BINARY_DIR}/generated/app/Version.h @ONLY)
-target_include_directories(klano_ui PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(klano_app PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 set(klano_icon_pngs "")
 foreach(size ${klano_icon_sizes})
@@ -28,7 +28,7 @@ foreach(size ${klano_icon_sizes})
 endforeach()
 # The same pictures the desktop shows in its menus; the program gives them to
 # every window it opens (:/icons/<size>/<app-id>.png).
-qt_add_resources(klano_ui klano_icons PREFIX /icons BASE ${klano_data}/icons FILES ${klano_icon_pngs})
+qt_add_resources(klano_app klano_icons PREFIX /icons BASE ${klano_data}/icons FILES ${klano_icon_pngs})
 
 # --- install -----------------------------------------------------------------
 install(TARGETS klano-reader RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT reader)

@@ -31,7 +31,10 @@ set(klano_guide_pictures instrument-window.png spectrum-window.png)
 set(klano_guide_full_dir ${CMAKE_INSTALL_FULL_DATADIR}/doc/klano-reader)
 file(RELATIVE_PATH klano_guide_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${klano_guide_full_dir})
 configure_file(${CMAKE_SOURCE_DIR}/src/about/GuidePaths.h.in
-  ${CMAKE_BINARY_DIR}/generated/about/GuidePaths.h @ONLY)
+  ${CMAKE_BINARY_DIR}/generated-about/about/GuidePaths.h @ONLY)
+# A folder of its own, so the About window sees no generated header of the
+# application above it.
+target_include_directories(klano_about PRIVATE ${CMAKE_BINARY_DIR}/generated-about)
 
 add_custom_command(OUTPUT ${klano_guide_build}/${KLANO_GUIDE_NAME}
   COMMAND ${CMAKE_COMMAND} -D MODE=guide -D IN=${CMAKE_SOURCE_DIR}/README.md

@@ -1,7 +1,6 @@
 #include "about/UeberFenster.h"
 
 #include "about/AboutSettings.h"
-#include "app/App.h"
 #include "platform/Desktop.h"
 
 namespace {
@@ -121,10 +120,4 @@ bool UeberFenster::StaticText2_MouseDown(int, int) {
 
 void UeberFenster::Event_Close() {
     hide();
-}
-
-bool app::_Ueber_Action() {
-    auto w = UeberFenster::instance();
-    platform::desktop().runModal(*w);
-    return true;
 }

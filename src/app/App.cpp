@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "about/UeberFenster.h"
 #include "instrument/InstrWindow.h"
 #include "menus/Menu1.h"
 #include "platform/Desktop.h"
@@ -37,6 +38,12 @@ void app::Event_NewDocument() {
 void app::Event_EnableMenuItems() {
     ::AblageÖffnen()->setEnabled(true);
     ::Ueber()->setEnabled(true);
+}
+
+bool app::_Ueber_Action() {
+    auto w = UeberFenster::instance();
+    platform::desktop().runModal(*w);
+    return true;
 }
 
 bool app::_AblageÖffnen_Action() {

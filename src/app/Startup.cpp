@@ -6,6 +6,7 @@
 #include "app/Identity.h"
 #include "menus/Menu1.h"
 #include "platform/MenuBar.h"
+#include "spectrum/Owner.h"
 
 #include <memory>
 
@@ -32,6 +33,9 @@ platform::MenuItem *Ueber() {
 
 void _NewAppInstance() {
     theApp() = std::make_unique<app>();
+    // Spectrum windows lie below the application: they read its margin
+    // through what their folder declares, for as long as App() has one.
+    spectrum::setApplicationRand(&App()->Rand);
     Menu1 &bar = Menu1::instance();
     App()->setMenuBar(&bar);
 }
@@ -55,6 +59,7 @@ void _Shutdown() {
     // The application goes before the menus it shows.
     if (App())
         App()->setMenuBar(nullptr);
+    spectrum::setApplicationRand(nullptr);
     theApp().reset();
     Menu1::release();
 }

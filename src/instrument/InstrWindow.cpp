@@ -1,10 +1,10 @@
 #include "instrument/InstrWindow.h"
 
+#include "base/Numbers.h"
 #include "instrument/core/Contents.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
-#include "base/Numbers.h"
 #include "spectrum/SpectWindow.h"
 
 using platform::CheckBox;
@@ -47,9 +47,6 @@ std::shared_ptr<InstrWindow> InstrWindow::create() {
 }
 
 InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
-    // Entry 0 is a placeholder: spectrum windows are numbered from 1.
-    win.push_back(nullptr);
-
     constexpr unsigned kBottomLeft = platform::AnchorLeft | platform::AnchorBottom;
     auto *list = addControl<ListBox>(
         QStringLiteral("ListBox1"), QRect(20, 14, 600, 430), platform::AnchorAll,
@@ -225,8 +222,8 @@ void InstrWindow::ButtonZeigen_Action() {
         win.push_back(spect);
         spect->mywin = std::static_pointer_cast<InstrWindow>(shared_from_this());
         spect->TonFile = file;
-        spect->Anzahl = base::toInteger(
-            base::lenientNumber(list->cell(r, instrument::column::kObertöne)));
+        spect->Anzahl =
+            base::toInteger(base::lenientNumber(list->cell(r, instrument::column::kObertöne)));
         spect->Freq = base::lenientNumber(list->cell(r, instrument::column::kGemessen));
         spect->Phase = withPhases;
         spect->ReadFile(file);

@@ -2,15 +2,13 @@
 // The browser for one instrument folder: the list of its tones and the
 // commands that open them in spectrum windows.
 
-#include "menus/Menu1.h"
 #include "base/FolderItem.h"
+#include "menus/Menu1.h"
 #include "platform/Window.h"
+#include "spectrum/Owner.h"
 
 #include <cstddef>
 #include <memory>
-#include <vector>
-
-class SpectWindow;
 
 namespace platform {
 class CheckBox;
@@ -19,21 +17,20 @@ class ListBox;
 class PushButton;
 } // namespace platform
 
-class InstrWindow : public platform::Window, public MenuAccessors {
+// Its list of spectrum windows `win`, the flag `closeSpect` and `Closeall`
+// are its side as their owner (spectrum::Owner).
+class InstrWindow : public platform::Window, public spectrum::Owner, public MenuAccessors {
 public:
     // Creates the window, registers it with the window list and shows it.
     static std::shared_ptr<InstrWindow> create();
 
     base::FolderItem InstrFolder;
-    // Entry 0 never refers to a window; spectrum windows follow from 1 on.
-    std::vector<std::shared_ptr<SpectWindow>> win;
-    bool closeSpect = false;
     // The show command asks before it opens more spectrum windows at once.
     static constexpr std::size_t kMaxWindowsUnasked = 100;
 
     void OpenInstrument(const base::FolderItem &contentFile);
     void ReadFileList();
-    void Closeall();
+    void Closeall() override;
     QString FormatRow();
 
     // Control handlers

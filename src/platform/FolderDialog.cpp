@@ -1,6 +1,6 @@
 #include "platform/FolderDialog.h"
 
-#include "platform/Main.h"
+#include "platform/ToolkitSettings.h"
 
 #include <QAction>
 #include <QApplication>

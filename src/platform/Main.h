@@ -27,22 +27,9 @@ void setApplicationIdentity(const QString &name, const QString &version,
                             const QString &desktopEntry, const QStringList &iconFiles);
 // What both entry points do to a new Qt application object: keep it running
 // with no window open, load Qt's German texts and send Qt's own settings
-// nowhere. Tests that create the application themselves call it.
+// nowhere (ToolkitSettings.h). Tests that create the application themselves
+// call it.
 void configureToolkit();
-// Qt's German translation, installed once whatever the user's locale.
-void installGermanToolkitTexts();
-// Qt's settings (the folder dialog's history and last folder) are neither
-// read from nor written to the user's configuration folders.
-void keepNoToolkitSettings();
-
-// A scale factor as the user may set it for Qt (QT_SCALE_FACTOR), rounded to
-// a whole one as fractional desktop scales are: "1.25" gives "1", "1.5" and
-// "1.75" give "2". Factors below 1 and text that is no number are returned
-// as they are.
-QString wholeScaleFactor(const QString &factor);
-// The same for each factor of a list of screen factors
-// (QT_SCREEN_SCALE_FACTORS: "1.5;2" or "DP-1=1.5;HDMI-1=2").
-QString wholeScreenScaleFactors(const QString &factors);
 
 // The Qt application object for a program that runs no event loop of its own
 // (benchmarks, tools): create one at the top of main, before any window or

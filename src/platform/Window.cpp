@@ -5,19 +5,15 @@
 #include "platform/FocusGrab.h"
 #include "platform/FreedMemory.h"
 #include "platform/MenuBar.h"
+#include "platform/Placement.h"
+#include "platform/WindowWidget.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace platform {
@@ -78,135 +74,6 @@ void releaseLater(std::shared_ptr<Window> w) {
 
 } // namespace
 
-// The top-level widget: an optional menu bar on top, the content below it.
-class WindowWidget : public QWidget {
-public:
-    WindowWidget(Window *owner, const WindowSettings &s) : m_owner(owner), m_settings(s) {
-        Qt::WindowFlags f = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (s.frame == WindowFrame::MovableModal) {
-            f |= Qt::Dialog;
-        } else {
-            f |= Qt::Window;
-            if (s.closeBox)
-                f |= Qt::WindowCloseButtonHint;
-            if (s.minimizeBox)
-                f |= Qt::WindowMinimizeButtonHint;
-            if (s.zoomBox)
-                f |= Qt::WindowMaximizeButtonHint;
-        }
-        setWindowFlags(f);
-        m_resizeTimer.setSingleShot(true);
-        m_resizeTimer.setInterval(250);
-        QObject::connect(&m_resizeTimer, &QTimer::timeout, this, [this] {
-            if (m_owner)
-                m_owner->handleUserResize();
-        });
-    }
-
-    void setParts(QMenuBar *bar, QWidget *content) {
-        m_bar = bar;
-        m_content = content;
-    }
-    int barHeight() const { return m_bar ? m_bar->sizeHint().height() : 0; }
-
-    void applyLimits() {
-        const int bh = barHeight();
-        if (!m_settings.resizable) {
-            setFixedSize(m_settings.contentSize + QSize(0, bh));
-            return;
-        }
-        if (m_settings.minimumSize.isValid())
-            setMinimumSize(m_settings.minimumSize + QSize(0, bh));
-        if (m_settings.maximumSize.isValid())
-            setMaximumSize(m_settings.maximumSize + QSize(0, bh));
-    }
-
-    // Lays out the bar and the content for the widget's current size and
-    // returns whether the content size changed.
-    bool layoutParts(const QSize &size) {
-        const int bh = barHeight();
-        if (m_bar)
-            m_bar->setGeometry(0, 0, size.width(), bh);
-        const QSize contentSize(size.width(), std::max(0, size.height() - bh));
-        const bool changed = contentSize != m_content->size();
-        m_content->setGeometry(0, bh, contentSize.width(), contentSize.height());
-        if (m_owner)
-            m_owner->layoutControls(contentSize);
-        return changed;
-    }
-
-    void detach() {
-        m_owner = nullptr;
-        m_resizeTimer.stop();
-        if (m_bar)
-            m_bar->removeEventFilter(this);
-    }
-    void watchMenuBar() {
-        if (m_bar)
-            m_bar->installEventFilter(this);
-    }
-    void cancelPendingResize() { m_resizeTimer.stop(); }
-    bool m_inProgrammaticResize = false;
-
-protected:
-    bool event(QEvent *e) override {
-        if (e->type() == QEvent::WindowActivate && m_owner)
-            m_owner->handleActivated();
-        else if (e->type() == QEvent::WindowDeactivate && m_owner)
-            m_owner->handleDeactivated();
-        return QWidget::event(e);
-    }
-    void resizeEvent(QResizeEvent *e) override {
-        const bool changed = layoutParts(e->size());
-        if (!changed || !m_owner || m_inProgrammaticResize || !isVisible())
-            return;
-        if (m_settings.liveResize)
-            m_owner->handleUserResize();
-        else
-            m_resizeTimer.start(); // once, when the user has stopped resizing
-    }
-    // The program closes its windows itself and never through the widget, so
-    // a close event is a request from outside: the window manager's close box
-    // or close key.
-    void closeEvent(QCloseEvent *e) override {
-        if (m_owner && !m_owner->isClosed()) {
-            e->ignore();
-            if (!m_owner->isClosing())
-                m_owner->handleSystemCloseRequest();
-            return;
-        }
-        e->accept();
-    }
-    // A press in the menu bar of a window that is not in front makes it the
-    // front window first, so the menu it opens is enabled for it and its
-    // command goes to it.
-    bool eventFilter(QObject *watched, QEvent *e) override {
-        if (watched == m_bar && m_owner && e->type() == QEvent::MouseButtonPress)
-            m_owner->handleMenuBarPress();
-        return QWidget::eventFilter(watched, e);
-    }
-    void keyPressEvent(QKeyEvent *e) override {
-        const bool returnKey = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (e->key() == Qt::Key_F10 && plain && openFirstMenu(m_bar)) {
-            e->accept();
-            return;
-        }
-        if (returnKey && plain && m_owner && m_owner->handleReturnKey()) {
-            e->accept();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
-
-private:
-    Window *m_owner;
-    WindowSettings m_settings;
-    QMenuBar *m_bar = nullptr;
-    QWidget *m_content = nullptr;
-    QTimer m_resizeTimer;
-};
-
 Window::Window(const WindowSettings &settings) : m_settings(settings) {
     m_widget = new WindowWidget(this, settings);
     m_widget->setWindowTitle(settings.title);
@@ -229,14 +96,7 @@ Window::Window(const WindowSettings &settings) : m_settings(settings) {
 Window::~Window() {
     // The program's handlers belong to the derived window, which is gone by
     // now; no event raised while the widgets go may reach them.
-    for (auto &[name, c] : m_controls)
-        c->clearHandlers();
-    if (m_widget) {
-        m_widget->detach();
-        // While the toolkit itself is being torn down it takes its widgets.
-        if (!QCoreApplication::closingDown())
-            delete m_widget;
-    }
+    dropWidgets();
 }
 
 void Window::registerWindow(const std::shared_ptr<Window> &w) {
@@ -278,81 +138,6 @@ Window *Window::frontWindow() {
 
 namespace {
 
-QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &available) {
-    const int x =
-        std::max(available.left(), std::min(p.x(), available.right() + 1 - frameSize.width()));
-    const int y =
-        std::max(available.top(), std::min(p.y(), available.bottom() + 1 - frameSize.height()));
-    return QPoint(x, y);
-}
-
-} // namespace
-
-QSize fittedContentSize(const QSize &content, const QSize &minimum, const QSize &room) {
-    const QSize smallest = minimum.isValid() ? minimum : QSize(0, 0);
-    return content.boundedTo(room).expandedTo(smallest);
-}
-
-QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
-                       const std::function<bool(const QPoint &)> &taken) {
-    const QPoint step(kCascadeStep, kCascadeStep);
-    const QPoint start = keptInside(parentFrame.topLeft() + step, frameSize, available);
-    const auto fits = [&](const QPoint &p) { return available.contains(QRect(p, frameSize)); };
-    // Later runs start near the parent, shifted so that they do not hide
-    // the earlier ones exactly. Where the edge leaves no room for a step
-    // there, every run would be held to the same spot: such runs start at
-    // the top left of the area instead.
-    const auto runStart = [&](int run) {
-        const QPoint shift(run * kCascadeStep / 3, 0);
-        const QPoint nearParent = keptInside(start + shift, frameSize, available);
-        if (fits(nearParent + step))
-            return nearParent;
-        return keptInside(available.topLeft() + shift, frameSize, available);
-    };
-    // A spot is tried once; a long run of open windows ends in a spot of
-    // the first run rather than in a search without end.
-    constexpr int kMaxSpots = 400;
-    constexpr int kRuns = 8; // runs that start shifted before they repeat
-    QPoint p = start;
-    int run = 0;
-    for (int spot = 0; spot < kMaxSpots; ++spot) {
-        if (!taken || !taken(p))
-            return p;
-        QPoint next = p + step;
-        if (!fits(next)) {
-            run = run % kRuns + 1;
-            next = runStart(run);
-        }
-        p = next;
-    }
-    return start;
-}
-
-namespace {
-
-// The frame borders of windows already framed by the window manager; none
-// before the first one is.
-QSize knownFrameBorders() {
-    for (const auto &w : windowList()) {
-        QWidget *widget = w->widget();
-        if (!widget || !widget->isVisible())
-            continue;
-        const QSize borders = widget->frameGeometry().size() - widget->geometry().size();
-        // A title bar without side borders counts too.
-        if (borders.width() > 0 || borders.height() > 0)
-            return borders;
-    }
-    return QSize(0, 0);
-}
-
-// Before a window is shown, its screen is the one at the origin, which need
-// not be where it opens: the screen under the pointer is the likelier one.
-QScreen *likelyScreen() {
-    if (QScreen *s = QGuiApplication::screenAt(QCursor::pos()))
-        return s;
-    return QGuiApplication::primaryScreen();
-}
-
 // Tells the window once the window manager has framed it and it is shown.
 class FirstExposeWatcher : public QObject {
 public:
@@ -381,62 +166,6 @@ private:
 
 } // namespace
 
-void Window::fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const QScreen *screen) {
-    if (!m_widget || !m_settings.resizable || !screen)
-        return;
-    const QSize room =
-        screen->availableGeometry().size() - frameBorders - QSize(0, m_widget->barHeight());
-    const QSize fitted = fittedContentSize(wanted, m_settings.minimumSize, room);
-    if (fitted == contentSize())
-        return;
-    if (fitted != wanted && !m_sizeBeforeFit.isValid())
-        m_sizeBeforeFit = wanted;
-    resizeContent(fitted);
-}
-
-void Window::handleFirstExpose() {
-    if (m_closed || !m_widget || !m_widget->isVisible())
-        return;
-    QScreen *screen = m_widget->screen();
-    if (!screen)
-        return;
-    const QRect available = screen->availableGeometry();
-    // Cut down before showing for another screen than the one it opened
-    // on, it may take back what this one has room for.
-    const QSize wanted = m_sizeBeforeFit.isValid() ? m_sizeBeforeFit : contentSize();
-    if (available.contains(m_widget->frameGeometry()) && wanted == contentSize())
-        return;
-    fitIntoScreen(wanted, m_widget->frameGeometry().size() - m_widget->geometry().size(), screen);
-    const QRect frame = m_widget->frameGeometry();
-    const QPoint inside = keptInside(frame.topLeft(), frame.size(), available);
-    if (inside != frame.topLeft())
-        m_widget->move(inside);
-}
-
-void Window::placeOver(const Window &parent) {
-    if (!parent.m_widget || !m_widget)
-        return;
-    const QRect parentFrame = parent.m_widget->frameGeometry();
-    // This window's frame is not known before it is shown: take the
-    // parent's frame borders, drawn by the same window manager.
-    const QSize borders = parentFrame.size() - parent.m_widget->geometry().size();
-    const QSize frameSize = m_widget->size() + borders;
-    QScreen *screen = parent.m_widget->screen();
-    const QRect available = screen ? screen->availableGeometry() : parentFrame;
-    // Hundreds of windows may be open: their spots are taken down once.
-    std::set<std::pair<int, int>> taken;
-    for (const auto &other : windowList())
-        if (other.get() != this && other->isVisible()) {
-            const QPoint p = other->m_widget->frameGeometry().topLeft();
-            taken.insert({p.x(), p.y()});
-        }
-    const QPoint at = cascadePosition(parentFrame, frameSize, available, [&](const QPoint &p) {
-        return taken.count({p.x(), p.y()}) != 0;
-    });
-    // A top-level widget's position is that of its frame.
-    m_widget->move(at);
-}
-
 QString Window::title() const {
     return m_title;
 }
@@ -454,7 +183,7 @@ void Window::show() {
     if (first) {
         m_shownOnce = true;
         if (!m_placed)
-            fitIntoScreen(contentSize(), knownFrameBorders(), likelyScreen());
+            fitIntoScreen(contentSize(), knownFrameBorders(windowList()), likelyScreen());
         Event_BeforeShow();
         m_widget->winId(); // the native window, to be told when it is shown
         if (QWindow *native = m_widget->windowHandle())
@@ -479,7 +208,7 @@ void Window::showOver(const Window &parent) {
         return;
     if (!m_shownOnce && parent.m_widget) {
         // Its size decides where it fits.
-        fitIntoScreen(contentSize(), knownFrameBorders(), parent.m_widget->screen());
+        fitIntoScreen(contentSize(), knownFrameBorders(windowList()), parent.m_widget->screen());
         placeOver(parent);
         m_placed = true;
     }
@@ -555,10 +284,14 @@ bool Window::optionClose() const {
 void Window::releaseWidgets() {
     if (!m_closed)
         return;
+    dropWidgets();
+}
+
+void Window::dropWidgets() {
     for (auto &[name, c] : m_controls)
         c->clearHandlers();
-    // The widgets go before their controls, as in the destructor: whatever
-    // a widget does while it is deleted still finds its control.
+    // The widgets go before their controls: whatever a widget does while it
+    // is deleted still finds its control.
     if (m_widget) {
         m_widget->detach();
         // While the toolkit itself is being torn down it takes its widgets.

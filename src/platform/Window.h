@@ -44,24 +44,6 @@ struct WindowSettings {
     bool menuBarInWindow = true; // where menus sit inside windows
 };
 
-// Where the frame of a new window of frameSize opens over the frame of its
-// parent: one cascade step right of and below it, and a further step for
-// each spot that taken reports as held by a window already there. A step
-// that would leave the available area starts again near the parent, shifted
-// a little so the new run does not hide the old one exactly; where the edge
-// leaves no room for a step there (a parent in a corner), the run starts at
-// the top left of the area instead. The frame lies wholly inside available
-// whenever it fits there.
-QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const QRect &available,
-                       const std::function<bool(const QPoint &)> &taken);
-constexpr int kCascadeStep = 22;
-
-// The content size a window opens with when room is all the screen's free
-// area leaves for its content (after its frame and menu bar): content where
-// it fits, cut down to room where not, but never below minimum. A large
-// desktop scale can leave a screen too small for a window's first size.
-QSize fittedContentSize(const QSize &content, const QSize &minimum, const QSize &room);
-
 class Window : public std::enable_shared_from_this<Window> {
 public:
     explicit Window(const WindowSettings &settings);
@@ -168,11 +150,15 @@ public:
     void handleFirstExpose();
 
 private:
+    // Placement and fitting to the screen (Placement.cpp).
     void placeOver(const Window &parent);
     // Cuts the content down to what screen's free area leaves with frame
     // borders of that size, starting from wanted (the size the window
     // should have where there is room).
     void fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const QScreen *screen);
+    // Clears the controls' handlers, then deletes the widgets, then the
+    // controls: the teardown of a closed window and of the destructor.
+    void dropWidgets();
 
     WindowSettings m_settings;
     QString m_title;

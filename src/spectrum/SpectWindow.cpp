@@ -1,10 +1,9 @@
 #include "spectrum/SpectWindow.h"
 
-#include "app/App.h"
-#include "instrument/InstrWindow.h"
+#include "base/Numbers.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
-#include "base/Numbers.h"
+#include "spectrum/PlotColours.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 #include "spectrum/core/ToneFile.h"
@@ -13,12 +12,12 @@
 
 namespace {
 
-constexpr base::Rgb kBlack{0, 0, 0};
-constexpr base::Rgb kWhite{255, 255, 255};
-constexpr base::Rgb kBlue{0, 126, 255};
-constexpr base::Rgb kRed{255, 0, 0};
-constexpr base::Rgb kGreen{0, 255, 0};
-constexpr base::Rgb kYellow{255, 255, 0};
+using spectrum::kBlack;
+using spectrum::kBlue;
+using spectrum::kGreen;
+using spectrum::kRed;
+using spectrum::kWhite;
+using spectrum::kYellow;
 
 constexpr int kBroadPen = 3;
 
@@ -45,7 +44,17 @@ constexpr FrequencyTick kFrequencyTicks[] = {
     {1000, "1k", -6}, {2000, "2k", -6}, {5000, "5k", -6}, {10000, "10kHz", -6},
 };
 
+const std::int32_t *theApplicationRand = nullptr;
+
 } // namespace
+
+void spectrum::setApplicationRand(const std::int32_t *rand) {
+    theApplicationRand = rand;
+}
+
+std::int32_t spectrum::applicationRand() {
+    return theApplicationRand ? *theApplicationRand : 0;
+}
 
 platform::CursorShape PickCursor() {
     return platform::CursorShape::Cross;
@@ -83,7 +92,7 @@ platform::Canvas *SpectWindow::canvas() const {
 }
 
 std::int32_t SpectWindow::margin() const {
-    return App() ? App()->Rand : 0;
+    return spectrum::applicationRand();
 }
 
 // ---------------------------------------------------------------- mouse
@@ -283,7 +292,7 @@ void SpectWindow::Event_EnableMenuItems() {
 }
 
 void SpectWindow::Event_Close() {
-    const std::shared_ptr<InstrWindow> owner = mywin.lock();
+    const std::shared_ptr<spectrum::Owner> owner = mywin.lock();
     if (optionClose()) {
         if (owner) {
             owner->closeSpect = true;

@@ -2,11 +2,12 @@
 // A window showing the spectrum of one tone: one line per harmonic on a
 // logarithmic frequency axis, optionally with phases, and a value readout.
 
+#include "base/FolderItem.h"
 #include "menus/Menu1.h"
 #include "platform/Controls.h"
-#include "base/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
+#include "spectrum/Owner.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -16,8 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class InstrWindow;
 
 // The pointer shown while values are picked from a spectrum: the same shape
 // for every window, all run long.
@@ -33,7 +32,7 @@ public:
     std::int32_t Anzahl = 0;
     // The instrument window that opened this one; held weakly, since that
     // window holds this one in its list and closes it when it closes.
-    std::weak_ptr<InstrWindow> mywin;
+    std::weak_ptr<spectrum::Owner> mywin;
     bool away = false;
     double Freq = 0.0;
     // Row i holds harmonic i + 1: level in dB, phase in radians.

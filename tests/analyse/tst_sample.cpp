@@ -8,9 +8,10 @@
 #include "../support/RecordingDesktop.h"
 #include "../support/TestSession.h"
 #include "app/App.h"
+#include "base/FolderItem.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "base/FolderItem.h"
+#include "spectrum/PlotColours.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -23,8 +24,6 @@
 namespace {
 
 const QString kTop = QStringLiteral(KLANO_EXAMPLES) + QStringLiteral("/klano ƒ");
-
-const base::Rgb kLevelBlue{0, 126, 255};
 
 std::shared_ptr<InstrWindow> onlyInstrWindow() {
     std::shared_ptr<InstrWindow> found;
@@ -205,11 +204,11 @@ private slots:
             canvas->paintNow();
             const double n = double(strongest + 1);
             const int x = spectrum::frequencyToX(n * s.Freq, s.factor, s.yAxis);
-            QVERIFY2(canvas->pixel(x, s.vert - 3) == kLevelBlue, qPrintable(what));
-            QVERIFY2(canvas->pixel(x, s.vert / 4) == kLevelBlue, qPrintable(what));
+            QVERIFY2(canvas->pixel(x, s.vert - 3) == spectrum::kBlue, qPrintable(what));
+            QVERIFY2(canvas->pixel(x, s.vert / 4) == spectrum::kBlue, qPrintable(what));
             const int between = spectrum::frequencyToX((n + 0.5) * s.Freq, s.factor, s.yAxis);
             QVERIFY2(between > x + 1, qPrintable(what));
-            QVERIFY2(canvas->pixel(between, s.vert / 4) != kLevelBlue, qPrintable(what));
+            QVERIFY2(canvas->pixel(between, s.vert / 4) != spectrum::kBlue, qPrintable(what));
         }
     }
 

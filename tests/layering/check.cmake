@@ -1,30 +1,34 @@
-# cmake -DBUILD_DIR=<build tree> -DLIB=<library> -P check.cmake
-# Builds layering_<LIB>_with_widgets, which must succeed, then
-# layering_<LIB>_alone, which must fail because Qt Widgets is out of reach:
-# its header not found, or its symbols undefined at link time.
-foreach(var BUILD_DIR LIB)
+# cmake -DBUILD_DIR=<build tree> -DPROBE=<probe> -DLIB=<library>
+#       -DHEADER=<header> [-DSYMBOL=<symbol>] -P check.cmake
+# Builds <PROBE>_with, which must succeed, then <PROBE>_alone, which links
+# only LIB and must fail because HEADER is out of its reach: not found, or
+# (when SYMBOL is given) found but with SYMBOL undefined at link time.
+foreach(var BUILD_DIR PROBE LIB HEADER)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check.cmake needs -D${var}=…")
   endif()
 endforeach()
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target layering_${LIB}_with_widgets
+  COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${PROBE}_with
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "The probe does not build even with Qt Widgets, so its failure on "
+  message(FATAL_ERROR "The probe does not build even with what it needs, so its failure on "
     "${LIB} alone would prove nothing:\n${out}")
 endif()
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target layering_${LIB}_alone
+  COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${PROBE}_alone
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(status EQUAL 0)
-  message(FATAL_ERROR "${LIB} reaches Qt Widgets: a program that needs them builds "
+  message(FATAL_ERROR "${LIB} reaches ${HEADER}: a program that needs it builds "
     "linking ${LIB} alone.\n${out}")
 endif()
-if(NOT out MATCHES "QWidget: No such file or directory"
-   AND NOT out MATCHES "undefined reference to [^\n]*QWidget")
-  message(FATAL_ERROR "Building on ${LIB} alone failed, but not for want of Qt Widgets:\n${out}")
+string(REPLACE "." "\\." header_pattern "${HEADER}")
+if(out MATCHES "${header_pattern}: No such file or directory")
+  message(STATUS "${LIB} cannot reach ${HEADER}")
+elseif(SYMBOL AND out MATCHES "undefined reference to [^\n]*${SYMBOL}")
+  message(STATUS "${LIB} cannot reach ${HEADER}: its symbols are missing")
+else()
+  message(FATAL_ERROR "Building on ${LIB} alone failed, but not for want of ${HEADER}:\n${out}")
 endif()
-message(STATUS "${LIB} cannot reach Qt Widgets")

@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Main.h"
+#include "platform/ToolkitSettings.h"
 #include "platform/Window.h"
 
 #include <QApplication>

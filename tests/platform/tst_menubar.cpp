@@ -1,7 +1,7 @@
 // The shared menu bar: shortcut texts, routing to the front window or the
 // application, the enabling pass, and shortcuts reaching handlers.
+#include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
-#include "../support/TestSession.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"

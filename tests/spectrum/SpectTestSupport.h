@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Window.h"
+#include "spectrum/PlotColours.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/ToneFile.h"
 
@@ -23,12 +24,14 @@
 
 namespace spectest {
 
-constexpr base::Rgb black{0, 0, 0};
-constexpr base::Rgb white{255, 255, 255};
-constexpr base::Rgb blue{0, 126, 255};
-constexpr base::Rgb red{255, 0, 0};
-constexpr base::Rgb green{0, 255, 0};
-constexpr base::Rgb yellow{255, 255, 0};
+// The picture's colours, as the painting takes them (tst_spectpaint pins
+// them to their values).
+constexpr base::Rgb black = spectrum::kBlack;
+constexpr base::Rgb white = spectrum::kWhite;
+constexpr base::Rgb blue = spectrum::kBlue;
+constexpr base::Rgb red = spectrum::kRed;
+constexpr base::Rgb green = spectrum::kGreen;
+constexpr base::Rgb yellow = spectrum::kYellow;
 
 struct Tone {
     double freq = 440.0;

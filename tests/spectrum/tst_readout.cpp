@@ -2,8 +2,8 @@
 // the window writes below the axis.
 
 #include "SpectTestSupport.h"
-#include "menus/Menu1.h"
 #include "base/Numbers.h"
+#include "menus/Menu1.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
 
@@ -185,6 +185,15 @@ private slots:
             << 440.0 << 4 << false << false << false << C{} << 1 << 2 << 1;
         QTest::newRow("broad: right of the last harmonic")
             << 440.0 << 4 << false << false << false << C{} << 2 << 2 << 2;
+        // A line whose top lies exactly on the tested row, vert - 3 = 197:
+        // -79 dB gives 4 + 79 * 196 / 80 = 197.55, cut to 197. Right of its
+        // column the frequency would name the next row.
+        QTest::newRow("broad: level line's top at vert - 3")
+            << 440.0 << 4 << false << false << false << C{{1, -79, 0}} << 1 << 2 << 1;
+        QTest::newRow("broad: level line raised by +20 dB to vert - 3")
+            << 440.0 << 4 << false << false << true << C{{1, -99, 0}} << 1 << 2 << 1;
+        QTest::newRow("broad: phase line's top at vert - 3")
+            << 440.0 << 4 << false << true << false << C{{1, -100, 0.0785}} << 1 << 2 << 1;
         QTest::newRow("level axis") << 440.0 << 4 << true << false << false << C{} << 0 << -1 << 0;
         QTest::newRow("level axis beyond the table")
             << 1.0 << 4 << true << false << false << C{} << 0 << -1 << 3;
@@ -343,10 +352,8 @@ private slots:
         const base::NumberSeparators english, german{QStringLiteral("."), QStringLiteral(",")};
         for (const auto &sep : {english, german}) {
             const QStringList lines{
-                QStringLiteral("f = ") + base::formatGrouped1(highest, sep) +
-                    QStringLiteral(" Hz"),
-                QStringLiteral("p = ") + base::formatFixed2(-100.0, sep) +
-                    QStringLiteral(" dB"),
+                QStringLiteral("f = ") + base::formatGrouped1(highest, sep) + QStringLiteral(" Hz"),
+                QStringLiteral("p = ") + base::formatFixed2(-100.0, sep) + QStringLiteral(" dB"),
                 QStringLiteral("π = ") + base::formatFixed2(-180.0, sep) + QStringLiteral("°")};
             for (int i = 0; i < lines.size(); ++i) {
                 const QRect ink = inkOf(lines[i], 48, 236 + 20 * i);

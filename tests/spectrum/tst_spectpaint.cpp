@@ -48,6 +48,24 @@ private slots:
         setPlus20(false);
     }
 
+    // The colours every pixel check below takes from the painting's own
+    // definition, held to their values.
+    void plotColours_data() {
+        QTest::addColumn<Rgb>("colour");
+        QTest::addColumn<Rgb>("expected");
+        QTest::newRow("background black") << black << Rgb{0, 0, 0};
+        QTest::newRow("readout frequency white") << white << Rgb{255, 255, 255};
+        QTest::newRow("level lines blue") << blue << Rgb{0, 126, 255};
+        QTest::newRow("phases red") << red << Rgb{255, 0, 0};
+        QTest::newRow("axes green") << green << Rgb{0, 255, 0};
+        QTest::newRow("+20 dB yellow") << yellow << Rgb{255, 255, 0};
+    }
+    void plotColours() {
+        QFETCH(Rgb, colour);
+        QFETCH(Rgb, expected);
+        QCOMPARE(colour, expected);
+    }
+
     void pixels_data() {
         QTest::addColumn<Tone>("tone");
         QTest::addColumn<bool>("plus20");
