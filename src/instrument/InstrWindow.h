@@ -28,8 +28,13 @@ public:
     // Entry 0 never refers to a window; spectrum windows follow from 1 on.
     std::vector<std::shared_ptr<SpectWindow>> win;
     bool closeSpect = false;
-    // The show command asks before it opens more spectrum windows at once.
+    // The show command asks before it opens more spectrum windows at once,
+    // and then shows its progress with a button that stops it.
     static constexpr std::size_t kMaxWindowsUnasked = 100;
+    // What one more spectrum window takes of the system's memory, and what
+    // the show command leaves free: see InstrWindow.cpp.
+    static constexpr qint64 kWindowMemory = qint64(6) << 20;
+    static constexpr qint64 kMemoryReserve = qint64(512) << 20;
 
     void OpenInstrument(const base::FolderItem &contentFile);
     void ReadFileList();
@@ -57,6 +62,9 @@ private:
     class Rows;
     // The rows of ListBox1, from OpenInstrument on.
     std::shared_ptr<Rows> m_rows;
+
+    // True while Closeall walks win.
+    bool m_closingAll = false;
 
     void AddMenuHandlers();
     platform::ListBox *list() const;          // ListBox1
