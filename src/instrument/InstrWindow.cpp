@@ -218,9 +218,8 @@ void InstrWindow::ButtonZeigen_Action() {
             if (progress->cancelled() || isClosed())
                 return;
         }
-        // Each window holds its pictures (about 2 MB under a window manager,
-        // the X server's copy included): a window that would leave the system
-        // too little to go on is not opened.
+        // Each window holds its pictures, and the X server a copy: a window
+        // that would leave the system too little to go on is not opened.
         const qint64 free = platform::desktop().availableMemory();
         if (free >= 0 && free < kMemoryReserve + kWindowMemory) {
             progress.reset();
