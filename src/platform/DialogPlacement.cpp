@@ -74,26 +74,33 @@ private:
         QScreen *screen = screenFor(m_dialog, m_owner);
         if (!screen)
             return;
+        m_centredFrame = m_dialog->frameGeometry().size();
         const QPoint at = centredPosition(ownerFrame(m_owner), m_dialog->frameGeometry().size(),
                                           screen->availableGeometry());
         if (at != m_dialog->frameGeometry().topLeft())
             m_dialog->move(at);
     }
     // Framed by the window manager, the dialog may turn out larger than
-    // reckoned with: it is moved back inside, and centred again where it
-    // stands on an owner.
+    // reckoned with (with no window framed before it, its borders were not
+    // known): it is fitted again with its own borders, or centred again with
+    // its frame. A dialog the user moves keeps its place.
     void keepInside() {
         QScreen *screen = m_dialog->screen();
         if (!screen)
             return;
         const QRect available = screen->availableGeometry();
-        if (available.contains(m_dialog->frameGeometry()))
-            return;
-        recentre();
+        if (!available.contains(m_dialog->frameGeometry())) {
+            placeDialog(m_dialog, m_owner);
+            m_centredFrame = m_dialog->frameGeometry().size();
+        } else if (m_dialog->frameGeometry().size() != m_centredFrame) {
+            recentre();
+        }
     }
 
     QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_owner;
+    // The frame size the dialog was last centred with.
+    QSize m_centredFrame;
 };
 
 } // namespace
