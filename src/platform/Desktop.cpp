@@ -70,9 +70,12 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+// Centred on its owner, but not its child: a window manager keeps a dialog's
+// parent just below it, which would bury the windows of a batch under their
+// instrument window.
 class PlacedProgressDialog : public QProgressDialog {
 public:
-    explicit PlacedProgressDialog(QWidget *owner) : QProgressDialog(owner), m_owner(owner) {
+    explicit PlacedProgressDialog(QWidget *owner) : QProgressDialog(nullptr), m_owner(owner) {
         keepDialogOnOwner(this, owner);
     }
 
@@ -97,6 +100,10 @@ public:
         m_dialog = new PlacedProgressDialog(m_owner);
         m_dialog->setWindowTitle(QApplication::applicationDisplayName());
         m_dialog->setWindowModality(Qt::ApplicationModal);
+        // The window manager puts each window the batch opens on top as it
+        // maps it, after the program has raised the progress: only a
+        // progress kept above other windows stays in sight.
+        m_dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
         m_dialog->setMinimumDuration(0);
@@ -117,8 +124,8 @@ public:
         }
         m_dialog->setLabelText(text);
         m_dialog->setValue(done);
-        // The windows a batch opens come to the front: the progress stays
-        // above them and keeps the keyboard, so Escape reaches it.
+        // The windows a batch opens come to the front and take the keyboard:
+        // the progress takes it back, so Escape reaches it.
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
             m_dialog->raise();
         m_dialog->activateWindow();
