@@ -144,8 +144,8 @@ void keepDialogOnOwner(QWidget *dialog, QWidget *owner) {
     if (!dialog)
         return;
     // A dialog shown again (the About window) follows its latest owner only.
-    const auto earlier = dialog->findChildren<OwnerFollower *>(
-        QLatin1String(OwnerFollower::kName), Qt::FindDirectChildrenOnly);
+    const auto earlier = dialog->findChildren<OwnerFollower *>(QLatin1String(OwnerFollower::kName),
+                                                               Qt::FindDirectChildrenOnly);
     for (OwnerFollower *f : earlier)
         delete f;
     new OwnerFollower(dialog, owner);
