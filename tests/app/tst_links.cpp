@@ -73,8 +73,7 @@ private slots:
             << "kdb/Violine/Sub" << oneLine << QString();
         QTest::newRow("a link into a top folder without ƒ")
             << "woanders/Oboe" << oneLine << QString();
-        QTest::newRow("through the plain name, no CONTENTS")
-            << "kdb/Ohne" << twoLines << QString();
+        QTest::newRow("through the plain name, no CONTENTS") << "kdb/Ohne" << twoLines << QString();
         QTest::newRow("through the plain name, empty CONTENTS")
             << "kdb/Leer" << twoLines << QString();
         QTest::newRow("a dangling link") << "woanders/Weg" << oneLine << QString();
