@@ -220,8 +220,8 @@ void InstrWindow::ButtonZeigen_Action() {
         }
         // Each window holds its pictures, and the X server a copy: a window
         // that would leave the system too little to go on is not opened.
-        const qint64 free = platform::desktop().availableMemory();
-        if (free >= 0 && free < kMemoryReserve + kWindowMemory) {
+        const qint64 freeMemory = platform::desktop().availableMemory();
+        if (freeMemory >= 0 && freeMemory < kMemoryReserve + kWindowMemory) {
             progress.reset();
             platform::desktop().messageBox(
                 QStringLiteral("Für weitere Spektrumfenster ist nicht genug Arbeitsspeicher frei. "
