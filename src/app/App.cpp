@@ -6,6 +6,8 @@
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString kTopFolderName = QStringLiteral("klano ƒ");
@@ -15,6 +17,23 @@ const QString kTopFolderName = QStringLiteral("klano ƒ");
 bool sameFolderName(const QString &a, const QString &b) {
     return QString::compare(a.normalized(QString::NormalizationForm_C),
                             b.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive) == 0;
+}
+
+// Whether folder lies directly inside the top folder: as chosen, or once
+// every link on its way is resolved. A user who cannot type "ƒ" reaches the
+// database through a link of a plain name, or the instrument folder through a
+// link of its own; a folder is judged by where it lies, whichever way the user
+// reached it.
+bool liesInTopFolder(const base::FolderItem &folder) {
+    const base::FolderItem parent = folder.parent();
+    if (!parent.isNone() && sameFolderName(parent.name(), kTopFolderName))
+        return true;
+    // Empty for a dangling link or a loop of links.
+    const QString resolved = QFileInfo(folder.absolutePath()).canonicalFilePath();
+    if (resolved.isEmpty())
+        return false;
+    const base::FolderItem realParent = base::FolderItem(resolved).parent();
+    return !realParent.isNone() && sameFolderName(realParent.name(), kTopFolderName);
 }
 
 } // namespace
@@ -64,8 +83,7 @@ void app::openChosenFolder() {
 bool app::check(const base::FolderItem &folder) {
     QString firstLine;
     if (!folder.isNone() && folder.isDirectory()) {
-        const base::FolderItem parent = folder.parent();
-        if (!parent.isNone() && sameFolderName(parent.name(), kTopFolderName)) {
+        if (liesInTopFolder(folder)) {
             ContentFile = folder.child(QStringLiteral("CONTENTS"));
             if (static_cast<qint64>(ContentFile.length()) > 0)
                 return true;

@@ -26,8 +26,9 @@ public:
     void Event_EnableMenuItems() override;
     bool _Ueber_Action();
     bool _AblageÖffnen_Action();
-    // True only for a folder directly inside "klano ƒ" with a non-empty
-    // CONTENTS file; otherwise beeps, tells the user and returns false.
+    // True only for a folder directly inside "klano ƒ" (as chosen, or once
+    // links are resolved) with a non-empty CONTENTS file; otherwise beeps,
+    // tells the user and returns false.
     bool check(const base::FolderItem &folder);
     void Constructor() {}
 

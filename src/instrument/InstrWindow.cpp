@@ -195,10 +195,41 @@ void InstrWindow::ButtonZeigen_Action() {
                                  QStringLiteral("Öffnen")))
         return;
 
+    // A long batch shows how far it has come, and the user may stop it:
+    // between windows the events are handled, the progress's among them.
+    std::unique_ptr<platform::Progress> progress;
+    if (selected.size() > kMaxWindowsUnasked)
+        progress = platform::desktop().beginProgress(int(selected.size()));
+    // Held: the events handled between windows must not take the window away
+    // under the command.
+    const std::shared_ptr<InstrWindow> self =
+        std::static_pointer_cast<InstrWindow>(shared_from_this());
+    const QString total = QString::number(selected.size());
+
+    int opened = 0;
     for (int r : selected) {
+        if (progress) {
+            progress->step(opened, QStringLiteral("Spektrumfenster ") +
+                                       QString::number(opened + 1) + QStringLiteral(" von ") +
+                                       total + QStringLiteral(" …"));
+            if (progress->cancelled() || isClosed())
+                return;
+        }
+        // Each window holds its pictures, and the X server a copy: a window
+        // that would leave the system too little to go on is not opened.
+        const qint64 freeMemory = platform::desktop().availableMemory();
+        if (freeMemory >= 0 && freeMemory < kMemoryReserve + kWindowMemory) {
+            progress.reset();
+            platform::desktop().messageBox(
+                QStringLiteral("Für weitere Spektrumfenster ist nicht genug Arbeitsspeicher frei. "
+                               "Geöffnet wurden ") +
+                QString::number(opened) + QStringLiteral(" von ") + total + u'.');
+            return;
+        }
         const QString name = list->cell(r, instrument::column::kName);
         const QString path = list->cell(r, instrument::column::kPfad);
         if (path.isEmpty()) {
+            progress.reset();
             platform::desktop().messageBox(QStringLiteral("Keine zu") + name +
                                            QStringLiteral("gehörige Datei gefunden"));
             return;
@@ -206,6 +237,7 @@ void InstrWindow::ButtonZeigen_Action() {
         const base::FolderItem file(path);
         if (!file.exists()) {
             // Removed since the list was read.
+            progress.reset();
             platform::desktop().messageBox(QStringLiteral("Die Datei ") + name +
                                            QStringLiteral(" wurde nicht gefunden."));
             return;
@@ -213,6 +245,7 @@ void InstrWindow::ButtonZeigen_Action() {
         if (!file.isReadableFile()) {
             // A folder or a pipe under the tone's name, or no permission:
             // there is no tone to show.
+            progress.reset();
             platform::desktop().messageBox(QStringLiteral("Die Tondatei ") + name +
                                            QStringLiteral(" konnte nicht gelesen werden."));
             return;
@@ -220,7 +253,7 @@ void InstrWindow::ButtonZeigen_Action() {
 
         auto spect = SpectWindow::create();
         win.push_back(spect);
-        spect->mywin = std::static_pointer_cast<InstrWindow>(shared_from_this());
+        spect->mywin = self;
         spect->TonFile = file;
         spect->Anzahl =
             base::toInteger(base::lenientNumber(list->cell(r, instrument::column::kObertöne)));
@@ -228,6 +261,7 @@ void InstrWindow::ButtonZeigen_Action() {
         spect->Phase = withPhases;
         spect->ReadFile(file);
         spect->showOver(*this);
+        ++opened;
     }
 }
 
@@ -275,10 +309,18 @@ void InstrWindow::Event_Close() {
 }
 
 void InstrWindow::Closeall() {
-    // A spectrum window closed here may call back into Closeall while the
-    // Option key is held; the walk re-reads the size and holds each window
-    // while closing it. No entry is removed: every window closed here is
-    // marked away first.
+    // A spectrum window closed here calls back into Closeall while the Option
+    // key is held. That call would walk win again and close the next window,
+    // whose close calls back once more: one level deeper for every window,
+    // which a batch of thousands turns into a stack overflow. The walk that
+    // runs already closes every window the nested call would, in the same
+    // order, and clears closeSpect at its end, so the nested call leaves it
+    // to that walk.
+    if (m_closingAll)
+        return;
+    m_closingAll = true;
+    // The walk re-reads the size and holds each window while closing it. No
+    // entry is removed: every window closed here is marked away first.
     for (std::size_t i = 1; i < win.size(); ++i) {
         const std::shared_ptr<SpectWindow> spect = win[i];
         if (!spect || spect->mywin.lock().get() != this)
@@ -286,5 +328,6 @@ void InstrWindow::Closeall() {
         spect->away = true;
         spect->close();
     }
+    m_closingAll = false;
     closeSpect = false;
 }

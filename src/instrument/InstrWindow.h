@@ -25,8 +25,18 @@ public:
     static std::shared_ptr<InstrWindow> create();
 
     base::FolderItem InstrFolder;
-    // The show command asks before it opens more spectrum windows at once.
+    // The show command asks before it opens more spectrum windows at once,
+    // and then shows its progress with a button that stops it.
     static constexpr std::size_t kMaxWindowsUnasked = 100;
+    // What one more spectrum window takes of the system's memory: measured
+    // under openbox on X, a window as it opens costs the program 1.6 MB and
+    // the X server 1.5 MB (its picture twice, once on each side), rounded up.
+    static constexpr qint64 kWindowMemory = qint64(4) << 20;
+    // What the show command leaves to the rest of the system: enough for the
+    // desktop and the user's other programs to go on working and for the
+    // user to close windows again, and some page cache, which the free
+    // figure counts as available, kept for the files in use.
+    static constexpr qint64 kMemoryReserve = qint64(512) << 20;
 
     void OpenInstrument(const base::FolderItem &contentFile);
     void ReadFileList();
@@ -54,6 +64,9 @@ private:
     class Rows;
     // The rows of ListBox1, from OpenInstrument on.
     std::shared_ptr<Rows> m_rows;
+
+    // True while Closeall walks win.
+    bool m_closingAll = false;
 
     void AddMenuHandlers();
     platform::ListBox *list() const;          // ListBox1

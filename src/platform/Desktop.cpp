@@ -1,6 +1,9 @@
 #include "platform/Desktop.h"
 
+#include "platform/DialogPlacement.h"
 #include "platform/FolderDialog.h"
+#include "platform/ToolkitSettings.h"
+#include "platform/SystemMemory.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -11,7 +14,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QUrl>
 #include <QWidget>
 
@@ -47,6 +52,93 @@ QWidget *boxParent() {
     return QApplication::activeWindow();
 }
 
+// A message box that opens centred on the window it reports for and inside
+// the screen, and stays on that window while the window manager places it.
+class PlacedMessageBox : public QMessageBox {
+public:
+    explicit PlacedMessageBox(QWidget *owner) : QMessageBox(owner), m_owner(owner) {
+        keepDialogOnOwner(this, owner);
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override {
+        QMessageBox::showEvent(e); // sizes the box to its text
+        placeDialog(this, m_owner);
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+// Centred on its owner, but not its child: a window manager keeps a dialog's
+// parent just below it, which would bury the windows of a batch under their
+// instrument window.
+class PlacedProgressDialog : public QProgressDialog {
+public:
+    explicit PlacedProgressDialog(QWidget *owner) : QProgressDialog(nullptr), m_owner(owner) {
+        keepDialogOnOwner(this, owner);
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override {
+        QProgressDialog::showEvent(e);
+        placeDialog(this, m_owner);
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+// The progress of a batch in an application-modal dialog: while it runs,
+// the user can reach no other window, so nothing a batch works on goes
+// away under it.
+class QtProgress : public Progress {
+public:
+    explicit QtProgress(int total) {
+        installGermanToolkitTexts(); // the cancel button's caption
+        m_owner = boxParent();
+        m_dialog = new PlacedProgressDialog(m_owner);
+        m_dialog->setWindowTitle(QApplication::applicationDisplayName());
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        // The window manager puts each window the batch opens on top as it
+        // maps it, after the program has raised the progress: only a
+        // progress kept above other windows stays in sight.
+        m_dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        m_dialog->setAutoClose(false);
+        m_dialog->setAutoReset(false);
+        m_dialog->setMinimumDuration(0);
+        m_dialog->setRange(0, std::max(total, 1));
+        // The cancel button, Escape and the close box all stop the batch.
+        QObject::connect(m_dialog, &QProgressDialog::canceled, [this] { m_cancelled = true; });
+        QObject::connect(m_dialog, &QDialog::rejected, [this] { m_cancelled = true; });
+        m_dialog->show();
+    }
+    ~QtProgress() override { delete m_dialog; }
+    QtProgress(const QtProgress &) = delete;
+    QtProgress &operator=(const QtProgress &) = delete;
+
+    void step(int done, const QString &text) override {
+        if (!m_dialog) {
+            m_cancelled = true;
+            return;
+        }
+        m_dialog->setLabelText(text);
+        m_dialog->setValue(done);
+        // The windows a batch opens come to the front and take the keyboard:
+        // the progress takes it back, so Escape reaches it.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            m_dialog->raise();
+        m_dialog->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    bool cancelled() override { return m_cancelled || !m_dialog || m_dialog->wasCanceled(); }
+
+private:
+    QPointer<QWidget> m_owner;
+    QPointer<PlacedProgressDialog> m_dialog;
+    bool m_cancelled = false;
+};
+
 } // namespace
 
 QString screenText(const QString &text) {
@@ -74,7 +166,7 @@ base::FolderItem QtDesktop::chooseFolder() {
 void QtDesktop::messageBox(const QString &text) {
     // On the heap and watched: should its parent window go while the box is
     // shown, Qt deletes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(boxParent());
+    QPointer<QMessageBox> box = new PlacedMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setTextFormat(Qt::PlainText);
     box->setText(screenText(text));
@@ -84,7 +176,7 @@ void QtDesktop::messageBox(const QString &text) {
 }
 
 bool QtDesktop::ask(const QString &text, const QString &acceptCaption) {
-    QPointer<QMessageBox> box = new QMessageBox(boxParent());
+    QPointer<QMessageBox> box = new PlacedMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
@@ -134,6 +226,15 @@ void QtDesktop::runModal(Window &window) {
     if (!w)
         return;
     QPointer<QWidget> guard(w);
+    // Over the window it was called from, like a message box.
+    QWidget *owner = boxParent();
+    if (owner == w)
+        owner = nullptr;
+    if (!window.isVisible()) {
+        w->ensurePolished();
+        placeDialog(w, owner);
+    }
+    keepDialogOnOwner(w, owner);
     w->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     HideWatcher watcher(w, &loop);
@@ -143,6 +244,14 @@ void QtDesktop::runModal(Window &window) {
         loop.exec(QEventLoop::DialogExec);
     if (guard)
         guard->setWindowModality(Qt::NonModal);
+}
+
+std::unique_ptr<Progress> QtDesktop::beginProgress(int total) {
+    return std::make_unique<QtProgress>(total);
+}
+
+qint64 QtDesktop::availableMemory() {
+    return systemAvailableMemory();
 }
 
 } // namespace platform

@@ -7,12 +7,28 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+#include <memory>
 
 class QWidget;
 
 namespace platform {
 
 class Window;
+
+// A long run of steps that the user watches and may stop. It is shown from
+// its creation until it is destroyed and keeps the user from working in the
+// program's windows meanwhile.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // done of the total steps are finished; text says what is under way.
+    // Handles the events that came meanwhile, so the display and the cancel
+    // button respond between steps.
+    virtual void step(int done, const QString &text) = 0;
+    // Whether the user has asked to stop (its cancel button, Escape).
+    virtual bool cancelled() = 0;
+};
 
 class Desktop {
 public:
@@ -37,6 +53,11 @@ public:
     virtual void dragText(QWidget *source, const QString &text) = 0;
     // Shows a window modally; returns once the window is hidden again.
     virtual void runModal(Window &window) = 0;
+    // Shows the progress of total steps, with the toolkit's cancel button.
+    virtual std::unique_ptr<Progress> beginProgress(int total) = 0;
+    // Bytes of memory the system can still hand out without swapping; -1
+    // when the system does not tell.
+    virtual qint64 availableMemory() = 0;
 };
 
 // Texts keep the program's carriage returns; on screen (message boxes,
@@ -60,6 +81,8 @@ public:
     QString clipboardText() override;
     void dragText(QWidget *source, const QString &text) override;
     void runModal(Window &window) override;
+    std::unique_ptr<Progress> beginProgress(int total) override;
+    qint64 availableMemory() override;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/FolderDialog.h"
 
+#include "platform/DialogPlacement.h"
 #include "platform/ToolkitSettings.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QtGlobal>
 
@@ -27,7 +29,7 @@ namespace {
 // field the focus, as it has when a user types into it on a desktop.
 class FolderChooser : public QFileDialog {
 public:
-    explicit FolderChooser(QWidget *parent) : QFileDialog(parent) {
+    explicit FolderChooser(QWidget *parent) : QFileDialog(parent), m_owner(parent) {
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, true);
         setOption(QFileDialog::DontUseNativeDialog, true);
@@ -50,9 +52,17 @@ public:
         m_nameField = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (m_nameField)
             m_nameField->installEventFilter(this);
+        keepDialogOnOwner(this, parent);
     }
 
 protected:
+    // A large desktop scale or font leaves less room than the dialog's own
+    // first size: it opens cut down to the screen's free area.
+    void showEvent(QShowEvent *e) override {
+        QFileDialog::showEvent(e);
+        placeDialog(this, m_owner);
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_nameField && event->type() == QEvent::KeyPress &&
             !m_nameField->hasFocus()) {
@@ -68,6 +78,7 @@ protected:
 
 private:
     QLineEdit *m_nameField = nullptr;
+    QPointer<QWidget> m_owner;
 };
 
 } // namespace

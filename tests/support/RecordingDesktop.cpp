@@ -2,7 +2,35 @@
 
 #include "platform/Window.h"
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+class RecordedProgress : public Progress {
+public:
+    explicit RecordedProgress(RecordingDesktop &desk) : m_desk(desk) {
+        m_desk.progressSteps.emplace_back();
+        m_desk.progressShown = true;
+    }
+    ~RecordedProgress() override { m_desk.progressShown = false; }
+    RecordedProgress(const RecordedProgress &) = delete;
+    RecordedProgress &operator=(const RecordedProgress &) = delete;
+
+    void step(int done, const QString &text) override {
+        m_desk.progressSteps.back().append(text);
+        if (m_desk.cancelAfterSteps >= 0 && done >= m_desk.cancelAfterSteps)
+            m_cancelled = true;
+    }
+    bool cancelled() override { return m_cancelled; }
+
+private:
+    RecordingDesktop &m_desk;
+    bool m_cancelled = false;
+};
+
+} // namespace
 
 RecordingDesktop::RecordingDesktop() {
     setDesktop(this);
@@ -39,6 +67,8 @@ void RecordingDesktop::openUrl(const QString &url) {
     openedUrls.append(url);
 }
 bool RecordingDesktop::optionKeyDown() {
+    if (onOptionKey)
+        onOptionKey();
     return option;
 }
 void RecordingDesktop::setClipboardText(const QString &text) {
@@ -54,6 +84,21 @@ void RecordingDesktop::dragText(QWidget *, const QString &text) {
 void RecordingDesktop::runModal(Window &window) {
     ++modalRuns;
     window.show();
+}
+
+} // namespace platform
+
+namespace platform {
+
+std::unique_ptr<Progress> RecordingDesktop::beginProgress(int) {
+    return std::make_unique<RecordedProgress>(*this);
+}
+
+qint64 RecordingDesktop::availableMemory() {
+    const int earlier = memoryQueries++;
+    if (memory < 0)
+        return -1;
+    return std::max<qint64>(0, memory - memoryPerQuery * earlier);
 }
 
 } // namespace platform

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +33,21 @@ public:
     int modalRuns = 0;
     // Called when a message box is shown, e.g. to change state mid-command.
     std::function<void(const QString &)> onMessage;
+    // Called whenever the program asks for the Option key.
+    std::function<void()> onOptionKey;
+
+    // Progress: one entry per progress shown, with the text of each step.
+    std::vector<QStringList> progressSteps;
+    bool progressShown = false; // a progress is on screen now
+    // The user presses "Abbrechen" once this many steps are done; -1: never.
+    int cancelAfterSteps = -1;
+
+    // The system's free memory: what the first question is answered, each
+    // later one memoryPerQuery less (as if each window opened in between
+    // took that much); -1: the system does not tell.
+    qint64 memory = -1;
+    qint64 memoryPerQuery = 0;
+    int memoryQueries = 0;
 
     base::FolderItem chooseFolder() override;
     void messageBox(const QString &text) override;
@@ -44,6 +60,8 @@ public:
     void dragText(QWidget *source, const QString &text) override;
     // Shows the window and returns at once; the test dismisses it.
     void runModal(Window &window) override;
+    std::unique_ptr<Progress> beginProgress(int total) override;
+    qint64 availableMemory() override;
 };
 
 } // namespace platform

@@ -1,0 +1,88 @@
+// The progress of a long batch on the desktop: it shows each step's text,
+// handles the events that came meanwhile, and its German cancel button,
+// Escape and its close box stop the batch.
+
+#include "platform/Desktop.h"
+#include "platform/Main.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QProgressDialog *shownProgress() {
+    return qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+}
+
+} // namespace
+
+class TestProgress : public QObject {
+    Q_OBJECT
+
+    platform::QtDesktop qt;
+
+private slots:
+    void initTestCase() { platform::configureToolkit(); }
+
+    void showsEachStep() {
+        auto progress = qt.beginProgress(400);
+        progress->step(119, QStringLiteral("Spektrumfenster 120 von 400 …"));
+        QProgressDialog *dialog = shownProgress();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->labelText(), QStringLiteral("Spektrumfenster 120 von 400 …"));
+        QCOMPARE(dialog->value(), 119);
+        QCOMPARE(dialog->maximum(), 400);
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        auto *cancel = dialog->findChild<QPushButton *>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text().remove(u'&'), QStringLiteral("Abbrechen"));
+        QVERIFY(!progress->cancelled());
+        progress.reset();
+        QCOMPARE(shownProgress(), nullptr);
+    }
+
+    // What came while a window was opened is handled at the next step: the
+    // progress shows it and a press of its button arrives.
+    void stepHandlesWaitingEvents() {
+        auto progress = qt.beginProgress(3);
+        bool handled = false;
+        QTimer::singleShot(0, [&] { handled = true; });
+        progress->step(0, QStringLiteral("1 von 3"));
+        QVERIFY(handled);
+    }
+
+    void stoppedBy_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("\"Abbrechen\"") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the close box") << "close";
+    }
+    void stoppedBy() {
+        QFETCH(QString, how);
+        auto progress = qt.beginProgress(150);
+        progress->step(0, QStringLiteral("1 von 150"));
+        QProgressDialog *dialog = shownProgress();
+        QVERIFY(dialog);
+        // The user's action waits in the event queue until the next step.
+        QTimer::singleShot(0, dialog, [dialog, how] {
+            if (how == "button")
+                QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
+            else if (how == "escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
+        });
+        QVERIFY(!progress->cancelled());
+        progress->step(1, QStringLiteral("2 von 150"));
+        QVERIFY(progress->cancelled());
+    }
+};
+
+QTEST_MAIN(TestProgress)
+#include "tst_progress.moc"
