@@ -2,8 +2,8 @@
 
 #include "platform/DialogPlacement.h"
 #include "platform/FolderDialog.h"
-#include "platform/ToolkitSettings.h"
 #include "platform/SystemMemory.h"
+#include "platform/ToolkitSettings.h"
 #include "platform/Window.h"
 
 #include <QApplication>
