@@ -4,10 +4,10 @@
 
 #include "BenchMain.h"
 #include "app/App.h"
-#include "platform/Controls.h"
 #include "base/FolderItem.h"
-#include "platform/Graphics.h"
 #include "base/TextFile.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"

@@ -80,7 +80,8 @@ const QColor kErase(255, 255, 255);
 // plain stride a row of 1024 pixels is exactly 4 KiB, every pixel of a
 // column falls into the same cache set, and a tall line keeps evicting its
 // own pixels: a full repaint of 999 harmonics at 1024 x 800 then takes
-// more than twice as long (bench_spectrum, BM_PaintSpectrumPlain).
+// 5.3 ms instead of 2.3 ms (bench_spectrum, BM_PaintSpectrumPlain against
+// BM_PaintSpectrum).
 constexpr qsizetype kCacheLine = 64;
 
 qsizetype paddedStride(int width) {

@@ -1,9 +1,9 @@
 #pragma once
 // The canvas: a drawing surface that owns its picture.
 
+#include "base/Rgb.h"
 #include "platform/Control.h"
 #include "platform/Graphics.h"
-#include "base/Rgb.h"
 
 #include <QImage>
 #include <QSize>

@@ -133,8 +133,7 @@ void TestGraphics::shapes_data() {
         << true << -3 << 4 << 9 << 6 << 2 << 1
         << QRegion(0, 4, 1, 1) + QRegion(0, 5, 7, 1) + QRegion(6, 6, 5, 1);
     QTest::newRow("steep, leaving through the top")
-        << true << 5 << 3 << 7 << -5 << 1 << 1
-        << QRegion(6, 0, 1, 1) + QRegion(5, 1, 1, 3);
+        << true << 5 << 3 << 7 << -5 << 1 << 1 << QRegion(6, 0, 1, 1) + QRegion(5, 1, 1, 3);
     QTest::newRow("diagonal leaving at the bottom right")
         << true << 17 << 13 << 22 << 18 << 1 << 1
         << QRegion(17, 13, 1, 1) + QRegion(18, 14, 1, 1) + QRegion(19, 15, 1, 1);
