@@ -4,10 +4,10 @@
 
 #include "BenchMain.h"
 #include "app/App.h"
-#include "platform/Controls.h"
 #include "base/FolderItem.h"
-#include "platform/Graphics.h"
 #include "base/TextFile.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -59,14 +60,16 @@ void BM_PaintSpectrum(benchmark::State &state) {
 }
 BENCHMARK(BM_PaintSpectrum)->Unit(benchmark::kMicrosecond);
 
-// The same paint handler drawing line by line: a graphics of its own on a
-// picture with Qt's own row layout, nothing gathered or put off. What the
-// canvas's batched painting is measured against.
+// The same paint on a picture with Qt's own row layout, 4 KiB a row: what
+// the canvas's padded rows save. One painter over the paint, as the canvas
+// keeps.
 void BM_PaintSpectrumPlain(benchmark::State &state) {
     auto w = bigSpectrum();
     auto *c = canvasOf(*w);
     QImage img(c->width(), c->height(), QImage::Format_RGB32);
     for (auto _ : state) {
+        QPainter painter(&img);
+        painter.fillRect(img.rect(), Qt::white);
         platform::Graphics g(img);
         c->on.paint(g);
         benchmark::DoNotOptimize(img.constBits());

@@ -1,11 +1,10 @@
 #include "platform/Canvas.h"
 
-#include "platform/PaintBatch.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -77,24 +76,48 @@ private:
 
 const QColor kErase(255, 255, 255);
 
+// Rows of a picture start an odd number of cache lines apart. With Qt's
+// plain stride a row of 1024 pixels is exactly 4 KiB, every pixel of a
+// column falls into the same cache set, and a tall line keeps evicting its
+// own pixels: a full repaint of 999 harmonics at 1024 x 800 then takes
+// 5.3 ms instead of 2.3 ms (bench_spectrum, BM_PaintSpectrumPlain against
+// BM_PaintSpectrum).
+constexpr qsizetype kCacheLine = 64;
+
+qsizetype paddedStride(int width) {
+    qsizetype bytes = (qsizetype(width) * 4 + kCacheLine - 1) / kCacheLine * kCacheLine;
+    if (bytes / kCacheLine % 2 == 0)
+        bytes += kCacheLine;
+    return bytes;
+}
+
+// Contents undefined.
+QImage newPicture(const QSize &size) {
+    const qsizetype stride = paddedStride(size.width());
+    void *data = std::malloc(std::size_t(stride) * std::size_t(size.height()));
+    if (!data)
+        return QImage(size, QImage::Format_RGB32); // null unless Qt finds the memory
+    return QImage(
+        static_cast<uchar *>(data), size.width(), size.height(), stride, QImage::Format_RGB32,
+        [](void *p) { std::free(p); }, data);
+}
+
 } // namespace
 
 Canvas::Canvas(QWidget *parent, const QString &name, const QRect &geometry, unsigned anchors)
     : HandledControl(parent, name, geometry, anchors),
-      m_paint(std::make_unique<PaintBatch>(geometry.size().expandedTo(QSize(1, 1)))) {
-    // Erased when first looked at; a first paint erases it anyway, so a new
-    // window writes its picture once, not twice.
-    m_paint->putOffFill(kErase.rgb());
+      m_picture(newPicture(geometry.size().expandedTo(QSize(1, 1)))) {
+    m_picture.fill(kErase);
     setWidget(new CanvasWidget(this, parent));
 }
 
 Canvas::~Canvas() = default;
 
 int Canvas::width() const {
-    return m_paint->picture().width();
+    return m_picture.width();
 }
 int Canvas::height() const {
-    return m_paint->picture().height();
+    return m_picture.height();
 }
 
 void Canvas::refresh() {
@@ -106,63 +129,71 @@ void Canvas::setBackground(base::Rgb c) {
     m_background = c;
 }
 
+void Canvas::ownPicture(bool keepContents) {
+    if (m_picture.isNull() ||
+        (m_picture.isDetached() && m_picture.bytesPerLine() == paddedStride(m_picture.width())))
+        return;
+    QImage own = newPicture(m_picture.size());
+    if (keepContents) {
+        QPainter p(&own);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, m_picture);
+    }
+    m_picture = std::move(own);
+}
+
 void Canvas::paintNow() {
-    if (!m_dirty || m_paint->picture().isNull())
+    if (!m_dirty || m_picture.isNull())
         return;
     m_dirty = false;
-    // The paint erases the whole picture: an erase still waiting is moot.
-    m_paint->dropFill();
-    // A text painter of an earlier graphics may still be on the picture.
-    m_paint->settledPicture();
-    ownPicture(m_paint->picture(), false);
-    if (!on.paint) {
-        m_paint->picture().fill(kErase);
+    ownPicture(false);
+    // One painter for the whole paint: every graphics on the picture,
+    // the handler's and any other, draws through it meanwhile.
+    QPainter painter(&m_picture);
+    painter.fillRect(m_picture.rect(), kErase);
+    if (!on.paint)
         return;
-    }
-    m_paint->startPaint(kErase.rgb());
-    Graphics g(*m_paint, true);
+    Graphics g(m_picture);
     on.paint(g);
-    m_paint->settledPicture();
 }
 
 void Canvas::windowClosed() {
     m_dirty = false;
-    m_paint->release();
+    m_picture = QImage();
 }
 
 const QImage &Canvas::image() const {
-    return m_paint->settledPicture();
+    return m_picture;
 }
 
 Graphics Canvas::graphics() {
-    m_paint->settledPicture();
-    ownPicture(m_paint->picture(), true);
+    // During a paint the picture is already the canvas's own, and the
+    // paint's painter is on it.
+    if (!m_picture.paintingActive())
+        ownPicture(true);
     QWidget *w = widget();
-    return Graphics(*m_paint, false, [w](const QRect &r) { w->update(r); });
+    return Graphics(m_picture, [w](const QRect &r) { w->update(r); });
 }
 
 base::Rgb Canvas::pixel(int x, int y) const {
-    const QImage &picture = m_paint->settledPicture();
-    if (x < 0 || y < 0 || x >= picture.width() || y >= picture.height())
+    if (x < 0 || y < 0 || x >= m_picture.width() || y >= m_picture.height())
         return base::Rgb{0, 0, 0};
-    const QRgb c = picture.pixel(x, y);
+    const QRgb c = m_picture.pixel(x, y);
     return base::Rgb{qRed(c), qGreen(c), qBlue(c)};
 }
 
 void Canvas::handleResize(const QSize &size) {
     const QSize s = size.expandedTo(QSize(1, 1));
-    QImage &picture = m_paint->picture();
-    if (s == picture.size() || picture.isNull())
+    if (s == m_picture.size() || m_picture.isNull())
         return;
-    m_paint->settledPicture();
     // Until the window handles the resize, show the old picture where it fits.
     QImage next = newPicture(s);
     next.fill(QColor(m_background.r, m_background.g, m_background.b));
     {
         QPainter p(&next);
-        p.drawImage(0, 0, picture);
+        p.drawImage(0, 0, m_picture);
     }
-    picture = std::move(next);
+    m_picture = std::move(next);
 }
 
 } // namespace platform

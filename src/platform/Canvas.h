@@ -1,18 +1,15 @@
 #pragma once
 // The canvas: a drawing surface that owns its picture.
 
+#include "base/Rgb.h"
 #include "platform/Control.h"
 #include "platform/Graphics.h"
-#include "base/Rgb.h"
 
 #include <QImage>
 #include <QSize>
 #include <functional>
-#include <memory>
 
 namespace platform {
-
-class PaintBatch;
 
 struct CanvasHandlers {
     std::function<void(Graphics &g)> paint;
@@ -56,11 +53,11 @@ protected:
     void windowClosed() override;
 
 private:
-    // The picture and the drawing put off while a paint runs. Readers, const
-    // ones too, settle it first: they see the picture as drawn so far, with
-    // no text painter left on it, since a reader may keep a copy and the
-    // canvas may replace the picture.
-    std::unique_ptr<PaintBatch> m_paint;
+    // Before drawing into the picture: a copy someone holds keeps what it
+    // shows, and the picture keeps its padded rows.
+    void ownPicture(bool keepContents);
+
+    QImage m_picture;
     bool m_dirty = true;
     base::Rgb m_background{255, 255, 255};
 };

@@ -1,8 +1,8 @@
 #pragma once
-// Drawing into a canvas picture. Lines and rectangles are written pixel by
-// pixel without antialiasing; the pen is a rectangle of penWidth x penHeight
-// hanging right and down from the point, and a line paints every pixel that
-// rectangle covers while its corner moves from one end to the other.
+// Drawing into a canvas picture with QPainter, without antialiasing. The pen
+// is a rectangle of penWidth x penHeight hanging right and down from the
+// point, and a line paints every pixel that rectangle covers while its corner
+// moves from one end to the other.
 
 #include "base/Rgb.h"
 
@@ -12,18 +12,18 @@
 #include <QString>
 #include <functional>
 
+class QPainter;
+
 namespace platform {
 
-class PaintBatch;
-
+// Graphics may be copied and several may draw into one picture. While a
+// painter is active on the picture (a canvas keeps one for the whole of its
+// paint), they all draw through it; otherwise each call brings its own.
 class Graphics {
 public:
     // touched is told every rectangle that changed, so a caller drawing
     // outside a paint can update just that part of the screen.
     explicit Graphics(QImage &image, std::function<void(const QRect &)> touched = {});
-    Graphics(const Graphics &) = default;
-    Graphics &operator=(const Graphics &) = delete;
-    ~Graphics();
 
     int width() const;
     int height() const;
@@ -54,18 +54,13 @@ public:
     base::Rgb pixel(int x, int y) const;
 
 private:
-    friend class Canvas;
-    // A canvas's graphics, on the picture of its batch. batchLines: vertical
-    // lines are put off (a paint's graphics); otherwise everything is written
-    // at once, after settling what waits.
-    Graphics(PaintBatch &batch, bool batchLines, std::function<void(const QRect &)> touched = {});
-    void settle() const;
-
+    template <typename Draw> void paint(Draw draw);
+    // Fills the part of the rectangle inside the picture; coordinates may lie
+    // far outside it.
     void fillClipped(qint64 x, qint64 y, qint64 w, qint64 h);
+    void drawSlantedLine(qint64 ax, qint64 ay, qint64 bx, qint64 by);
 
     QImage &m_image;
-    PaintBatch *m_batch = nullptr;
-    bool m_batchLines = false;
     std::function<void(const QRect &)> m_touched;
     base::Rgb m_color{0, 0, 0};
     int m_penWidth = 1;

@@ -54,6 +54,22 @@ void TestGraphics::shapes_data() {
     QTest::newRow("vertical, width 3") << true << 5 << 2 << 5 << 9 << 3 << 1 << QRegion(5, 2, 3, 8);
     QTest::newRow("vertical, reversed")
         << true << 5 << 9 << 5 << 2 << 3 << 1 << QRegion(5, 2, 3, 8);
+    QTest::newRow("vertical, pen height 3")
+        << true << 5 << 2 << 5 << 9 << 1 << 3 << QRegion(5, 2, 1, 10);
+    QTest::newRow("vertical over the left edge")
+        << true << -1 << 3 << -1 << 8 << 3 << 1 << QRegion(0, 3, 2, 6);
+    QTest::newRow("vertical over the right edge")
+        << true << 18 << 3 << 18 << 8 << 3 << 1 << QRegion(18, 3, 2, 6);
+    QTest::newRow("vertical from the first row through the bottom edge")
+        << true << 7 << 0 << 7 << 30 << 1 << 1 << QRegion(7, 0, 1, H);
+    QTest::newRow("vertical ending on the last row")
+        << true << 7 << 10 << 7 << 15 << 1 << 1 << QRegion(7, 10, 1, 6);
+    QTest::newRow("vertical, pen height 2 past the last row")
+        << true << 7 << 10 << 7 << 15 << 1 << 2 << QRegion(7, 10, 1, 6);
+    QTest::newRow("vertical just below the picture")
+        << true << 7 << 16 << 7 << 20 << 1 << 1 << QRegion();
+    QTest::newRow("vertical left of the picture, pen ending at its edge")
+        << true << -3 << 2 << -3 << 5 << 3 << 1 << QRegion();
     QTest::newRow("horizontal, width 3 keeps height 1")
         << true << 2 << 4 << 10 << 4 << 3 << 1 << QRegion(2, 4, 11, 1);
     QTest::newRow("horizontal, reversed, pen height 2")
@@ -110,6 +126,17 @@ void TestGraphics::shapes_data() {
     QTest::newRow("diagonal entering at the left edge")
         << true << -3 << 2 << 3 << 8 << 1 << 1
         << QRegion(0, 5, 1, 1) + QRegion(1, 6, 1, 1) + QRegion(2, 7, 1, 1) + QRegion(3, 8, 1, 1);
+    QTest::newRow("shallow entering at the left edge")
+        << true << -3 << 4 << 9 << 6 << 1 << 1 << QRegion(0, 5, 6, 1) + QRegion(6, 6, 4, 1);
+    // The pen of the step just left of the picture reaches into it.
+    QTest::newRow("shallow entering at the left edge, pen 2 x 1")
+        << true << -3 << 4 << 9 << 6 << 2 << 1
+        << QRegion(0, 4, 1, 1) + QRegion(0, 5, 7, 1) + QRegion(6, 6, 5, 1);
+    QTest::newRow("steep, leaving through the top")
+        << true << 5 << 3 << 7 << -5 << 1 << 1 << QRegion(6, 0, 1, 1) + QRegion(5, 1, 1, 3);
+    QTest::newRow("diagonal leaving at the bottom right")
+        << true << 17 << 13 << 22 << 18 << 1 << 1
+        << QRegion(17, 13, 1, 1) + QRegion(18, 14, 1, 1) + QRegion(19, 15, 1, 1);
     QRegion hugeDiagonal;
     for (int i = 0; i < H; ++i)
         hugeDiagonal += QRect(i, i, 1, 1);

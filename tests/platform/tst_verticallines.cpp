@@ -1,12 +1,21 @@
-#include "platform/PaintBatch.h"
+#include "platform/Graphics.h"
 
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
-using platform::VerticalLine;
+namespace {
+
+// Columns [left, right) and rows [top, bottom), inside the picture, not empty.
+struct VerticalLine {
+    int left, right, top, bottom;
+};
 using Lines = std::vector<VerticalLine>;
+
+} // namespace
+
 Q_DECLARE_METATYPE(Lines)
 
 namespace {
@@ -47,7 +56,7 @@ struct Picture {
     }
 };
 
-// The plain way: every line on its own, in order.
+// A line's columns and rows written pixel by pixel.
 void oneByOne(Picture &p, const Lines &lines) {
     for (const auto &l : lines)
         for (int y = l.top; y < l.bottom; ++y)
@@ -72,13 +81,31 @@ Lines randomLines(quint32 seed, int count, int maxWidth, int width, int height) 
     return lines;
 }
 
+// The lines drawn through Graphics with the pen as wide as each line, all
+// under one painter, as a canvas paints them.
+void throughGraphics(Picture &p, const Lines &lines, bool fillFirst) {
+    QImage image(p.bits(), p.width, p.height, p.stride, QImage::Format_RGB32);
+    QPainter painter(&image);
+    platform::Graphics g(image);
+    if (fillFirst) {
+        g.setForeColor({qRed(kFill), qGreen(kFill), qBlue(kFill)});
+        g.fillRect(0, 0, p.width, p.height);
+    }
+    g.setForeColor({qRed(kColor), qGreen(kColor), qBlue(kColor)});
+    for (const auto &l : lines) {
+        g.setPenWidth(l.right - l.left);
+        g.drawLine(l.left, l.top, l.left, l.bottom - 1);
+    }
+}
+
 } // namespace
 
 class TestVerticalLines : public QObject {
     Q_OBJECT
 private slots:
-    // Lines written together give exactly the pixels of the lines written
-    // one by one, for every arrangement the writer groups differently.
+    // Vertical lines, one pen wide each, cover exactly their columns from
+    // the top end through the bottom end, however they overlap, on rows
+    // with padding that nothing may touch.
     void sameAsOneByOne_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -101,14 +128,12 @@ private slots:
         QTest::newRow("one line inside another") << 20 << 10 << Lines{{4, 9, 1, 9}, {5, 6, 3, 4}};
         QTest::newRow("edges of the picture")
             << 20 << 10 << Lines{{0, 2, 0, 10}, {1, 20, 0, 1}, {18, 20, 9, 10}};
-        // Columns are taken in blocks of 64: blocks covered in part, all
-        // over and not at all, and a last block narrower than 64.
-        QTest::newRow("across 64-column blocks")
+        QTest::newRow("broad and narrow lines overlapping")
             << 200 << 12 << Lines{{62, 66, 0, 12}, {64, 128, 2, 10},  {126, 131, 1, 11},
                                   {65, 70, 5, 6},  {190, 200, 0, 12}, {180, 195, 3, 4}};
-        QTest::newRow("a whole block in one row")
+        QTest::newRow("two broad lines in one row")
             << 130 << 3 << Lines{{0, 64, 1, 2}, {60, 130, 1, 2}};
-        // Overlapping in columns but far apart in rows: written one by one.
+        // Overlapping in columns but far apart in rows.
         Lines stairs;
         for (int i = 0; i < 60; ++i)
             stairs.push_back({2 * i, 2 * i + 3, i * 3, i * 3 + 1});
@@ -127,7 +152,7 @@ private slots:
         Picture expected(width, height);
         oneByOne(expected, lines);
         Picture drawn(width, height);
-        platform::drawVerticalLines(drawn.bits(), drawn.stride, lines, kColor);
+        throughGraphics(drawn, lines, false);
         QVERIFY2(drawn.differenceTo(expected).isEmpty(), qPrintable(drawn.differenceTo(expected)));
 
         Picture filledExpected(width, height);
@@ -136,12 +161,11 @@ private slots:
                 filledExpected.at(x, y) = kFill;
         oneByOne(filledExpected, lines);
         Picture filled(width, height);
-        platform::fillWithVerticalLines(filled.bits(), filled.stride, width, height, kFill, lines,
-                                        kColor);
+        throughGraphics(filled, lines, true);
         QVERIFY2(filled.differenceTo(filledExpected).isEmpty(),
                  qPrintable(filled.differenceTo(filledExpected)));
     }
 };
 
-QTEST_APPLESS_MAIN(TestVerticalLines)
+QTEST_MAIN(TestVerticalLines)
 #include "tst_verticallines.moc"
