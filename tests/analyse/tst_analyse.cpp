@@ -86,6 +86,29 @@ synth::ToneSpec ds6() {
                 {-2.0, 2.5, 0.4, -0.4, 1.4, -2.8, 3.0, 0.9});
 }
 
+// For failure messages: which refusal an analysis gave.
+const char *describe(const analyse::AnalysisResult &result) {
+    if (std::holds_alternative<analyse::ToneAnalysis>(result))
+        return "a tone";
+    switch (std::get<analyse::ToneError>(result)) {
+    case analyse::ToneError::Empty:
+        return "Empty";
+    case analyse::ToneError::Silent:
+        return "Silent";
+    case analyse::ToneError::TooShort:
+        return "TooShort";
+    case analyse::ToneError::NoSteadyTone:
+        return "NoSteadyTone";
+    case analyse::ToneError::NoPitch:
+        return "NoPitch";
+    case analyse::ToneError::SeveralTones:
+        return "SeveralTones";
+    case analyse::ToneError::OutOfRange:
+        return "OutOfRange";
+    }
+    return "?";
+}
+
 struct Run {
     int status;
     QString out;
@@ -188,7 +211,7 @@ private slots:
         QFETCH(int, rate);
         const std::vector<float> samples = synth::render(spec, rate, 7);
         const auto result = analyse::analyseTone(samples, rate);
-        QVERIFY(std::holds_alternative<analyse::ToneAnalysis>(result));
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
         const auto &got = std::get<analyse::ToneAnalysis>(result);
 
         QVERIFY2(std::abs(got.f0 / spec.f0 - 1.0) < 1e-5, qPrintable(QString::number(got.f0)));
