@@ -364,6 +364,29 @@ bool mostlyTonal(std::span<const float> x) {
     return inPeaks > 0.5 * total;
 }
 
+// The frequency of the highest bin of `power` (bins of `bin` Hz) within
+// [lo, hi] Hz, interpolated on the log power, and its power.
+std::pair<double, double> peakWithin(const std::vector<double> &power, double bin, double lo,
+                                     double hi) {
+    const std::size_t a = std::size_t(std::max(1.0, std::ceil(lo / bin)));
+    const std::size_t b = std::min(power.size() - 2, std::size_t(std::floor(hi / bin)));
+    std::size_t best = std::min(a, b);
+    for (std::size_t k = a; k <= b; ++k)
+        if (power[k] > power[best])
+            best = k;
+    const double l = std::log(power[best - 1] + 1e-300), c = std::log(power[best] + 1e-300),
+                 r = std::log(power[best + 1] + 1e-300);
+    const double d = l - 2.0 * c + r;
+    const double offset = d < 0.0 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
+    return {(double(best) + offset) * bin, power[best]};
+}
+
+// The strongest frequency within [lo, hi] Hz.
+double spectralPeak(std::span<const float> x, double rate, double lo, double hi) {
+    const std::size_t size = powerOfTwoAtLeast(4 * x.size());
+    return peakWithin(powerSpectrum(x, size), rate / double(size), lo, hi).first;
+}
+
 // The samples of a stretch without their mean.
 double variance(std::span<const float> x) {
     if (x.empty())
@@ -386,6 +409,7 @@ double variance(std::span<const float> x) {
 struct PitchTrack {
     std::vector<double> centre; // samples from the start of the sound
     std::vector<double> cycles; // of the fundamental, at each centre
+    std::vector<double> frequency; // Hz, from each centre to the next
     double spread = 0.0;        // RMS of the frame-to-frame frequency, relative to its mean
 };
 
@@ -459,6 +483,7 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
             const double advance = weights > 0.0 ? sum / weights : 2.0 * kPi * f0 * hop / rate;
             cycles += advance / (2.0 * kPi);
             frequencies.push_back(advance / (2.0 * kPi) * rate / double(hop));
+            track.frequency.push_back(frequencies.back());
         }
         track.centre.push_back(double(start) + half);
         track.cycles.push_back(cycles);
@@ -477,6 +502,50 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
                     std::fprintf(stderr, "%zu %g\n", i, frequencies[i]);
     }
     return track;
+}
+
+// Within [from, to): the stretch from the first to the last time the pitch
+// rises through its mean, so that it holds whole cycles of the vibrato and
+// its mean pitch is the vibrato's centre. Nothing when there are not two
+// such times at least `least` samples apart.
+std::optional<std::pair<double, double>> wholeVibratoCycles(const PitchTrack &track, double from,
+                                                            double to, double least) {
+    std::vector<double> inside;
+    for (std::size_t k = 0; k < track.frequency.size(); ++k) {
+        const double at = 0.5 * (track.centre[k] + track.centre[k + 1]);
+        if (at >= from && at < to)
+            inside.push_back(track.frequency[k]);
+    }
+    if (inside.size() < 4)
+        return std::nullopt;
+    const double mean = std::accumulate(inside.begin(), inside.end(), 0.0) / double(inside.size());
+    double squares = 0.0;
+    for (double f : inside)
+        squares += (f - mean) * (f - mean);
+    // A rise counts once the pitch has been well below its mean, so that
+    // the jitter of a frame does not.
+    const double below = -0.3 * std::sqrt(squares / double(inside.size()));
+    std::optional<double> first, last;
+    bool armed = false;
+    for (std::size_t k = 0; k + 1 < track.frequency.size(); ++k) {
+        const double a = track.frequency[k] - mean, b = track.frequency[k + 1] - mean;
+        const double at = 0.5 * (track.centre[k] + track.centre[k + 1]);
+        const double next = 0.5 * (track.centre[k + 1] + track.centre[k + 2]);
+        if (at < from || next >= to)
+            continue;
+        if (a < below)
+            armed = true;
+        if (armed && a < 0.0 && b >= 0.0) {
+            const double crossing = at + (next - at) * (-a / (b - a));
+            if (!first)
+                first = crossing;
+            last = crossing;
+            armed = false;
+        }
+    }
+    if (!first || *last - *first < least)
+        return std::nullopt;
+    return std::pair{*first, *last};
 }
 
 // The cycle count of a track at a position, linear between its frames and
@@ -576,20 +645,7 @@ std::optional<std::vector<double>> stretchedPartials(std::span<const float> x, d
     const std::vector<double> power = powerSpectrum(x, size);
     const double bin = rate / double(size);
     const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
-    // The highest bin within [lo, hi] Hz, interpolated on the log power.
-    auto peak = [&](double lo, double hi) {
-        const std::size_t a = std::size_t(std::max(1.0, std::ceil(lo / bin)));
-        const std::size_t b = std::min(power.size() - 2, std::size_t(std::floor(hi / bin)));
-        std::size_t best = a;
-        for (std::size_t k = a; k <= b; ++k)
-            if (power[k] > power[best])
-                best = k;
-        const double l = std::log(power[best - 1] + 1e-300), c = std::log(power[best] + 1e-300),
-                     r = std::log(power[best + 1] + 1e-300);
-        const double d = l - 2.0 * c + r;
-        const double offset = d < 0.0 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
-        return std::pair{(double(best) + offset) * bin, power[best]};
-    };
+    auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
     for (int n = 1; n <= std::min(limit, 16); ++n)
         strongest = std::max(strongest, peak((n - 0.3) * f0, (n + 0.3) * f0).second);
@@ -862,7 +918,8 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
     }
     if (*coarse > kHighestToneHz) {
         sound.result = ToneError::OutOfRange;
-        sound.pitch = *coarse;
+        sound.pitch = spectralPeak(main.subspan((main.size() - piece) / 2, piece), rate,
+                                   0.9 * *coarse, 1.1 * *coarse);
         return sound;
     }
 
@@ -873,9 +930,28 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
         return sound;
     }
 
+    SampleRange stretch = *steady;
+    // A tone whose pitch moves (vibrato) is read along its pitch: the
+    // samples are taken anew at equal steps of its phase, so that each
+    // harmonic stands still at n times the mean fundamental. Its stretch
+    // then holds whole cycles of the vibrato.
+    PitchTrack track;
+    if (*coarse >= kLowestToneHz)
+        track = trackPitch(main, steady->begin, steady->begin + steady->length, rate, *coarse);
+    const bool follow = track.centre.size() >= 3 && track.spread > kSteadyPitchSpread;
+    if (follow) {
+        const double least =
+            std::max(kFewestPeriods * rate / *coarse, 0.5 * double(steady->length));
+        if (const auto cycles = wholeVibratoCycles(track, double(steady->begin),
+                                                   double(steady->begin + steady->length), least)) {
+            stretch.begin = std::size_t(std::ceil(cycles->first));
+            stretch.length = std::size_t(std::floor(cycles->second)) - stretch.begin;
+        }
+    }
+
     Channels window;
     for (const auto &channel : sub)
-        window.push_back(channel.subspan(steady->begin, steady->length));
+        window.push_back(channel.subspan(stretch.begin, stretch.length));
     double level = 0.0;
     for (const auto &channel : window)
         level += variance(channel);
@@ -893,22 +969,17 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
         return sound;
     }
 
-    // A tone whose pitch moves (vibrato) is read along its pitch: the
-    // samples are taken anew at equal steps of its phase, so that each
-    // harmonic stands still at n times the mean fundamental.
-    const PitchTrack track =
-        trackPitch(main, steady->begin, steady->begin + steady->length, rate, *coarse);
     std::vector<std::vector<float>> warped;
     Channels measured = window;
-    if (track.centre.size() >= 3 && track.spread > kSteadyPitchSpread) {
+    if (follow) {
         CycleClock clock(track);
-        const double from = double(steady->begin);
-        const double to = from + double(steady->length);
+        const double from = double(stretch.begin);
+        const double to = from + double(stretch.length);
         const double c0 = clock.at(from);
         clock.restart();
         const double c1 = clock.at(to);
         clock.restart();
-        const std::size_t count = steady->length;
+        const std::size_t count = stretch.length;
         std::vector<double> positions(count);
         for (std::size_t j = 0; j < count; ++j)
             positions[j] = clock.positionOf(c0 + (c1 - c0) * double(j) / double(count));
@@ -958,8 +1029,8 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
 
     ToneAnalysis tone;
     tone.f0 = m.f0;
-    tone.start = double(range.begin + steady->begin) / rate;
-    tone.duration = double(steady->length) / rate;
+    tone.start = double(range.begin + stretch.begin) / rate;
+    tone.duration = double(stretch.length) / rate;
     tone.rmsDbfs = powerDb(level);
     double weightedFrequency = 0.0, amplitudeSum = 0.0;
     for (std::size_t n = 0; n < last; ++n) {
