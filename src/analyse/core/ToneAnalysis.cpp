@@ -57,8 +57,9 @@ Weighted weigh(std::span<const float> samples) {
     const std::size_t n = samples.size();
     w.values.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
-        const double win = a0 - a1 * std::cos(x) + a2 * std::cos(2 * x) - a3 * std::cos(3 * x);
+        // cos 2x and cos 3x from cos x: one cosine per sample.
+        const double c = std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n));
+        const double win = a0 - a1 * c + a2 * (2.0 * c * c - 1.0) - a3 * c * (4.0 * c * c - 3.0);
         w.values[i] = win * samples[i];
         w.sum += win;
     }
@@ -144,6 +145,23 @@ template <typename F> double goldenMaximum(F f, double lo, double hi, double tol
         }
     }
     return (a + b) / 2.0;
+}
+
+// The maximum of a smooth peak of f near `centre`: a parabola through
+// three points a step `h` apart, its vertex the next centre, the step
+// shrunk eightfold each round. Each round costs three values of f where a
+// golden-section search would need some twenty for the same precision.
+template <typename F> double parabolicMaximum(F f, double centre, double h, int rounds) {
+    for (int r = 0; r < rounds; ++r) {
+        const double left = f(centre - h), middle = f(centre), right = f(centre + h);
+        const double curvature = left - 2.0 * middle + right;
+        if (curvature < 0.0)
+            centre += std::clamp(0.5 * h * (left - right) / curvature, -h, h);
+        else
+            centre += left > right ? -h : h;
+        h /= 8.0;
+    }
+    return centre;
 }
 
 double wrapPhase(double phase) {
@@ -281,16 +299,12 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
         }
     }
     best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
-                         best + step, step * 1e-3);
+                         best + step, step * 0.05);
     const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, 10);
-    if (many > few) {
-        const double narrow = 1.0 / (seconds * many);
-        best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, many); },
-                             best - narrow, best + narrow, best * 1e-10);
-    } else {
-        best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); },
-                             best - step * 1e-3, best + step * 1e-3, best * 1e-10);
-    }
+    const int used = std::max(many, few);
+    const double narrow = 1.0 / (seconds * used);
+    best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,
+                            0.25 * narrow, 4);
     return best;
 }
 
@@ -307,8 +321,13 @@ double powerDb(double power) {
 
 // The power spectrum (bins 0 to size/2) of `x` weighted with a
 // Blackman-Harris window and padded with zeros to `size`, a power of two.
-std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size) {
+// `windowSum`, when given, receives the window's sum: 2 sqrt(power) / sum
+// is the amplitude of a cosine at a bin's frequency.
+std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size,
+                                  double *windowSum = nullptr) {
     const Weighted w = weigh(x);
+    if (windowSum)
+        *windowSum = w.sum;
     std::unique_lock planning(fftwPlanner());
     double *in = fftw_alloc_real(size);
     fftw_complex *out = fftw_alloc_complex(size / 2 + 1);
@@ -639,11 +658,9 @@ struct Measurement {
 // The partials of a tone whose overtones are stretched (a piano's): each
 // one the peak found near where the ones below it predict it, f0 the
 // first. Nothing when the peaks stand where n * f0 puts them.
-std::optional<std::vector<double>> stretchedPartials(std::span<const float> x, double rate,
-                                                     double f0, int limit) {
-    const std::size_t size = powerOfTwoAtLeast(2 * x.size());
-    const std::vector<double> power = powerSpectrum(x, size);
-    const double bin = rate / double(size);
+std::optional<std::vector<double>> stretchedPartials(const std::vector<double> &power,
+                                                     double bin, std::span<const float> x,
+                                                     double rate, double f0, int limit) {
     const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
     auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
@@ -686,16 +703,22 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
     const std::span<const float> main = window[loudest];
     double f0 = refinePitch(main, rate, coarse);
     int limit = harmonicLimit(f0, rate, main.size());
+    const std::size_t size = powerOfTwoAtLeast(2 * main.size());
+    double windowSum = 0.0;
+    const std::vector<double> power = powerSpectrum(main, size, &windowSum);
+    const double bin = rate / double(size);
     std::vector<double> frequencies;
     if (limit >= 2) {
-        if (auto partials = stretchedPartials(main, rate, f0, limit)) {
+        if (auto partials = stretchedPartials(power, bin, main, rate, f0, limit)) {
             frequencies = std::move(*partials);
             // The first partial to the precision of the direct measurement.
             const Weighted w = weigh(main);
             const double step = rate / double(main.size());
             f0 = goldenMaximum([&](double f) { return std::norm(amplitudeAt(w, rate, f)); },
                                frequencies.front() - step, frequencies.front() + step,
-                               f0 * 1e-9);
+                               step * 0.05);
+            f0 = parabolicMaximum([&](double f) { return std::norm(amplitudeAt(w, rate, f)); },
+                                  f0, 0.25 * step, 4);
             frequencies.front() = f0;
         }
     }
@@ -706,8 +729,9 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
     m.frequencies = frequencies;
     const std::size_t count = frequencies.size();
     m.magnitudes.assign(count, 0.0);
-    std::vector<double> between(count > 1 ? count - 1 : 0, 0.0);
+    double channelsPower = 0.0;
     for (std::size_t c = 0; c < window.size(); ++c) {
+        channelsPower += variance(window[c]);
         const Weighted w = weigh(window[c]);
         for (std::size_t n = 0; n < count; ++n) {
             const std::complex<double> a = amplitudeAt(w, rate, frequencies[n]);
@@ -715,15 +739,24 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
             if (c == loudest)
                 m.loudest.push_back(a);
         }
-        for (std::size_t n = 0; n + 1 < count; ++n)
-            between[n] +=
-                std::norm(amplitudeAt(w, rate, 0.5 * (frequencies[n] + frequencies[n + 1])));
     }
     for (double &magnitude : m.magnitudes) {
         m.harmonicPower += magnitude / 2.0 / double(window.size());
         magnitude = std::sqrt(magnitude);
     }
-    // The noise floor: the median level halfway between the harmonics.
+    // The noise floor: the median level halfway between the harmonics, in
+    // the loudest channel, taken for all in proportion to their power.
+    std::vector<double> between;
+    for (std::size_t n = 0; n + 1 < count; ++n) {
+        const std::size_t k = std::min(
+            power.size() - 1,
+            std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / bin)));
+        between.push_back(power[k] * 4.0 / (windowSum * windowSum));
+    }
+    const double loudestPower = variance(main);
+    if (loudestPower > 0.0)
+        for (double &b : between)
+            b *= channelsPower / loudestPower;
     if (!between.empty()) {
         std::nth_element(between.begin(), between.begin() + std::ptrdiff_t(between.size() / 2),
                          between.end());
