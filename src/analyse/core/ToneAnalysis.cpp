@@ -2,13 +2,10 @@
 
 #include <fftw3.h>
 
-#include <mutex>
-#include <cstdio>
-#include <cstdlib>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <mutex>
 #include <numbers>
 #include <numeric>
 #include <utility>
@@ -515,10 +512,6 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
         for (double f : frequencies)
             squares += (f / mean - 1.0) * (f / mean - 1.0);
         track.spread = std::sqrt(squares / double(frequencies.size()));
-        if (std::getenv("KLANO_DEBUG"))
-            for (std::size_t i = 0; i < frequencies.size(); i += 1)
-                if (std::abs(frequencies[i] / mean - 1) > 1e-3)
-                    std::fprintf(stderr, "%zu %g\n", i, frequencies[i]);
     }
     return track;
 }
@@ -658,7 +651,12 @@ struct Measurement {
 // The partials of a tone whose overtones are stretched (a piano's): each
 // one the peak found near where the ones below it predict it, f0 the
 // first. Nothing when the peaks stand where n * f0 puts them.
-std::optional<std::vector<double>> stretchedPartials(const std::vector<double> &power,
+struct Partials {
+    std::vector<double> frequencies;
+    bool firstShows = true; // false: the first one is half the second
+};
+
+std::optional<Partials> stretchedPartials(const std::vector<double> &power,
                                                      double bin, std::span<const float> x,
                                                      double rate, double f0, int limit) {
     const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
@@ -679,8 +677,17 @@ std::optional<std::vector<double>> stretchedPartials(const std::vector<double> &
     if (!stretched)
         return std::nullopt;
 
-    std::vector<double> partials{peak(0.7 * f0, 1.3 * f0).first};
-    const double f1 = partials.front();
+    // The first partial lies within the few cents that stretching pulls
+    // the estimate; where it is too weak to show, half the second stands
+    // in for it.
+    const auto first = peak(0.97 * f0, 1.03 * f0);
+    const double weakest = strongest * std::pow(10.0, -2.0 * kStrongRangeDb / 10.0);
+    const bool shows = first.second > weakest && first.first > 0.97 * f0 + bin &&
+                       first.first < 1.03 * f0 - bin;
+    const double f1 = shows ? first.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    std::vector<double> partials{f1};
+    Partials found;
+    found.firstShows = shows;
     double b = 0.0; // the stretching: f_n = n f1 sqrt((1 + b n^2) / (1 + b))
     for (int n = 2;; ++n) {
         const double predicted = n * f1 * std::sqrt((1.0 + b * n * n) / (1.0 + b));
@@ -695,7 +702,8 @@ std::optional<std::vector<double>> stretchedPartials(const std::vector<double> &
                 b = std::max(0.0, (q - 1.0) / (double(n * n) - q));
         }
     }
-    return partials;
+    found.frequencies = std::move(partials);
+    return found;
 }
 
 Measurement measure(const Channels &window, std::size_t loudest, double rate, double coarse) {
@@ -710,16 +718,17 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
     std::vector<double> frequencies;
     if (limit >= 2) {
         if (auto partials = stretchedPartials(power, bin, main, rate, f0, limit)) {
-            frequencies = std::move(*partials);
-            // The first partial to the precision of the direct measurement.
-            const Weighted w = weigh(main);
-            const double step = rate / double(main.size());
-            f0 = goldenMaximum([&](double f) { return std::norm(amplitudeAt(w, rate, f)); },
-                               frequencies.front() - step, frequencies.front() + step,
-                               step * 0.05);
-            f0 = parabolicMaximum([&](double f) { return std::norm(amplitudeAt(w, rate, f)); },
-                                  f0, 0.25 * step, 4);
-            frequencies.front() = f0;
+            frequencies = std::move(partials->frequencies);
+            f0 = frequencies.front();
+            if (partials->firstShows) {
+                // The first partial to the precision of the direct measurement.
+                const Weighted w = weigh(main);
+                const double step = rate / double(main.size());
+                const auto power1 = [&](double f) { return std::norm(amplitudeAt(w, rate, f)); };
+                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * 0.05);
+                f0 = parabolicMaximum(power1, f0, 0.25 * step, 4);
+                frequencies.front() = f0;
+            }
         }
     }
     if (frequencies.empty())
@@ -1027,9 +1036,6 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
     }
 
     const Measurement m = measure(measured, loudest, rate, *coarse);
-    if (std::getenv("KLANO_DEBUG"))
-        std::fprintf(stderr, "spread %g warped %d f0 %g explained %g of %g n %zu\n", track.spread,
-                     int(!warped.empty()), m.f0, m.harmonicPower, level, m.frequencies.size());
     if (m.magnitudes.empty()) {
         sound.result = ToneError::NoPitch;
         return sound;
