@@ -83,14 +83,19 @@ inline std::vector<float> render(const ToneSpec &t, double rate, std::uint64_t s
     const bool plain = t.vibratoCents == 0.0 && t.stretching == 0.0;
     Noise noise(seed);
     std::vector<float> out(frames);
+    std::vector<double> amplitudes, ratios;
+    for (std::size_t n = 0; n < t.levelsDb.size(); ++n) {
+        amplitudes.push_back(amplitude(t, n));
+        ratios.push_back(partialRatio(t, n + 1));
+    }
     double cycles = 0.0; // of the fundamental, for a moving pitch
     for (std::size_t i = 0; i < frames; ++i) {
         const double time = double(i) / rate;
         double v = 0.0;
         for (std::size_t n = 0; n < t.levelsDb.size(); ++n) {
             const double angle = plain ? 2.0 * std::numbers::pi * double(n + 1) * t.f0 * time
-                                       : 2.0 * std::numbers::pi * partialRatio(t, n + 1) * cycles;
-            v += amplitude(t, n) * std::cos(angle + t.phases[n]);
+                                       : 2.0 * std::numbers::pi * ratios[n] * cycles;
+            v += amplitudes[n] * std::cos(angle + t.phases[n]);
         }
         // The pitch over the next sample, taken at its middle.
         const double middle = (double(i) + 0.5) / rate;

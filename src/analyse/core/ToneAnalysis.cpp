@@ -68,9 +68,13 @@ Weighted weigh(std::span<const float> samples) {
 // four independent chains instead of one keep the processor busy. They are
 // renormalised now and then so their length cannot drift.
 std::complex<double> project(const Weighted &w, double omega) {
-    const std::complex<double> step(std::cos(omega), -std::sin(omega));
-    const std::complex<double> step4 = step * step * step * step;
-    std::complex<double> p[4] = {1.0, step, step * step, step * step * step};
+    // Plain numbers rather than std::complex: the same arithmetic, and no
+    // calls left in the inner loop of an unoptimised build.
+    const double c1 = std::cos(omega), s1 = -std::sin(omega);
+    const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
+    const double c3 = c2 * c1 - s2 * s1, s3 = c2 * s1 + s2 * c1;
+    const double c4 = c2 * c2 - s2 * s2, s4 = 2.0 * c2 * s2;
+    double pr[4] = {1.0, c1, c2, c3}, pi[4] = {0.0, s1, s2, s3};
     double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
     const double *x = w.values.data();
     const std::size_t n = w.values.size();
@@ -80,21 +84,28 @@ std::complex<double> project(const Weighted &w, double omega) {
         const std::size_t blockEnd = std::min(whole, i + 4096);
         for (; i < blockEnd; i += 4) {
             for (int k = 0; k < 4; ++k) {
-                re[k] += x[i + std::size_t(k)] * p[k].real();
-                im[k] += x[i + std::size_t(k)] * p[k].imag();
-                p[k] = {p[k].real() * step4.real() - p[k].imag() * step4.imag(),
-                        p[k].real() * step4.imag() + p[k].imag() * step4.real()};
+                const double v = x[i + std::size_t(k)];
+                re[k] += v * pr[k];
+                im[k] += v * pi[k];
+                const double r = pr[k] * c4 - pi[k] * s4;
+                pi[k] = pr[k] * s4 + pi[k] * c4;
+                pr[k] = r;
             }
         }
-        for (auto &phasor : p)
-            phasor /= std::abs(phasor);
+        for (int k = 0; k < 4; ++k) {
+            const double length = std::sqrt(pr[k] * pr[k] + pi[k] * pi[k]);
+            pr[k] /= length;
+            pi[k] /= length;
+        }
     }
     // The last samples, with the first phasor, which stands at sample i.
-    std::complex<double> tail = p[0];
+    double tr = pr[0], ti = pi[0];
     for (; i < n; ++i) {
-        re[0] += x[i] * tail.real();
-        im[0] += x[i] * tail.imag();
-        tail *= step;
+        re[0] += x[i] * tr;
+        im[0] += x[i] * ti;
+        const double r = tr * c1 - ti * s1;
+        ti = tr * s1 + ti * c1;
+        tr = r;
     }
     return {re[0] + re[1] + re[2] + re[3], im[0] + im[1] + im[2] + im[3]};
 }
@@ -443,16 +454,20 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
 
     // Symmetric Blackman-Harris frames: the phase at the centre does not
     // depend on how far the tone is off the frequency looked at.
-    std::vector<std::vector<std::complex<double>>> kernels(static_cast<std::size_t>(harmonics));
+    std::vector<std::vector<double>> kernelsRe(static_cast<std::size_t>(harmonics)),
+        kernelsIm(kernelsRe);
     for (int n = 1; n <= harmonics; ++n) {
-        auto &kernel = kernels[std::size_t(n - 1)];
-        kernel.resize(length);
+        auto &kernelRe = kernelsRe[std::size_t(n - 1)];
+        auto &kernelIm = kernelsIm[std::size_t(n - 1)];
+        kernelRe.resize(length);
+        kernelIm.resize(length);
         const double omega = 2.0 * kPi * n * f0 / rate;
         for (std::size_t m = 0; m < length; ++m) {
             const double a = 2.0 * kPi * double(m) / double(length - 1);
             const double win = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) -
                                0.01168 * std::cos(3 * a);
-            kernel[m] = win * std::polar(1.0, -omega * double(m));
+            kernelRe[m] = win * std::cos(omega * double(m));
+            kernelIm[m] = -win * std::sin(omega * double(m));
         }
     }
     const double half = double(length - 1) / 2.0;
@@ -463,11 +478,13 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
     double cycles = 0.0;
     for (std::size_t start = first; start <= last; start += hop) {
         for (int n = 1; n <= harmonics; ++n) {
-            const auto &kernel = kernels[std::size_t(n - 1)];
+            const double *kernelRe = kernelsRe[std::size_t(n - 1)].data();
+            const double *kernelIm = kernelsIm[std::size_t(n - 1)].data();
+            const float *frame = x.data() + start;
             double re = 0.0, im = 0.0;
             for (std::size_t m = 0; m < length; ++m) {
-                re += x[start + m] * kernel[m].real();
-                im += x[start + m] * kernel[m].imag();
+                re += frame[m] * kernelRe[m];
+                im += frame[m] * kernelIm[m];
             }
             current[std::size_t(n - 1)] = {re, im};
         }
