@@ -37,8 +37,8 @@ std::vector<float> tone(double f0) {
         for (int n = 1; n <= harmonics; ++n)
             v += 0.2 * std::pow(10.0, -3.0 * (n - 1) / 20.0) *
                  std::cos(2.0 * std::numbers::pi * n * cycles + 0.7 * n);
-        cycles += f0 * std::pow(2.0, 20.0 / 1200.0 * std::sin(2.0 * std::numbers::pi * 5.5 * t)) /
-                  kRate;
+        cycles +=
+            f0 * std::pow(2.0, 20.0 / 1200.0 * std::sin(2.0 * std::numbers::pi * 5.5 * t)) / kRate;
         noise = noise * 1664525u + 1013904223u;
         out[i] = float(v * envelope + 1e-4 * (double(noise) / 4294967296.0 - 0.5));
     }
@@ -88,8 +88,13 @@ void BM_AnalyseFile(benchmark::State &state) {
 // state.range(0) workers; wall time, since the workers share it.
 void BM_AnalyseSixteenFiles(benchmark::State &state) {
     static QTemporaryDir out;
-    std::vector<std::string> arguments{"--instrument", "Bench", "--out", out.path().toStdString(),
-                                       "--force", "-j", std::to_string(state.range(0))};
+    std::vector<std::string> arguments{"--instrument",
+                                       "Bench",
+                                       "--out",
+                                       out.path().toStdString(),
+                                       "--force",
+                                       "-j",
+                                       std::to_string(state.range(0))};
     for (int k = 0; k < 16; ++k)
         arguments.push_back(wavFile(110.0 * std::pow(2.0, k / 12.0)));
     for (auto _ : state) {
@@ -103,5 +108,10 @@ void BM_AnalyseSixteenFiles(benchmark::State &state) {
 
 BENCHMARK(BM_ReadSamples)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseFile)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalyseSixteenFiles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseSixteenFiles)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -564,8 +564,7 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     const std::string prefix = options.instrument + ' ';
     for (const std::string &name : existing) {
         if (name == "CONTENTS" || written.count(name) || refused.count(name) ||
-            name.rfind(prefix, 0) != 0 ||
-            name.size() < 4 || name.substr(name.size() - 4) != ".txt")
+            name.rfind(prefix, 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".txt")
             continue;
         err << "klano-analyse: " << inQuotes((folder / name).string())
             << " bleibt erhalten, steht aber nicht in der neuen CONTENTS.\n";

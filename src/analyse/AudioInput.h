@@ -23,9 +23,9 @@ constexpr float kClipLevel = 0.999f;
 struct Recording {
     std::vector<std::vector<float>> channels; // each of the same length
     double rate = 0.0;
-    bool shortened = false;       // longer than kLongestReadSeconds (or kMostFrames)
-    std::size_t clipped = 0;      // samples in runs at full scale
-    std::size_t notFinite = 0;    // NaN or infinite samples (float files)
+    bool shortened = false;    // longer than kLongestReadSeconds (or kMostFrames)
+    std::size_t clipped = 0;   // samples in runs at full scale
+    std::size_t notFinite = 0; // NaN or infinite samples (float files)
 
     std::size_t frames() const { return channels.empty() ? 0 : channels.front().size(); }
 };

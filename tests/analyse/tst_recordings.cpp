@@ -234,16 +234,23 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("chord c4 e4 g4") << "akkord.wav" << "enthält mehrere gleichzeitige Töne.";
-        QTest::newRow("c4 and f#4") << "tritonus.wav" << "enthält mehrere gleichzeitige Töne.";
+        QTest::newRow("chord c4 e4 g4") << "akkord.wav"
+                                        << "enthält mehrere gleichzeitige Töne.";
+        QTest::newRow("c4 and f#4") << "tritonus.wav"
+                                    << "enthält mehrere gleichzeitige Töne.";
         QTest::newRow("sine of 6 kHz")
-            << "6khz.wav" << "der Grundton (6000,0 Hz) liegt außerhalb von 27,5 Hz – 4,2 kHz (a0 bis c8).";
+            << "6khz.wav"
+            << "der Grundton (6000,0 Hz) liegt außerhalb von 27,5 Hz – 4,2 kHz (a0 bis c8).";
         QTest::newRow("tone of 15 Hz")
-            << "15hz.wav" << "der Grundton (15,0 Hz) liegt außerhalb von 27,5 Hz – 4,2 kHz (a0 bis c8).";
-        QTest::newRow("noise") << "rauschen.wav" << "keine Tonhöhe gefunden (Rauschen";
-        QTest::newRow("click") << "knacks.wav" << "enthält nur ein kurzes Geräusch (ein Knacken?)";
+            << "15hz.wav"
+            << "der Grundton (15,0 Hz) liegt außerhalb von 27,5 Hz – 4,2 kHz (a0 bis c8).";
+        QTest::newRow("noise") << "rauschen.wav"
+                               << "keine Tonhöhe gefunden (Rauschen";
+        QTest::newRow("click") << "knacks.wav"
+                               << "enthält nur ein kurzes Geräusch (ein Knacken?)";
         QTest::newRow("samples that are no numbers")
-            << "nan.wav" << "enthält 3 ungültige Samples (NaN oder unendlich)";
+            << "nan.wav"
+            << "enthält 3 ungültige Samples (NaN oder unendlich)";
     }
 
     void refusesWhatIsNotOneTone() {
@@ -292,7 +299,8 @@ private slots:
         QTest::addColumn<double>("levelDb"); // the recording's expected "Pegel" shift
         QTest::newRow("opposite polarity") << "opposite" << 0.0;
         QTest::newRow("one channel 1 ms late") << "late" << 0.0;
-        QTest::newRow("one channel 6 dB quieter") << "quieter" << 10.0 * std::log10((1.0 + 0.25) / 2.0);
+        QTest::newRow("one channel 6 dB quieter")
+            << "quieter" << 10.0 * std::log10((1.0 + 0.25) / 2.0);
     }
 
     void combinesChannelsByPower() {
@@ -304,7 +312,9 @@ private slots:
         std::vector<float> right(left.size());
         const std::size_t delay = how == "late" ? std::size_t(rate / 1000) : 0;
         for (std::size_t i = delay; i < left.size(); ++i)
-            right[i] = left[i - delay] * (how == "opposite" ? -1.0f : how == "quieter" ? 0.5f : 1.0f);
+            right[i] = left[i - delay] * (how == "opposite"  ? -1.0f
+                                          : how == "quieter" ? 0.5f
+                                                             : 1.0f);
         const QString name = "stereo-" + how + ".flac";
         QVERIFY(synth::writeChannels(input(name), {left, right}, rate,
                                      SF_FORMAT_FLAC | SF_FORMAT_PCM_24));
@@ -357,9 +367,11 @@ private slots:
         writeMono("leise.wav", synth::render(held(equalTempered(-10), 6, 3.0), 44100), 44100,
                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         const QString top = freshTop();
-        const Run run = runCommand({"-i", "Horn", "-o", top, input("laut.wav"), input("leise.wav")});
+        const Run run =
+            runCommand({"-i", "Horn", "-o", top, input("laut.wav"), input("leise.wav")});
         QCOMPARE(run.status, analyse::kExitOk);
-        QVERIFY2(run.err.contains(QStringLiteral("Warnung: „%1“ ist übersteuert (").arg(input("laut.wav"))),
+        QVERIFY2(run.err.contains(
+                     QStringLiteral("Warnung: „%1“ ist übersteuert (").arg(input("laut.wav"))),
                  qPrintable(run.err));
         QVERIFY2(!run.err.contains(input("leise.wav") + "“ ist übersteuert"), qPrintable(run.err));
         QCOMPARE(tonesOf(viewer::read(top + "/Horn")), (QStringList{"a3", "h3"}));
@@ -377,8 +389,8 @@ private slots:
         }
         // The second note stops for 0.1 s in its middle: still one tone.
         std::vector<float> samples = joined(notes, 44100);
-        const double secondStart = notes[0].lead + notes[0].attack + notes[0].sustain +
-                                   notes[0].release + notes[0].tail;
+        const double secondStart =
+            notes[0].lead + notes[0].attack + notes[0].sustain + notes[0].release + notes[0].tail;
         const double noteLength = secondStart;
         const std::size_t gapFrom = std::size_t((secondStart + notes[1].lead + 0.45) * 44100);
         for (std::size_t i = gapFrom; i < gapFrom + 4410; ++i)
@@ -481,8 +493,8 @@ private slots:
         QVERIFY(std::abs(read.rows.front().measured - spec.f0) < 0.05);
         // Lossy coding keeps the strong harmonics' levels within a few tenths.
         for (std::size_t n = 0; n < 4; ++n)
-            QVERIFY2(std::abs(read.rows.front().table[n][0] - (spec.levelsDb[n] - spec.levelsDb[0])) <
-                         0.5,
+            QVERIFY2(std::abs(read.rows.front().table[n][0] -
+                              (spec.levelsDb[n] - spec.levelsDb[0])) < 0.5,
                      qPrintable(QStringLiteral("harmonic %1").arg(n + 1)));
     }
 };

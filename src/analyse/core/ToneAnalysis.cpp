@@ -379,9 +379,8 @@ bool mostlyTonal(std::span<const float> x) {
     for (std::size_t k : order) {
         if (peaks.size() == kPeaks)
             break;
-        if (std::any_of(peaks.begin(), peaks.end(), [&](std::size_t p) {
-                return (k > p ? k - p : p - k) <= 2 * kLobe;
-            }))
+        if (std::any_of(peaks.begin(), peaks.end(),
+                        [&](std::size_t p) { return (k > p ? k - p : p - k) <= 2 * kLobe; }))
             continue;
         peaks.push_back(k);
         for (std::size_t j = k > kLobe ? k - kLobe : 0; j <= std::min(power.size() - 1, k + kLobe);
@@ -434,10 +433,10 @@ double variance(std::span<const float> x) {
 // advance from frame to frame, unwrapped against the fundamental's, is the
 // number of cycles the tone has made.
 struct PitchTrack {
-    std::vector<double> centre; // samples from the start of the sound
-    std::vector<double> cycles; // of the fundamental, at each centre
+    std::vector<double> centre;    // samples from the start of the sound
+    std::vector<double> cycles;    // of the fundamental, at each centre
     std::vector<double> frequency; // Hz, from each centre to the next
-    double spread = 0.0;        // RMS of the frame-to-frame frequency, relative to its mean
+    double spread = 0.0;           // RMS of the frame-to-frame frequency, relative to its mean
 };
 
 PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to, double rate,
@@ -473,7 +472,8 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
     const double half = double(length - 1) / 2.0;
     const std::size_t first = from > std::size_t(half) + hop ? from - std::size_t(half) - hop : 0;
     const std::size_t last = std::min(x.size() - length, to + hop);
-    std::vector<std::complex<double>> previous(static_cast<std::size_t>(harmonics)), current(previous);
+    std::vector<std::complex<double>> previous(static_cast<std::size_t>(harmonics)),
+        current(previous);
     std::vector<double> frequencies;
     double cycles = 0.0;
     for (std::size_t start = first; start <= last; start += hop) {
@@ -492,8 +492,8 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
             // Each harmonic's phase advance over one hop, as the fundamental's.
             double sum = 0.0, weights = 0.0, reference = 0.0, strongest = -1.0;
             for (int n = 1; n <= harmonics; ++n) {
-                const double weight = std::abs(current[std::size_t(n - 1)]) *
-                                      std::abs(previous[std::size_t(n - 1)]);
+                const double weight =
+                    std::abs(current[std::size_t(n - 1)]) * std::abs(previous[std::size_t(n - 1)]);
                 if (weight > strongest) {
                     strongest = weight;
                     // The frames' phases are taken at their own starts, one
@@ -523,8 +523,8 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
         std::swap(previous, current);
     }
     if (frequencies.size() >= 2) {
-        const double mean =
-            std::accumulate(frequencies.begin(), frequencies.end(), 0.0) / double(frequencies.size());
+        const double mean = std::accumulate(frequencies.begin(), frequencies.end(), 0.0) /
+                            double(frequencies.size());
         double squares = 0.0;
         for (double f : frequencies)
             squares += (f / mean - 1.0) * (f / mean - 1.0);
@@ -658,11 +658,11 @@ const Interpolator &interpolator() {
 // What the measurement of one window found.
 struct Measurement {
     double f0 = 0.0;
-    std::vector<double> frequencies;               // of each harmonic
-    std::vector<double> magnitudes;                // channels combined by power
-    std::vector<std::complex<double>> loudest;     // in the loudest channel
-    double noise = 0.0;                            // magnitude halfway between harmonics
-    double harmonicPower = 0.0;                    // mean over the channels
+    std::vector<double> frequencies;           // of each harmonic
+    std::vector<double> magnitudes;            // channels combined by power
+    std::vector<std::complex<double>> loudest; // in the loudest channel
+    double noise = 0.0;                        // magnitude halfway between harmonics
+    double harmonicPower = 0.0;                // mean over the channels
 };
 
 // The partials of a tone whose overtones are stretched (a piano's): each
@@ -673,9 +673,9 @@ struct Partials {
     bool firstShows = true; // false: the first one is half the second
 };
 
-std::optional<Partials> stretchedPartials(const std::vector<double> &power,
-                                                     double bin, std::span<const float> x,
-                                                     double rate, double f0, int limit) {
+std::optional<Partials> stretchedPartials(const std::vector<double> &power, double bin,
+                                          std::span<const float> x, double rate, double f0,
+                                          int limit) {
     const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
     auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
@@ -699,8 +699,8 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power,
     // in for it.
     const auto first = peak(0.97 * f0, 1.03 * f0);
     const double weakest = strongest * std::pow(10.0, -2.0 * kStrongRangeDb / 10.0);
-    const bool shows = first.second > weakest && first.first > 0.97 * f0 + bin &&
-                       first.first < 1.03 * f0 - bin;
+    const bool shows =
+        first.second > weakest && first.first > 0.97 * f0 + bin && first.first < 1.03 * f0 - bin;
     const double f1 = shows ? first.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
     std::vector<double> partials{f1};
     Partials found;
@@ -774,9 +774,9 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
     // the loudest channel, taken for all in proportion to their power.
     std::vector<double> between;
     for (std::size_t n = 0; n + 1 < count; ++n) {
-        const std::size_t k = std::min(
-            power.size() - 1,
-            std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / bin)));
+        const std::size_t k =
+            std::min(power.size() - 1,
+                     std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / bin)));
         between.push_back(power[k] * 4.0 / (windowSum * windowSum));
     }
     const double loudestPower = variance(main);
@@ -851,7 +851,8 @@ std::optional<SampleRange> steadyWindow(const Channels &channels, double rate, d
     double frameSeconds = 0.01;
     if (pitch > 0.0)
         frameSeconds = std::max(frameSeconds, kSteadyFramePeriods / pitch);
-    const std::size_t frame = std::max<std::size_t>(1, static_cast<std::size_t>(rate * frameSeconds));
+    const std::size_t frame =
+        std::max<std::size_t>(1, static_cast<std::size_t>(rate * frameSeconds));
     const std::size_t frames = samples / frame;
     if (frames == 0)
         return std::nullopt;
@@ -908,8 +909,8 @@ std::optional<SampleRange> steadyWindow(const Channels &channels, double rate, d
     }
     // The first and last 50 ms of the run may still hold the last of the
     // attack or the first of the release.
-    const std::size_t trim = std::min<std::size_t>(
-        std::size_t(std::ceil(0.05 * rate / double(frame))), run.length / 10);
+    const std::size_t trim =
+        std::min<std::size_t>(std::size_t(std::ceil(0.05 * rate / double(frame))), run.length / 10);
     run.begin += trim;
     run.length = run.length > 2 * trim ? run.length - 2 * trim : 0;
     if (run.length < shortest)

@@ -17,7 +17,7 @@ constexpr double kHighestHarmonicHz = 10000.0;
 // The fundamentals that make a tone: a0 to c8, the orchestra's whole range,
 // with a quarter tone to spare at either end. The pitch search looks further,
 // so that a tone outside is named as such and not taken for its octave.
-constexpr double kLowestToneHz = 27.5 * 0.9715;   // a0 less a quarter tone
+constexpr double kLowestToneHz = 27.5 * 0.9715;    // a0 less a quarter tone
 constexpr double kHighestToneHz = 4186.0 * 1.0293; // c8 plus a quarter tone
 constexpr double kLowestPitchHz = 10.0;
 constexpr double kHighestPitchHz = 12000.0;
