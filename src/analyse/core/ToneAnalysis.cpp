@@ -396,7 +396,7 @@ std::pair<double, double> peakWithin(const std::vector<double> &power, double bi
                                      double hi) {
     const std::size_t a = std::size_t(std::max(1.0, std::ceil(lo / bin)));
     const std::size_t b = std::min(power.size() - 2, std::size_t(std::floor(hi / bin)));
-    std::size_t best = std::min(a, b);
+    std::size_t best = std::max<std::size_t>(1, std::min(a, b));
     for (std::size_t k = a; k <= b; ++k)
         if (power[k] > power[best])
             best = k;

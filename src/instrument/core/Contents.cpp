@@ -172,10 +172,6 @@ void ToneList::setToneFiles(const QStringList &entryNames, const QString &folder
 
 namespace {
 
-char16_t folded(char16_t c) {
-    return QChar(c).toCaseFolded().unicode();
-}
-
 std::u16string_view view(const QString &s) {
     return {reinterpret_cast<const char16_t *>(s.utf16()), std::size_t(s.size())};
 }
@@ -184,14 +180,25 @@ bool namesNoTone(const QString &tone) {
     return contents::namesNoTone(view(tone));
 }
 
+// Case folding by QString, which folds a character outside the BMP whole,
+// as the case-insensitive comparison does; what is left is plain equality.
+char16_t unchanged(char16_t c) {
+    return c;
+}
+
 } // namespace
 
 int firstEntryContaining(const QString &tone, const QStringList &entryNames) {
-    std::vector<std::u16string_view> names;
-    names.reserve(std::size_t(entryNames.size()));
+    const QString foldedTone = tone.toCaseFolded();
+    QStringList folded;
+    folded.reserve(entryNames.size());
     for (const QString &name : entryNames)
+        folded.append(name.toCaseFolded());
+    std::vector<std::u16string_view> names;
+    names.reserve(std::size_t(folded.size()));
+    for (const QString &name : folded)
         names.push_back(view(name));
-    return contents::firstNameContaining(view(tone), names, folded);
+    return contents::firstNameContaining(view(foldedTone), names, unchanged);
 }
 
 std::vector<int> matchToneFiles(const QStringList &tones, const QStringList &entryNames) {
