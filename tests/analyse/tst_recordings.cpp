@@ -54,6 +54,11 @@ synth::ToneSpec withVibrato(synth::ToneSpec t, double cents, double hz) {
     return t;
 }
 
+synth::ToneSpec fading(synth::ToneSpec t, double dbPerSecond) {
+    t.decayDbPerSecond = dbPerSecond;
+    return t;
+}
+
 synth::ToneSpec stretched(synth::ToneSpec t, double b) {
     t.stretching = b;
     return t;
@@ -169,10 +174,13 @@ private slots:
             << withVibrato(held(c2, 16, 2.0), 50.0, 4.0) << 1e-3 << 1.5 << 0.1;
         QTest::newRow("c4, vibrato +-5 cents, 30 harmonics")
             << withVibrato(held(c4, 30, 1.2), 5.0, 5.5) << 1e-3 << 1.5 << 0.1;
-        // The bottom of the orchestra, as exact as the middle.
-        QTest::newRow("a0") << held(27.5, 40, 0.8) << 1e-5 << 0.02 << 0.005;
-        QTest::newRow("c1") << held(equalTempered(-45), 40, 0.8) << 1e-5 << 0.02 << 0.005;
-        QTest::newRow("e1") << held(equalTempered(-41), 40, 0.8) << 1e-5 << 0.02 << 0.005;
+        // The bottom of the orchestra, as exact as the middle, while the
+        // tone loses 3 dB a second as a bowed or blown one may.
+        QTest::newRow("a0") << fading(held(27.5, 40, 0.8), 3.0) << 1e-5 << 0.02 << 0.005;
+        QTest::newRow("c1") << fading(held(equalTempered(-45), 40, 0.8), 3.0) << 1e-5 << 0.02
+                            << 0.005;
+        QTest::newRow("e1") << fading(held(equalTempered(-41), 8, 6.0), 3.0) << 1e-5 << 0.02
+                            << 0.005;
         QTest::newRow("c8") << held(4186.0, 2, 6.0) << 1e-5 << 0.02 << 0.005;
         // Stretched partials, as a piano has them: f0 is the first partial.
         QTest::newRow("c4, partials stretched, B = 0.001")

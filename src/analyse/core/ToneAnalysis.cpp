@@ -907,10 +907,12 @@ std::optional<SampleRange> steadyWindow(const Channels &channels, double rate, d
         if (run.length >= 3 * shortest)
             break;
     }
-    // The first and last 50 ms of the run may still hold the last of the
-    // attack or the first of the release.
+    // The first and last 50 ms of the run, and at least its first and last
+    // frame, may still hold the last of the attack or the first of the
+    // release.
     const std::size_t trim =
-        std::min<std::size_t>(std::size_t(std::ceil(0.05 * rate / double(frame))), run.length / 10);
+        std::min<std::size_t>(std::size_t(std::ceil(0.05 * rate / double(frame))),
+                              std::max<std::size_t>(1, run.length / 10));
     run.begin += trim;
     run.length = run.length > 2 * trim ? run.length - 2 * trim : 0;
     if (run.length < shortest)
