@@ -92,11 +92,13 @@ struct SampleRange {
 // judged on the power of all channels.
 std::vector<SampleRange> findSounds(const Channels &channels, double rate);
 
-// The stretch after the attack and before the release where the level stays
-// within a few dB, judged over frames of at least three periods of `pitch`
-// (Hz; 0 when unknown) so that a low tone's own waves do not count as
-// unsteadiness; at most kLongestWindowSeconds long (taken from the middle of
-// a longer stable stretch). Nothing when no stretch of 0.1 s is stable.
+// The stretch after the attack and before the release where the level of
+// all channels together stays within a few dB, judged over frames of at
+// least three periods of `pitch` (Hz; 0 when unknown) so that a low tone's
+// own waves do not count as unsteadiness; at most kLongestWindowSeconds long (taken from the middle
+// of a longer stable stretch). Nothing when no stretch of 0.1 s is stable.
+std::optional<SampleRange> findSteadyWindow(const Channels &channels, double rate,
+                                            double pitch = 0.0);
 std::optional<SampleRange> findSteadyWindow(std::span<const float> samples, double rate,
                                             double pitch = 0.0);
 
