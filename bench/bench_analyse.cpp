@@ -1,7 +1,9 @@
-// Analysing a recorded tone of 2 seconds at 44.1 kHz (16-bit mono WAV), for
-// a low, a middle and a high fundamental, against the bare cost of reading
-// the same file's samples.
+// Analysing a recorded tone of 2 seconds at 44.1 kHz (16-bit mono WAV) with
+// vibrato (+-20 cents at 5.5 Hz), for a low, a middle and a high fundamental,
+// against the bare cost of reading the same file's samples; and sixteen such
+// files through the whole command with one worker and with two.
 
+#include "analyse/Analyse.h"
 #include "analyse/AudioInput.h"
 #include "analyse/core/ToneAnalysis.h"
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <numbers>
 #include <sndfile.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,19 +23,22 @@ namespace {
 constexpr int kRate = 44100;
 
 // Attack 50 ms, held, release 100 ms; harmonics up to 10 kHz falling by
-// 3 dB each; a little noise.
+// 3 dB each; vibrato of +-20 cents at 5.5 Hz; a little noise.
 std::vector<float> tone(double f0) {
     const std::size_t frames = 2 * kRate;
     std::vector<float> out(frames);
     std::uint32_t noise = 12345;
     const int harmonics = int(10000.0 / f0);
+    double cycles = 0.0;
     for (std::size_t i = 0; i < frames; ++i) {
         const double t = double(i) / kRate;
         const double envelope = std::min({1.0, t / 0.05, (2.0 - t) / 0.1});
         double v = 0.0;
         for (int n = 1; n <= harmonics; ++n)
             v += 0.2 * std::pow(10.0, -3.0 * (n - 1) / 20.0) *
-                 std::cos(2.0 * std::numbers::pi * n * f0 * t + 0.7 * n);
+                 std::cos(2.0 * std::numbers::pi * n * cycles + 0.7 * n);
+        cycles +=
+            f0 * std::pow(2.0, 20.0 / 1200.0 * std::sin(2.0 * std::numbers::pi * 5.5 * t)) / kRate;
         noise = noise * 1664525u + 1013904223u;
         out[i] = float(v * envelope + 1e-4 * (double(noise) / 4294967296.0 - 0.5));
     }
@@ -71,10 +77,30 @@ void BM_AnalyseFile(benchmark::State &state) {
     for (auto _ : state) {
         const auto read = analyse::readRecording(path);
         const auto &recording = std::get<analyse::Recording>(read);
-        auto result = analyse::analyseTone(recording.samples, recording.rate);
+        auto result = analyse::analyseTone(recording.channels.front(), recording.rate);
         if (!std::holds_alternative<analyse::ToneAnalysis>(result))
             state.SkipWithError("no tone found");
         benchmark::DoNotOptimize(result);
+    }
+}
+
+// Sixteen files, from a2 up in semitones, through the whole command with
+// state.range(0) workers; wall time, since the workers share it.
+void BM_AnalyseSixteenFiles(benchmark::State &state) {
+    static QTemporaryDir out;
+    std::vector<std::string> arguments{"--instrument",
+                                       "Bench",
+                                       "--out",
+                                       out.path().toStdString(),
+                                       "--force",
+                                       "-j",
+                                       std::to_string(state.range(0))};
+    for (int k = 0; k < 16; ++k)
+        arguments.push_back(wavFile(110.0 * std::pow(2.0, k / 12.0)));
+    for (auto _ : state) {
+        std::ostringstream messages;
+        if (analyse::runAnalyse(arguments, messages, messages) != analyse::kExitOk)
+            state.SkipWithError(messages.str().c_str());
     }
 }
 
@@ -82,4 +108,10 @@ void BM_AnalyseFile(benchmark::State &state) {
 
 BENCHMARK(BM_ReadSamples)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseFile)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseSixteenFiles)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -5,11 +5,15 @@
 #include "analyse/core/ToneOutput.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <thread>
 
 #ifndef KLANO_VERSION
 #define KLANO_VERSION "0"
@@ -22,20 +26,25 @@ namespace analyse {
 namespace {
 
 const char *const kHelp =
-    "Aufruf: klano-analyse --instrument NAME --out ORDNER [--force] DATEI…\n"
+    "Aufruf: klano-analyse --instrument NAME --out ORDNER [--force] [-j N] DATEI…\n"
     "\n"
-    "Wertet Aufnahmen einzelner, gehaltener Töne aus (WAV, FLAC oder AIFF; mono\n"
-    "oder stereo) und schreibt daraus einen Instrumentenordner für KLANO Reader:\n"
-    "ORDNER/NAME/CONTENTS und je Ton eine Tondatei „NAME Ton.txt“ mit Pegel und\n"
-    "Phase jedes Obertons bis 10 kHz. Der Ton wird nach der gemessenen Grundfrequenz\n"
-    "benannt (c4 ist das eingestrichene c, a4 = 440 Hz; Kreuze als „s“: cs4, fs4).\n"
+    "Wertet Aufnahmen gehaltener Töne aus (WAV, FLAC, AIFF, Ogg Vorbis, Opus, MP3;\n"
+    "mono oder mehrkanalig) und schreibt daraus einen Instrumentenordner für\n"
+    "KLANO Reader: ORDNER/NAME/CONTENTS und je Ton eine Tondatei „NAME Ton.txt“\n"
+    "mit Pegel und Phase jedes Obertons bis 10 kHz. Eine Datei darf mehrere Töne\n"
+    "nacheinander enthalten, durch Stille getrennt; jeder Ton muss ein einzelner\n"
+    "Ton zwischen a0 (27,5 Hz) und c8 (4,2 kHz) sein. Der Ton wird nach der\n"
+    "gemessenen Grundfrequenz benannt (c4 ist das eingestrichene c, a4 = 440 Hz;\n"
+    "c c# d d# e f f# g g# a a# h).\n"
     "\n"
     "Optionen:\n"
     "  -i, --instrument NAME  Name des Instruments und seines Ordners\n"
     "  -o, --out ORDNER       Ordner, in dem der Instrumentenordner entsteht\n"
     "                         (für KLANO Reader der Ordner „klano ƒ“)\n"
     "  -f, --force            eine vorhandene CONTENTS-Datei und vorhandene\n"
-    "                         Tondateien überschreiben\n"
+    "                         Tondateien überschreiben (nichts wird gelöscht)\n"
+    "  -j, --jobs N           N Dateien gleichzeitig auswerten (Vorgabe: so viele\n"
+    "                         wie Prozessorkerne)\n"
     "  -h, --help             diese Hilfe zeigen\n"
     "  -v, --version          die Versionsnummer zeigen\n"
     "\n"
@@ -61,6 +70,7 @@ std::string germanNumber(double value, int decimals) {
 struct Tone {
     std::size_t input = 0; // position on the command line
     std::string path;
+    std::string label; // the path, with the tone's time when the file holds several
     ToneAnalysis analysis;
     int midi = 0;
     std::string name;
@@ -117,27 +127,111 @@ std::string readErrorText(ReadError error) {
     case ReadError::Empty:
         return "die Datei ist leer";
     case ReadError::NotAudio:
-        return "keine lesbare Audiodatei (WAV, FLAC oder AIFF)";
+        return "keine lesbare Audiodatei (WAV, FLAC, AIFF, Ogg Vorbis, Opus oder MP3)";
     case ReadError::NoFrames:
         return "die Audiodatei enthält keine Samples";
     }
     return {};
 }
 
-std::string toneErrorText(ToneError error) {
+std::string toneErrorText(ToneError error, double pitch) {
     switch (error) {
     case ToneError::Empty:
         return "die Audiodatei enthält keine Samples";
     case ToneError::Silent:
         return "die Aufnahme ist stumm";
+    case ToneError::TooShort:
+        return "enthält nur ein kurzes Geräusch (ein Knacken?), keinen Ton";
     case ToneError::NoSteadyTone:
         return "kein gleichbleibender Ton gefunden (der Pegel schwankt zu stark, oder der Ton ist "
                "zu kurz)";
     case ToneError::NoPitch:
-        return "keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz)";
+        return "keine Tonhöhe gefunden (Rauschen oder Geräusch, kein periodischer Ton)";
+    case ToneError::SeveralTones:
+        return "enthält mehrere gleichzeitige Töne";
+    case ToneError::OutOfRange:
+        return "der Grundton (" + germanNumber(pitch, 1) +
+               " Hz) liegt außerhalb von 27,5 Hz – 4,2 kHz (a0 bis c8)";
     }
     return {};
 }
+
+// What one worker found in one file.
+struct FileResult {
+    std::optional<ReadError> readError;
+    std::size_t notFinite = 0;
+    std::size_t clipped = 0;
+    bool shortened = false;
+    double seconds = 0.0; // read
+    std::vector<Sound> sounds;
+};
+
+FileResult analyseFile(const std::string &path) {
+    FileResult result;
+    const auto read = readRecording(fs::path(path));
+    if (const auto *readError = std::get_if<ReadError>(&read)) {
+        result.readError = *readError;
+        return result;
+    }
+    const Recording &recording = std::get<Recording>(read);
+    result.notFinite = recording.notFinite;
+    result.clipped = recording.clipped;
+    result.shortened = recording.shortened;
+    result.seconds = double(recording.frames()) / recording.rate;
+    if (result.notFinite > 0)
+        return result;
+    Channels channels;
+    for (const auto &channel : recording.channels)
+        channels.emplace_back(channel);
+    result.sounds = analyseRecording(channels, recording.rate);
+    return result;
+}
+
+// Files analysed by `jobs` threads, handed out in command-line order as each
+// one is done, so that progress and messages read the same whatever the
+// number of threads.
+class Workers {
+public:
+    Workers(const std::vector<std::string> &files, unsigned jobs)
+        : m_files(files), m_results(files.size()) {
+        const unsigned count = std::max(1u, std::min<unsigned>(jobs, unsigned(files.size())));
+        for (unsigned t = 0; t < count; ++t)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~Workers() {
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+    Workers(const Workers &) = delete;
+    Workers &operator=(const Workers &) = delete;
+
+    FileResult take(std::size_t i) {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return m_results[i].has_value(); });
+        FileResult result = std::move(*m_results[i]);
+        m_results[i].reset();
+        return result;
+    }
+
+private:
+    void work() {
+        for (std::size_t i = m_next++; i < m_files.size(); i = m_next++) {
+            FileResult result = analyseFile(m_files[i]);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_results[i] = std::move(result);
+            }
+            m_ready.notify_all();
+        }
+    }
+
+    const std::vector<std::string> &m_files;
+    std::vector<std::optional<FileResult>> m_results;
+    std::atomic<std::size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<std::thread> m_threads;
+};
 
 // Whether a name can be a folder and the start of file names.
 bool acceptableInstrumentName(const std::string &name) {
@@ -163,6 +257,7 @@ struct Options {
     bool force = false;
     bool help = false;
     bool version = false;
+    unsigned jobs = 0; // 0: as many as there are cores
     std::vector<std::string> files;
 };
 
@@ -198,6 +293,22 @@ std::optional<Options> parseArguments(const std::vector<std::string> &arguments,
             options.version = true;
         } else if (key == "-f" || key == "--force") {
             options.force = true;
+        } else if (key == "-j" || key == "--jobs" || (key.rfind("-j", 0) == 0 && key.size() > 2)) {
+            if (key.size() > 2 && key[1] == 'j') {
+                value = key.substr(2);
+            } else if (!hasValue) {
+                if (i + 1 >= arguments.size())
+                    return complain("Die Option " + inQuotes(key) + " braucht einen Wert.");
+                value = arguments[++i];
+            }
+            hasValue = false;
+            const bool digits = !value.empty() && value.size() <= 3 &&
+                                std::all_of(value.begin(), value.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+            const int jobs = digits ? std::stoi(value) : 0;
+            if (jobs < 1 || jobs > 256)
+                return complain("Die Option „-j“ braucht eine Zahl von 1 bis 256.");
+            options.jobs = unsigned(jobs);
         } else if (key == "-i" || key == "--instrument" || key == "-o" || key == "--out") {
             if (!hasValue) {
                 if (i + 1 >= arguments.size())
@@ -264,53 +375,93 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     bool failed = false;
     Progress progress(err, options.files.size(), terminal);
     std::vector<Tone> tones;
+    const unsigned jobs =
+        options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    Workers workers(options.files, jobs);
     for (std::size_t i = 0; i < options.files.size(); ++i) {
         const std::string &path = options.files[i];
-        const auto read = readRecording(fs::path(path));
-        if (const auto *readError = std::get_if<ReadError>(&read)) {
+        const FileResult file = workers.take(i);
+        if (file.readError) {
             progress.step(i + 1, path, "Fehler");
-            progress.message(inQuotes(path) + ": " + readErrorText(*readError) + ".");
+            progress.message(inQuotes(path) + ": " + readErrorText(*file.readError) + ".");
             failed = true;
             continue;
         }
-        const Recording &recording = std::get<Recording>(read);
-        if (recording.shortened)
+        if (file.notFinite > 0) {
+            progress.step(i + 1, path, "Fehler");
+            progress.message(inQuotes(path) + ": enthält " + std::to_string(file.notFinite) +
+                             " ungültige Samples (NaN oder unendlich); nicht ausgewertet.");
+            failed = true;
+            continue;
+        }
+        if (file.sounds.empty()) {
+            progress.step(i + 1, path, "Fehler");
+            progress.message(inQuotes(path) + ": " + toneErrorText(ToneError::Silent, 0.0) + ".");
+            failed = true;
+            continue;
+        }
+        std::vector<Tone> found;
+        std::vector<std::string> problems;
+        const bool several = file.sounds.size() > 1;
+        for (const Sound &sound : file.sounds) {
+            const std::string label =
+                several ? path + " (bei " + germanNumber(sound.begin, 2) + " s)" : path;
+            if (const auto *toneError = std::get_if<ToneError>(&sound.result)) {
+                problems.push_back(inQuotes(label) + ": " + toneErrorText(*toneError, sound.pitch) +
+                                   ".");
+                continue;
+            }
+            Tone tone;
+            tone.input = i;
+            tone.path = path;
+            tone.label = label;
+            tone.analysis = std::get<ToneAnalysis>(sound.result);
+            tone.midi = nearestMidi(tone.analysis.f0);
+            if (tone.midi < kLowestNameableMidi || tone.midi > kHighestNameableMidi) {
+                problems.push_back(inQuotes(label) + ": " +
+                                   toneErrorText(ToneError::OutOfRange, tone.analysis.f0) + ".");
+                continue;
+            }
+            tone.name = noteName(tone.midi);
+            tone.file = options.instrument + ' ' + tone.name + ".txt";
+            found.push_back(std::move(tone));
+        }
+        std::string result;
+        if (found.size() == 1) {
+            const Tone &t = found.front();
+            result = t.name + ", " + germanNumber(t.analysis.f0, 2) + " Hz, " +
+                     std::to_string(t.analysis.harmonics.size()) + " Obertöne";
+        } else if (found.empty()) {
+            result = "Fehler";
+        } else {
+            result = std::to_string(found.size()) + " Töne:";
+            for (const Tone &t : found)
+                result += ' ' + t.name;
+        }
+        progress.step(i + 1, path, result);
+        if (file.shortened)
             progress.message(inQuotes(path) + ": sehr lang; nur die ersten " +
-                             germanNumber(double(recording.samples.size()) / recording.rate, 1) +
-                             " Sekunden werden ausgewertet.");
-        const AnalysisResult result = analyseTone(recording.samples, recording.rate);
-        if (const auto *toneError = std::get_if<ToneError>(&result)) {
-            progress.step(i + 1, path, "Fehler");
-            progress.message(inQuotes(path) + ": " + toneErrorText(*toneError) + ".");
+                             germanNumber(file.seconds, 1) + " Sekunden werden ausgewertet.");
+        if (file.clipped > 0)
+            progress.message("Warnung: " + inQuotes(path) + " ist übersteuert (" +
+                             std::to_string(file.clipped) +
+                             " Samples am Anschlag); die Pegel der Obertöne können verfälscht "
+                             "sein.");
+        for (const std::string &problem : problems) {
+            progress.message(problem);
             failed = true;
-            continue;
         }
-        Tone tone;
-        tone.input = i;
-        tone.path = path;
-        tone.analysis = std::get<ToneAnalysis>(result);
-        tone.midi = nearestMidi(tone.analysis.f0);
-        if (tone.midi < kLowestNameableMidi || tone.midi > kHighestNameableMidi) {
-            progress.step(i + 1, path, "Fehler");
-            progress.message(inQuotes(path) +
-                             ": keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz).");
-            failed = true;
-            continue;
+        for (Tone &tone : found) {
+            const auto same = std::find_if(tones.begin(), tones.end(),
+                                           [&](const Tone &t) { return t.name == tone.name; });
+            if (same != tones.end()) {
+                progress.message(inQuotes(tone.label) + ": gibt wie " + inQuotes(same->label) +
+                                 " den Ton " + tone.name + "; nicht geschrieben.");
+                failed = true;
+                continue;
+            }
+            tones.push_back(std::move(tone));
         }
-        tone.name = noteName(tone.midi);
-        tone.file = options.instrument + ' ' + tone.name + ".txt";
-        progress.step(i + 1, path,
-                      tone.name + ", " + germanNumber(tone.analysis.f0, 2) + " Hz, " +
-                          std::to_string(tone.analysis.harmonics.size()) + " Obertöne");
-        const auto same = std::find_if(tones.begin(), tones.end(),
-                                       [&](const Tone &t) { return t.name == tone.name; });
-        if (same != tones.end()) {
-            progress.message(inQuotes(path) + ": gibt wie " + inQuotes(same->path) + " den Ton " +
-                             tone.name + "; nicht geschrieben.");
-            failed = true;
-            continue;
-        }
-        tones.push_back(std::move(tone));
     }
     progress.finish();
 
@@ -330,7 +481,7 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         for (auto t = tones.begin(); t != tones.end() && !changed; ++t) {
             for (const std::string &entry : entries) {
                 if (entry != t->file && containsIgnoringCase(entry, t->name)) {
-                    err << "klano-analyse: " << inQuotes(t->path) << ": der Ton " << t->name
+                    err << "klano-analyse: " << inQuotes(t->label) << ": der Ton " << t->name
                         << " steckt auch im Namen " << inQuotes(entry)
                         << "; KLANO Reader fände womöglich diese Datei. Nicht geschrieben.\n";
                     failed = true;
@@ -341,12 +492,14 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
             }
         }
     }
+    std::set<std::string> refused; // existing tone files, kept as they are
     if (!options.force) {
         std::erase_if(tones, [&](const Tone &t) {
             if (!existing.count(t.file))
                 return false;
+            refused.insert(t.file);
             err << "klano-analyse: " << inQuotes((folder / t.file).string())
-                << " gibt es schon; sie wird nur mit --force überschrieben. " << inQuotes(t.path)
+                << " gibt es schon; sie wird nur mit --force überschrieben. " << inQuotes(t.label)
                 << " nicht geschrieben.\n";
             failed = true;
             return true;
@@ -378,7 +531,7 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         if (!line) {
             // Only a recording far longer than any tone (a start beyond
             // 999999 s) could get here; refuse rather than shift columns.
-            err << "klano-analyse: " << inQuotes(t.path)
+            err << "klano-analyse: " << inQuotes(t.label)
                 << ": ein Wert passt nicht in seine Spalte. Nichts geschrieben.\n";
             return kExitSomeFailed;
         }
@@ -402,6 +555,19 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         err << "klano-analyse: " << inQuotes(contentsPath.string())
             << " lässt sich nicht schreiben.\n";
         return kExitSomeFailed;
+    }
+    // Nothing is deleted: tone files of an earlier run that the new CONTENTS
+    // no longer lists stay, and are named so that they can be looked at.
+    std::set<std::string> written;
+    for (const Tone &t : tones)
+        written.insert(t.file);
+    const std::string prefix = options.instrument + ' ';
+    for (const std::string &name : existing) {
+        if (name == "CONTENTS" || written.count(name) || refused.count(name) ||
+            name.rfind(prefix, 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".txt")
+            continue;
+        err << "klano-analyse: " << inQuotes((folder / name).string())
+            << " bleibt erhalten, steht aber nicht in der neuen CONTENTS.\n";
     }
     out << inQuotes(folder.string()) << ": " << tones.size()
         << (tones.size() == 1 ? " Ton" : " Töne") << " geschrieben.\n";

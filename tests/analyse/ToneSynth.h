@@ -27,6 +27,15 @@ struct ToneSpec {
     // Level falling by this many dB per second through the sustain (a
     // plucked or struck tone instead of a held one).
     double decayDbPerSecond = 0.0;
+    // Vibrato: the pitch swings this many cents either way, this many times
+    // a second, from the first sample on (a sine, rising first).
+    double vibratoCents = 0.0;
+    double vibratoHz = 5.5;
+    // Stretched partials, as a stiff string has them: partial n stands at
+    // n * f0 * sqrt((1 + B n^2) / (1 + B)), so partial 1 stays at f0.
+    double stretching = 0.0;
+    // Added to every sample, silence included.
+    double offset = 0.0;
 };
 
 // splitmix64, so the noise is the same on every run.
@@ -60,26 +69,67 @@ inline double envelope(const ToneSpec &t, double time) {
     return std::pow(10.0, -t.decayDbPerSecond * t.sustain / 20.0) * (d - time) / t.release;
 }
 
+// Where partial n (from 1) of a tone stands, as a multiple of f0.
+inline double partialRatio(const ToneSpec &t, std::size_t n) {
+    const double k = double(n);
+    return k * std::sqrt((1.0 + t.stretching * k * k) / (1.0 + t.stretching));
+}
+
 inline std::vector<float> render(const ToneSpec &t, double rate, std::uint64_t seed = 1) {
     const double seconds = t.lead + t.attack + t.sustain + t.release + t.tail;
     const auto frames = static_cast<std::size_t>(seconds * rate);
     // Uniform noise in [-1, 1) has an RMS of 1/sqrt(3).
     const double noiseScale = std::pow(10.0, t.noiseDb / 20.0) * std::sqrt(3.0);
+    const bool plain = t.vibratoCents == 0.0 && t.stretching == 0.0;
     Noise noise(seed);
     std::vector<float> out(frames);
+    std::vector<double> amplitudes, ratios;
+    for (std::size_t n = 0; n < t.levelsDb.size(); ++n) {
+        amplitudes.push_back(amplitude(t, n));
+        ratios.push_back(partialRatio(t, n + 1));
+    }
+    double cycles = 0.0; // of the fundamental, for a moving pitch
     for (std::size_t i = 0; i < frames; ++i) {
         const double time = double(i) / rate;
         double v = 0.0;
-        for (std::size_t n = 0; n < t.levelsDb.size(); ++n)
-            v += amplitude(t, n) *
-                 std::cos(2.0 * std::numbers::pi * double(n + 1) * t.f0 * time + t.phases[n]);
-        out[i] = static_cast<float>(v * envelope(t, time) + noiseScale * noise.next());
+        for (std::size_t n = 0; n < t.levelsDb.size(); ++n) {
+            const double angle = plain ? 2.0 * std::numbers::pi * double(n + 1) * t.f0 * time
+                                       : 2.0 * std::numbers::pi * ratios[n] * cycles;
+            v += amplitudes[n] * std::cos(angle + t.phases[n]);
+        }
+        // The pitch over the next sample, taken at its middle.
+        const double middle = (double(i) + 0.5) / rate;
+        cycles += t.f0 *
+                  std::pow(2.0, t.vibratoCents / 1200.0 *
+                                    std::sin(2.0 * std::numbers::pi * t.vibratoHz * middle)) /
+                  rate;
+        out[i] = static_cast<float>(v * envelope(t, time) + noiseScale * noise.next() + t.offset);
     }
     return out;
 }
 
-// Writes mono samples to `channels` channels (all the same signal, scaled
-// so that their mean is the signal); `format` e.g. SF_FORMAT_WAV |
+// Channels of equal length, one frame after another, through libsndfile.
+inline bool writeChannels(const QString &path, const std::vector<std::vector<float>> &channels,
+                          int rate, int format) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = int(channels.size());
+    info.format = format;
+    SNDFILE *file = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const std::size_t length = channels.front().size();
+    std::vector<float> frames(length * channels.size());
+    for (std::size_t i = 0; i < length; ++i)
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            frames[i * channels.size() + c] = channels[c][i];
+    const sf_count_t written = sf_writef_float(file, frames.data(), sf_count_t(length));
+    return sf_close(file) == 0 && written == sf_count_t(length);
+}
+
+// Writes mono samples to `channels` channels (all the same signal; two are
+// scaled by 1.25 and 0.75, so that they differ in level, by 0.26 dB in the
+// mean of their powers, stereoPowerDb); `format` e.g. SF_FORMAT_WAV |
 // SF_FORMAT_FLOAT. False when libsndfile refuses.
 inline bool writeAudio(const QString &path, const std::vector<float> &samples, int rate, int format,
                        int channels = 1) {
@@ -99,6 +149,11 @@ inline bool writeAudio(const QString &path, const std::vector<float> &samples, i
         }
     const sf_count_t written = sf_writef_float(file, frames.data(), sf_count_t(samples.size()));
     return sf_close(file) == 0 && written == sf_count_t(samples.size());
+}
+
+// What the two channels of writeAudio add to the level of the signal.
+inline double stereoPowerDb() {
+    return 10.0 * std::log10((1.25 * 1.25 + 0.75 * 0.75) / 2.0);
 }
 
 } // namespace synth

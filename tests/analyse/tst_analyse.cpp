@@ -86,6 +86,29 @@ synth::ToneSpec ds6() {
                 {-2.0, 2.5, 0.4, -0.4, 1.4, -2.8, 3.0, 0.9});
 }
 
+// For failure messages: which refusal an analysis gave.
+const char *describe(const analyse::AnalysisResult &result) {
+    if (std::holds_alternative<analyse::ToneAnalysis>(result))
+        return "a tone";
+    switch (std::get<analyse::ToneError>(result)) {
+    case analyse::ToneError::Empty:
+        return "Empty";
+    case analyse::ToneError::Silent:
+        return "Silent";
+    case analyse::ToneError::TooShort:
+        return "TooShort";
+    case analyse::ToneError::NoSteadyTone:
+        return "NoSteadyTone";
+    case analyse::ToneError::NoPitch:
+        return "NoPitch";
+    case analyse::ToneError::SeveralTones:
+        return "SeveralTones";
+    case analyse::ToneError::OutOfRange:
+        return "OutOfRange";
+    }
+    return "?";
+}
+
 struct Run {
     int status;
     QString out;
@@ -188,7 +211,7 @@ private slots:
         QFETCH(int, rate);
         const std::vector<float> samples = synth::render(spec, rate, 7);
         const auto result = analyse::analyseTone(samples, rate);
-        QVERIFY(std::holds_alternative<analyse::ToneAnalysis>(result));
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
         const auto &got = std::get<analyse::ToneAnalysis>(result);
 
         QVERIFY2(std::abs(got.f0 / spec.f0 - 1.0) < 1e-5, qPrintable(QString::number(got.f0)));
@@ -239,10 +262,22 @@ private slots:
         QTest::addColumn<double>("nominal");
         QTest::newRow("a4") << 440.0 << "a4" << 440.0;
         QTest::newRow("middle c") << 261.0 << "c4" << 261.6256;
-        QTest::newRow("sharp written with s") << 277.5 << "cs4" << 277.1826;
-        QTest::newRow("a sharp") << 470.0 << "as4" << 466.1638;
-        QTest::newRow("b below c") << 31.0 << "b0" << 30.8677;
-        QTest::newRow("quarter tone rounds up") << 452.9 << "as4" << 466.1638;
+        // Every pitch class of the octave from middle c, as a German
+        // musician reads it: h is B natural, b and as would be flats.
+        QTest::newRow("c#4") << 277.5 << "c#4" << 277.1826;
+        QTest::newRow("d4") << 293.0 << "d4" << 293.6648;
+        QTest::newRow("d#4") << 311.0 << "d#4" << 311.1270;
+        QTest::newRow("e4") << 330.0 << "e4" << 329.6276;
+        QTest::newRow("f4") << 349.0 << "f4" << 349.2282;
+        QTest::newRow("f#4") << 370.0 << "f#4" << 369.9944;
+        QTest::newRow("g4") << 392.0 << "g4" << 391.9954;
+        QTest::newRow("g#4") << 415.0 << "g#4" << 415.3047;
+        QTest::newRow("a#4") << 470.0 << "a#4" << 466.1638;
+        QTest::newRow("h4") << 494.0 << "h4" << 493.8833;
+        QTest::newRow("h below c") << 31.0 << "h0" << 30.8677;
+        QTest::newRow("quarter tone rounds up") << 452.9 << "a#4" << 466.1638;
+        QTest::newRow("a0") << 27.5 << "a0" << 27.5;
+        QTest::newRow("c8") << 4186.0 << "c8" << 4186.0090;
         QTest::newRow("c0") << 16.4 << "c0" << 16.3516;
     }
 
@@ -259,7 +294,7 @@ private slots:
     // reader; a value too wide for its field refuses the line.
     void contentsLineColumns() {
         analyse::ContentsRow row;
-        row.tone = "cs4";
+        row.tone = "c#4";
         row.number = 12;
         row.harmonics = 35;
         row.rmsDbfs = -23.456;
@@ -274,7 +309,7 @@ private slots:
         QCOMPARE(line->size(), std::size_t(67));
         QCOMPARE(QString::fromStdString(row.archive), QStringLiteral("[FL-0012] "));
         const QStringList cells = instrument::splitContentsLine(QString::fromStdString(*line));
-        QCOMPARE(cells, (QStringList{"cs4", " 12", " 35", "-23.5", "  277.18", "  277.61", " 0.457",
+        QCOMPARE(cells, (QStringList{"c#4", " 12", " 35", "-23.5", "  277.18", "  277.61", " 0.457",
                                      " 1.000", "  1234.6"}));
         row.tone = "g4";
         QCOMPARE(instrument::splitContentsLine(QString::fromStdString(*analyse::contentsLine(row)))
@@ -334,7 +369,7 @@ private slots:
         const viewer::Folder read = viewer::read(folder);
         QVERIFY(read.contentsRead);
         const std::vector<synth::ToneSpec> specs{g2(), a4(), ds6()};
-        const QStringList names{"g2", "a4", "ds6"};
+        const QStringList names{"g2", "a4", "d#6"};
         const QStringList nominals{"   98.00", "  440.00", " 1244.51"};
         QCOMPARE(read.rows.size(), specs.size());
         for (std::size_t r = 0; r < specs.size(); ++r) {
@@ -343,7 +378,9 @@ private slots:
             QCOMPARE(row.cells[0], names[int(r)]);
             QCOMPARE(row.cells[1].trimmed().toInt(), int(r + 1));
             QCOMPARE(row.harmonics, int(spec.levelsDb.size()));
-            QVERIFY(std::abs(row.cells[3].toDouble() - expectedRmsDb(spec)) < 0.06);
+            // g2 and ds6 are stereo: their level is the mean of the channels' powers.
+            const double stereo = names[int(r)] == "a4" ? 0.0 : synth::stereoPowerDb();
+            QVERIFY(std::abs(row.cells[3].toDouble() - expectedRmsDb(spec) - stereo) < 0.06);
             QCOMPARE(row.cells[4], nominals[int(r)]);
             QVERIFY(std::abs(row.measured - spec.f0) <= 0.005 + 1e-9);
             // A held part of 1.6 s gives the longest window, one second,
@@ -386,7 +423,8 @@ private slots:
         const QByteArray noContents;
         QTest::newRow("not audio")
             << QStringList{"notiz.wav", "c4.wav"} << "Horn" << noContents << false << 1
-            << "notiz.wav“: keine lesbare Audiodatei (WAV, FLAC oder AIFF)." << QStringList{"c4"};
+            << "notiz.wav“: keine lesbare Audiodatei (WAV, FLAC, AIFF, Ogg Vorbis, Opus oder MP3)."
+            << QStringList{"c4"};
         QTest::newRow("empty file")
             << QStringList{"c4.wav", "leer.wav"} << "Horn" << noContents << false << 1
             << "leer.wav“: die Datei ist leer." << QStringList{"c4"};
@@ -405,7 +443,8 @@ private slots:
             << "gezupft.wav“: kein gleichbleibender Ton gefunden" << QStringList{"c4"};
         QTest::newRow("no pitch")
             << QStringList{"rauschen.wav", "c4.wav"} << "Horn" << noContents << false << 1
-            << "rauschen.wav“: keine Tonhöhe gefunden (zwischen 20 Hz und 5 kHz)."
+            << "rauschen.wav“: keine Tonhöhe gefunden (Rauschen oder Geräusch, kein periodischer "
+               "Ton)."
             << QStringList{"c4"};
         QTest::newRow("nothing usable")
             << QStringList{"stumm.wav"} << "Horn" << noContents << false << 1

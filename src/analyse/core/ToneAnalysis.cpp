@@ -1,213 +1,36 @@
 #include "analyse/core/ToneAnalysis.h"
 
+#include "analyse/core/PitchTrack.h"
+#include "analyse/core/Spectral.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <mutex>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 namespace analyse {
 
+using namespace dsp;
+
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-// Below this frame level (dB re full scale) a recording counts as silent.
-constexpr double kSilenceDb = -90.0;
-// A steady stretch lies within this many dB of the loudest frame.
-constexpr double kSteadyRangeDb = 20.0;
-constexpr double kShortestSteadySeconds = 0.1;
 // The fewest periods of the fundamental a window must hold so that the
 // harmonics stay apart under the window's main lobe.
 constexpr double kFewestPeriods = 10.0;
-
-// The samples of a stretch multiplied by the window once, with the window's
-// sum, so that each harmonic costs one pass.
-struct Weighted {
-    std::vector<double> values;
-    double sum = 0.0;
-};
-
-Weighted weigh(std::span<const float> samples) {
-    // Four-term Blackman-Harris (periodic form).
-    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
-    Weighted w;
-    const std::size_t n = samples.size();
-    w.values.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
-        const double win = a0 - a1 * std::cos(x) + a2 * std::cos(2 * x) - a3 * std::cos(3 * x);
-        w.values[i] = win * samples[i];
-        w.sum += win;
-    }
-    return w;
-}
-
-// Sum of weighted samples times exp(-i*omega*m). Four phasors, each for
-// every fourth sample, advance by one complex multiplication per sample:
-// four independent chains instead of one keep the processor busy. They are
-// renormalised now and then so their length cannot drift.
-std::complex<double> project(const Weighted &w, double omega) {
-    const std::complex<double> step(std::cos(omega), -std::sin(omega));
-    const std::complex<double> step4 = step * step * step * step;
-    std::complex<double> p[4] = {1.0, step, step * step, step * step * step};
-    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
-    const double *x = w.values.data();
-    const std::size_t n = w.values.size();
-    const std::size_t whole = n - n % 4;
-    std::size_t i = 0;
-    while (i < whole) {
-        const std::size_t blockEnd = std::min(whole, i + 4096);
-        for (; i < blockEnd; i += 4) {
-            for (int k = 0; k < 4; ++k) {
-                re[k] += x[i + std::size_t(k)] * p[k].real();
-                im[k] += x[i + std::size_t(k)] * p[k].imag();
-                p[k] = {p[k].real() * step4.real() - p[k].imag() * step4.imag(),
-                        p[k].real() * step4.imag() + p[k].imag() * step4.real()};
-            }
-        }
-        for (auto &phasor : p)
-            phasor /= std::abs(phasor);
-    }
-    // The last samples, with the first phasor, which stands at sample i.
-    std::complex<double> tail = p[0];
-    for (; i < n; ++i) {
-        re[0] += x[i] * tail.real();
-        im[0] += x[i] * tail.imag();
-        tail *= step;
-    }
-    return {re[0] + re[1] + re[2] + re[3], im[0] + im[1] + im[2] + im[3]};
-}
-
-std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency) {
-    if (w.sum <= 0.0)
-        return {};
-    return project(w, 2.0 * kPi * frequency / rate) * (2.0 / w.sum);
-}
-
-double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics) {
-    double energy = 0.0;
-    for (int n = 1; n <= harmonics; ++n)
-        energy += std::norm(amplitudeAt(w, rate, n * f0));
-    return energy;
-}
-
-int harmonicLimit(double f0, double rate, std::size_t length) {
-    // Keep the window's main lobe (four bins) clear of the Nyquist frequency,
-    // where a harmonic would meet its own mirror image.
-    const double nyquistMargin = 4.0 * rate / static_cast<double>(std::max<std::size_t>(length, 1));
-    const double top = std::min(kHighestHarmonicHz, rate / 2.0 - nyquistMargin);
-    return std::max(0, static_cast<int>(std::floor(top / f0)));
-}
-
-// Golden-section search for the maximum of f on [lo, hi].
-template <typename F> double goldenMaximum(F f, double lo, double hi, double tolerance) {
-    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    double a = lo, b = hi;
-    double c = b - g * (b - a), d = a + g * (b - a);
-    double fc = f(c), fd = f(d);
-    while (b - a > tolerance) {
-        if (fc > fd) {
-            b = d;
-            d = c;
-            fd = fc;
-            c = b - g * (b - a);
-            fc = f(c);
-        } else {
-            a = c;
-            c = d;
-            fc = fd;
-            d = a + g * (b - a);
-            fd = f(d);
-        }
-    }
-    return (a + b) / 2.0;
-}
-
-double wrapPhase(double phase) {
-    // Into (-pi, pi].
-    double p = std::remainder(phase, 2.0 * kPi);
-    if (p <= -kPi)
-        p += 2.0 * kPi;
-    return p;
-}
+// A harmonic counts as strong within this many dB of the strongest.
+constexpr double kStrongRangeDb = 40.0;
+// One tone: its harmonics carry at least this share of its power (the rest
+// is noise, or another tone).
+constexpr double kLeastExplainedShare = 0.5;
+// A pitch track whose frequency varies by less than this (relative RMS,
+// 0.35 cent) is a steady tone: measured directly, without following it.
+constexpr double kSteadyPitchSpread = 2e-4;
 
 } // namespace
-
-std::optional<SampleRange> findSteadyWindow(std::span<const float> samples, double rate) {
-    const std::size_t frame = std::max<std::size_t>(1, static_cast<std::size_t>(rate * 0.01));
-    const std::size_t frames = samples.size() / frame;
-    if (frames == 0)
-        return std::nullopt;
-    std::vector<double> level(frames);
-    for (std::size_t k = 0; k < frames; ++k) {
-        double sum = 0.0;
-        for (std::size_t i = k * frame; i < (k + 1) * frame; ++i)
-            sum += double(samples[i]) * samples[i];
-        level[k] = 10.0 * std::log10(sum / static_cast<double>(frame) + 1e-30);
-    }
-    const double loudest = *std::max_element(level.begin(), level.end());
-    const std::size_t shortest =
-        static_cast<std::size_t>(std::ceil(kShortestSteadySeconds * rate / double(frame)));
-
-    // The longest run of frames whose levels stay within `tolerance` dB of
-    // each other, by a sliding window with running minimum and maximum.
-    auto longestRun = [&](double tolerance) {
-        std::deque<std::size_t> lows, highs;
-        std::size_t bestBegin = 0, bestLength = 0, begin = 0;
-        for (std::size_t k = 0; k < frames; ++k) {
-            if (level[k] < loudest - kSteadyRangeDb) {
-                lows.clear();
-                highs.clear();
-                begin = k + 1;
-                continue;
-            }
-            while (!lows.empty() && level[lows.back()] >= level[k])
-                lows.pop_back();
-            lows.push_back(k);
-            while (!highs.empty() && level[highs.back()] <= level[k])
-                highs.pop_back();
-            highs.push_back(k);
-            while (level[highs.front()] - level[lows.front()] > tolerance) {
-                ++begin;
-                if (lows.front() < begin)
-                    lows.pop_front();
-                if (highs.front() < begin)
-                    highs.pop_front();
-            }
-            if (k + 1 - begin > bestLength) {
-                bestLength = k + 1 - begin;
-                bestBegin = begin;
-            }
-        }
-        return SampleRange{bestBegin, bestLength};
-    };
-
-    // A steady tone stays within 2 dB; vibrato and bowing may need more.
-    SampleRange run;
-    for (double tolerance : {2.0, 4.0, 6.0}) {
-        run = longestRun(tolerance);
-        if (run.length >= 3 * shortest)
-            break;
-    }
-    // The frames at either end of the run may still hold the last of the
-    // attack or the first of the release.
-    const std::size_t trim = std::min<std::size_t>(5, run.length / 10);
-    run.begin += trim;
-    run.length = run.length > 2 * trim ? run.length - 2 * trim : 0;
-    if (run.length < shortest)
-        return std::nullopt;
-
-    const std::size_t longest =
-        static_cast<std::size_t>(kLongestWindowSeconds * rate / double(frame));
-    if (run.length > longest) {
-        run.begin += (run.length - longest) / 2;
-        run.length = longest;
-    }
-    return SampleRange{run.begin * frame, run.length * frame};
-}
 
 std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     const std::size_t n = samples.size();
@@ -224,6 +47,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     while (size < width + maxLag + width)
         size *= 2;
     const std::size_t bins = size / 2 + 1;
+    std::unique_lock planning(fftwPlanner());
     double *head = fftw_alloc_real(size);
     double *whole = fftw_alloc_real(size);
     fftw_complex *headSpectrum = fftw_alloc_complex(bins);
@@ -232,6 +56,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     const fftw_plan wholePlan =
         fftw_plan_dft_r2c_1d(int(size), whole, wholeSpectrum, FFTW_ESTIMATE);
     const fftw_plan backPlan = fftw_plan_dft_c2r_1d(int(size), wholeSpectrum, whole, FFTW_ESTIMATE);
+    planning.unlock();
     std::fill(head, head + size, 0.0);
     std::fill(whole, whole + size, 0.0);
     for (std::size_t i = 0; i < width; ++i)
@@ -253,6 +78,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     std::vector<double> correlation(maxLag + 1);
     for (std::size_t tau = 0; tau <= maxLag; ++tau)
         correlation[tau] = whole[tau] / double(size);
+    planning.lock();
     fftw_destroy_plan(headPlan);
     fftw_destroy_plan(wholePlan);
     fftw_destroy_plan(backPlan);
@@ -260,6 +86,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     fftw_free(whole);
     fftw_free(headSpectrum);
     fftw_free(wholeSpectrum);
+    planning.unlock();
 
     // d(tau) = e(0) + e(tau) - 2 r(tau), e(tau) the energy of the lagged
     // stretch; then normalised by its running mean.
@@ -330,16 +157,12 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
         }
     }
     best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
-                         best + step, step * 1e-3);
+                         best + step, step * 0.05);
     const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, 10);
-    if (many > few) {
-        const double narrow = 1.0 / (seconds * many);
-        best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, many); },
-                             best - narrow, best + narrow, best * 1e-10);
-    } else {
-        best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); },
-                             best - step * 1e-3, best + step * 1e-3, best * 1e-10);
-    }
+    const int used = std::max(many, few);
+    const double narrow = 1.0 / (seconds * used);
+    best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,
+                            0.25 * narrow, 4);
     return best;
 }
 
@@ -348,73 +171,346 @@ std::complex<double> harmonicAmplitude(std::span<const float> samples, double ra
     return amplitudeAt(weigh(samples), rate, frequency);
 }
 
-AnalysisResult analyseTone(std::span<const float> samples, double rate) {
-    if (samples.empty() || !(rate > 0.0))
-        return ToneError::Empty;
-    float peak = 0.0f;
-    for (float s : samples)
-        peak = std::max(peak, std::abs(s));
-    if (!(peak > std::pow(10.0f, float(kSilenceDb / 20.0))))
-        return ToneError::Silent;
+namespace {
+// What the measurement of one window found.
+struct Measurement {
+    double f0 = 0.0;
+    std::vector<double> frequencies;           // of each harmonic
+    std::vector<double> magnitudes;            // channels combined by power
+    std::vector<std::complex<double>> loudest; // in the loudest channel
+    double noise = 0.0;                        // magnitude halfway between harmonics
+    double harmonicPower = 0.0;                // mean over the channels
+};
 
-    const auto steady = findSteadyWindow(samples, rate);
-    if (!steady)
-        return ToneError::NoSteadyTone;
-    const std::span<const float> window = samples.subspan(steady->begin, steady->length);
-    const auto coarse = coarsePitch(window, rate);
-    if (!coarse)
-        return ToneError::NoPitch;
-    if (double(window.size()) < kFewestPeriods * rate / *coarse)
-        return ToneError::NoSteadyTone;
-    const double f0 = refinePitch(window, rate, *coarse);
+// The partials of a tone whose overtones are stretched (a piano's): each
+// one the peak found near where the ones below it predict it, f0 the
+// first. Nothing when the peaks stand where n * f0 puts them.
+struct Partials {
+    std::vector<double> frequencies;
+    bool firstShows = true; // false: the first one is half the second
+};
 
-    const Weighted w = weigh(window);
-    const int limit = harmonicLimit(f0, rate, window.size());
-    if (limit < 1)
-        return ToneError::NoPitch;
-    std::vector<std::complex<double>> amplitudes;
+std::optional<Partials> stretchedPartials(const std::vector<double> &power, double bin,
+                                          std::span<const float> x, double rate, double f0,
+                                          int limit) {
+    const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
+    auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
-    for (int n = 1; n <= limit; ++n) {
-        amplitudes.push_back(amplitudeAt(w, rate, n * f0));
-        strongest = std::max(strongest, std::abs(amplitudes.back()));
+    for (int n = 1; n <= std::min(limit, 16); ++n)
+        strongest = std::max(strongest, peak((n - 0.3) * f0, (n + 0.3) * f0).second);
+    // Harmonic when every strong one of the first sixteen peaks lies within
+    // a bin and a half of n * f0 (a bin of the window, not of the padding).
+    const double tolerance = 1.5 * rate / double(x.size());
+    bool stretched = false;
+    for (int n = 2; n <= std::min(limit, 16) && !stretched; ++n) {
+        const auto [frequency, p] = peak((n - 0.3) * f0, (n + 0.3) * f0);
+        if (p > strongest * std::pow(10.0, -kStrongRangeDb / 10.0) &&
+            std::abs(frequency - n * f0) > tolerance)
+            stretched = true;
     }
-    // The noise floor: the median level halfway between the harmonics.
+    if (!stretched)
+        return std::nullopt;
+
+    // The first partial lies within the few cents that stretching pulls
+    // the estimate; where it is too weak to show, half the second stands
+    // in for it.
+    const auto first = peak(0.97 * f0, 1.03 * f0);
+    const double weakest = strongest * std::pow(10.0, -2.0 * kStrongRangeDb / 10.0);
+    const bool shows =
+        first.second > weakest && first.first > 0.97 * f0 + bin && first.first < 1.03 * f0 - bin;
+    const double f1 = shows ? first.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    std::vector<double> partials{f1};
+    Partials found;
+    found.firstShows = shows;
+    double b = 0.0; // the stretching: f_n = n f1 sqrt((1 + b n^2) / (1 + b))
+    for (int n = 2;; ++n) {
+        const double predicted = n * f1 * std::sqrt((1.0 + b * n * n) / (1.0 + b));
+        const double halfway = 0.5 * (predicted - partials.back());
+        if (predicted + halfway > top || n > 999)
+            break;
+        const auto [frequency, p] = peak(predicted - halfway, predicted + halfway);
+        partials.push_back(frequency);
+        if (p > strongest * std::pow(10.0, -kStrongRangeDb / 10.0)) {
+            const double q = (frequency / (n * f1)) * (frequency / (n * f1));
+            if (double(n * n) > q)
+                b = std::max(0.0, (q - 1.0) / (double(n * n) - q));
+        }
+    }
+    found.frequencies = std::move(partials);
+    return found;
+}
+
+Measurement measure(const Channels &window, std::size_t loudest, double rate, double coarse) {
+    Measurement m;
+    const std::span<const float> main = window[loudest];
+    double f0 = refinePitch(main, rate, coarse);
+    int limit = harmonicLimit(f0, rate, main.size());
+    const std::size_t size = powerOfTwoAtLeast(2 * main.size());
+    double windowSum = 0.0;
+    const std::vector<double> power = powerSpectrum(main, size, &windowSum);
+    const double bin = rate / double(size);
+    std::vector<double> frequencies;
+    if (limit >= 2) {
+        if (auto partials = stretchedPartials(power, bin, main, rate, f0, limit)) {
+            frequencies = std::move(partials->frequencies);
+            f0 = frequencies.front();
+            if (partials->firstShows) {
+                // The first partial to the precision of the direct measurement.
+                const Weighted w = weigh(main);
+                const double step = rate / double(main.size());
+                const auto power1 = [&](double f) { return std::norm(amplitudeAt(w, rate, f)); };
+                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * 0.05);
+                f0 = parabolicMaximum(power1, f0, 0.25 * step, 4);
+                frequencies.front() = f0;
+            }
+        }
+    }
+    if (frequencies.empty())
+        for (int n = 1; n <= limit; ++n)
+            frequencies.push_back(n * f0);
+    m.f0 = f0;
+    m.frequencies = frequencies;
+    const std::size_t count = frequencies.size();
+    m.magnitudes.assign(count, 0.0);
+    double channelsPower = 0.0;
+    for (std::size_t c = 0; c < window.size(); ++c) {
+        channelsPower += variance(window[c]);
+        const Weighted w = weigh(window[c]);
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::complex<double> a = amplitudeAt(w, rate, frequencies[n]);
+            m.magnitudes[n] += std::norm(a);
+            if (c == loudest)
+                m.loudest.push_back(a);
+        }
+    }
+    for (double &magnitude : m.magnitudes) {
+        m.harmonicPower += magnitude / 2.0 / double(window.size());
+        magnitude = std::sqrt(magnitude);
+    }
+    // The noise floor: the median level halfway between the harmonics, in
+    // the loudest channel, taken for all in proportion to their power.
     std::vector<double> between;
-    for (int n = 1; n < limit; ++n)
-        between.push_back(std::abs(amplitudeAt(w, rate, (n + 0.5) * f0)));
-    double noise = 0.0;
-    if (!between.empty()) {
-        std::nth_element(between.begin(), between.begin() + between.size() / 2, between.end());
-        noise = between[between.size() / 2];
+    for (std::size_t n = 0; n + 1 < count; ++n) {
+        const std::size_t k =
+            std::min(power.size() - 1,
+                     std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / bin)));
+        between.push_back(power[k] * 4.0 / (windowSum * windowSum));
     }
+    const double loudestPower = variance(main);
+    if (loudestPower > 0.0)
+        for (double &b : between)
+            b *= channelsPower / loudestPower;
+    if (!between.empty()) {
+        std::nth_element(between.begin(), between.begin() + std::ptrdiff_t(between.size() / 2),
+                         between.end());
+        m.noise = std::sqrt(between[between.size() / 2]);
+    }
+    return m;
+}
+
+} // namespace
+
+namespace {
+
+// Whether the strong harmonics (within kStrongRangeDb of the strongest)
+// begin only at the fourth: the "fundamental" is then a common divisor of
+// several tones (c2 under c4, e4 and g4), not a tone of its own.
+bool lowHarmonicsMissing(const std::vector<double> &magnitudes) {
+    const double strongest = *std::max_element(magnitudes.begin(), magnitudes.end());
+    const double strong = strongest * std::pow(10.0, -kStrongRangeDb / 20.0);
+    for (std::size_t n = 0; n < std::min<std::size_t>(3, magnitudes.size()); ++n)
+        if (magnitudes[n] >= strong)
+            return false;
+    return true;
+}
+
+Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
+    Sound sound;
+    sound.begin = double(range.begin) / rate;
+    sound.end = double(range.begin + range.length) / rate;
+    if (double(range.length) < kShortestSoundSeconds * rate) {
+        sound.result = ToneError::TooShort;
+        return sound;
+    }
+    Channels sub;
+    std::size_t loudest = 0;
+    double loudestPower = -1.0;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        sub.push_back(channels[c].subspan(range.begin, range.length));
+        const double p = variance(sub.back());
+        if (p > loudestPower) {
+            loudestPower = p;
+            loudest = c;
+        }
+    }
+    const std::span<const float> main = sub[loudest];
+
+    // The pitch, from the middle of the sound.
+    const std::size_t piece = std::min<std::size_t>(main.size(), 8192 + std::size_t(rate / 10.0));
+    const auto coarse = coarsePitch(main.subspan((main.size() - piece) / 2, piece), rate);
+    if (!coarse) {
+        sound.result = mostlyTonal(main) ? ToneError::SeveralTones : ToneError::NoPitch;
+        return sound;
+    }
+    if (*coarse > kHighestToneHz) {
+        sound.result = ToneError::OutOfRange;
+        sound.pitch = spectralPeak(main.subspan((main.size() - piece) / 2, piece), rate,
+                                   0.9 * *coarse, 1.1 * *coarse);
+        return sound;
+    }
+
+    const std::size_t channelCount = sub.size();
+    const auto steady = findSteadyWindow(sub, rate, *coarse);
+    if (!steady || double(steady->length) < kFewestPeriods * rate / *coarse) {
+        sound.result = ToneError::NoSteadyTone;
+        return sound;
+    }
+
+    SampleRange stretch = *steady;
+    // A tone whose pitch moves (vibrato) is read along its pitch: the
+    // samples are taken anew at equal steps of its phase, so that each
+    // harmonic stands still at n times the mean fundamental. Its stretch
+    // then holds whole cycles of the vibrato.
+    PitchTrack track;
+    if (*coarse >= kLowestToneHz)
+        track = trackPitch(main, steady->begin, steady->begin + steady->length, rate, *coarse);
+    const bool follow = track.centre.size() >= 3 && track.spread > kSteadyPitchSpread;
+    if (follow) {
+        const double least =
+            std::max(kFewestPeriods * rate / *coarse, 0.5 * double(steady->length));
+        if (const auto cycles = wholeVibratoCycles(track, double(steady->begin),
+                                                   double(steady->begin + steady->length), least)) {
+            stretch.begin = std::size_t(std::ceil(cycles->first));
+            stretch.length = std::size_t(std::floor(cycles->second)) - stretch.begin;
+        }
+    }
+
+    Channels window;
+    for (const auto &channel : sub)
+        window.push_back(channel.subspan(stretch.begin, stretch.length));
+    double level = 0.0;
+    for (const auto &channel : window)
+        level += variance(channel);
+    level /= double(channelCount);
+
+    if (*coarse < kLowestToneHz) {
+        // Too low for a tone, or several tones whose common divisor it is.
+        const Measurement m = measure(window, loudest, rate, *coarse);
+        if (!m.magnitudes.empty() && lowHarmonicsMissing(m.magnitudes)) {
+            sound.result = ToneError::SeveralTones;
+        } else {
+            sound.result = ToneError::OutOfRange;
+            sound.pitch = m.f0;
+        }
+        return sound;
+    }
+
+    std::vector<std::vector<float>> warped;
+    Channels measured = window;
+    if (follow) {
+        CycleClock clock(track);
+        const double from = double(stretch.begin);
+        const double to = from + double(stretch.length);
+        const double c0 = clock.at(from);
+        clock.restart();
+        const double c1 = clock.at(to);
+        clock.restart();
+        const std::size_t count = stretch.length;
+        std::vector<double> positions(count);
+        for (std::size_t j = 0; j < count; ++j)
+            positions[j] = clock.positionOf(c0 + (c1 - c0) * double(j) / double(count));
+        measured.clear();
+        warped.resize(channelCount);
+        for (std::size_t c = 0; c < channelCount; ++c) {
+            warped[c].resize(count);
+            for (std::size_t j = 0; j < count; ++j)
+                warped[c][j] = interpolator().at(sub[c], positions[j]);
+            measured.emplace_back(warped[c]);
+        }
+    }
+
+    const Measurement m = measure(measured, loudest, rate, *coarse);
+    if (m.magnitudes.empty()) {
+        sound.result = ToneError::NoPitch;
+        return sound;
+    }
+    const double strongest = *std::max_element(m.magnitudes.begin(), m.magnitudes.end());
+    if (!(strongest > 0.0)) {
+        sound.result = ToneError::NoPitch;
+        return sound;
+    }
+    if (lowHarmonicsMissing(m.magnitudes)) {
+        sound.result = ToneError::SeveralTones;
+        return sound;
+    }
+    if (m.harmonicPower < kLeastExplainedShare * level) {
+        sound.result = mostlyTonal(window[loudest]) ? ToneError::SeveralTones : ToneError::NoPitch;
+        return sound;
+    }
+    if (m.f0 < kLowestToneHz || m.f0 > kHighestToneHz) {
+        sound.result = ToneError::OutOfRange;
+        sound.pitch = m.f0;
+        return sound;
+    }
+
     // 12 dB above the median of the noise, and never below -100 dB.
-    const double threshold = std::max(4.0 * noise, strongest * 1e-5);
-    int last = 0;
-    for (int n = 1; n <= limit; ++n)
-        if (std::abs(amplitudes[std::size_t(n - 1)]) > threshold)
-            last = n;
-    if (last == 0 || strongest <= 0.0)
-        return ToneError::NoPitch;
+    const double threshold = std::max(4.0 * m.noise, strongest * 1e-5);
+    std::size_t last = 0;
+    for (std::size_t n = 0; n < m.magnitudes.size(); ++n)
+        if (m.magnitudes[n] > threshold)
+            last = n + 1;
 
     ToneAnalysis tone;
-    tone.f0 = f0;
-    tone.start = double(steady->begin) / rate;
-    tone.duration = double(steady->length) / rate;
-    double energy = 0.0;
-    for (float s : window)
-        energy += double(s) * s;
-    tone.rmsDbfs = 10.0 * std::log10(energy / double(window.size()) + 1e-30);
+    tone.f0 = m.f0;
+    tone.start = double(range.begin + stretch.begin) / rate;
+    tone.duration = double(stretch.length) / rate;
+    tone.rmsDbfs = powerDb(level);
     double weightedFrequency = 0.0, amplitudeSum = 0.0;
-    for (int n = 1; n <= last; ++n) {
-        const std::complex<double> a = amplitudes[std::size_t(n - 1)];
-        const double magnitude = std::abs(a);
-        tone.harmonics.push_back(
-            {20.0 * std::log10(std::max(magnitude / strongest, 1e-15)), wrapPhase(std::arg(a))});
-        weightedFrequency += n * f0 * magnitude;
+    for (std::size_t n = 0; n < last; ++n) {
+        const double magnitude = m.magnitudes[n];
+        tone.harmonics.push_back({20.0 * std::log10(std::max(magnitude / strongest, 1e-15)),
+                                  wrapPhase(std::arg(m.loudest[n]))});
+        weightedFrequency += m.frequencies[n] * magnitude;
         amplitudeSum += magnitude;
     }
     tone.centroid = weightedFrequency / amplitudeSum;
-    return tone;
+    sound.result = tone;
+    return sound;
+}
+
+} // namespace
+
+std::vector<Sound> analyseRecording(const Channels &channels, double rate) {
+    std::vector<Sound> sounds;
+    if (channels.empty() || channels.front().empty() || !(rate > 0.0))
+        return sounds;
+    // Each channel without its mean (an offset is no sound) and without
+    // samples that are no numbers.
+    std::vector<std::vector<float>> clean(channels.size());
+    Channels views;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        double sum = 0.0;
+        for (float v : channels[c])
+            if (std::isfinite(v))
+                sum += v;
+        const float mean = float(sum / double(channels[c].size()));
+        clean[c].reserve(channels[c].size());
+        for (float v : channels[c])
+            clean[c].push_back(std::isfinite(v) ? v - mean : 0.0f);
+        views.emplace_back(clean[c]);
+    }
+    for (const SampleRange &range : findSounds(views, rate))
+        sounds.push_back(analyseSound(views, range, rate));
+    return sounds;
+}
+
+AnalysisResult analyseTone(std::span<const float> samples, double rate) {
+    if (samples.empty() || !(rate > 0.0))
+        return ToneError::Empty;
+    const std::vector<Sound> sounds = analyseRecording(Channels{samples}, rate);
+    if (sounds.empty())
+        return ToneError::Silent;
+    return sounds.front().result;
 }
 
 } // namespace analyse

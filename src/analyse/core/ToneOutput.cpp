@@ -1,5 +1,7 @@
 #include "analyse/core/ToneOutput.h"
 
+#include "base/ContentsLayout.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -25,14 +27,23 @@ std::string leftAligned(const std::string &text, std::size_t width) {
 }
 
 char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return contents::foldAscii(c);
+}
+
+// `text` right-aligned in its field of `line`; false when it does not fit.
+bool place(std::string &line, int field, const std::string &text) {
+    const contents::Field &f = contents::kFields[std::size_t(field)];
+    if (text.size() > std::size_t(f.width))
+        return false;
+    line.replace(std::size_t(f.pos1 - 1) + std::size_t(f.width) - text.size(), text.size(), text);
+    return true;
 }
 
 } // namespace
 
 std::string noteName(int midi) {
-    static const char *const names[12] = {"c",  "cs", "d",  "ds", "e",  "f",
-                                          "fs", "g",  "gs", "a",  "as", "b"};
+    static const char *const names[12] = {"c",  "c#", "d",  "d#", "e",  "f",
+                                          "f#", "g",  "g#", "a",  "a#", "h"};
     const int octave = (midi >= 0 ? midi / 12 : (midi - 11) / 12) - 1;
     const int pitchClass = ((midi % 12) + 12) % 12;
     return names[pitchClass] + std::to_string(octave);
@@ -73,25 +84,34 @@ std::string toneFileText(const std::vector<Harmonic> &harmonics) {
 }
 
 std::optional<std::string> contentsLine(const ContentsRow &row) {
-    if (row.tone.empty() || row.tone.size() > 3 || row.archive.size() != 10)
+    using namespace contents;
+    if (row.tone.empty() || row.tone.size() > kLongestToneName ||
+        row.archive.size() != std::size_t(kArchive.width))
         return std::nullopt;
-    if (row.number < 0 || row.number > 999 || row.harmonics < 0 || row.harmonics > 999)
-        return std::nullopt;
-    const auto level = fixedRight(row.rmsDbfs, 5, 1);
-    const auto nominal = fixedRight(row.nominal, 8, 2);
-    const auto measured = fixedRight(row.measured, 8, 2);
-    const auto start = fixedRight(row.start, 6, 3);
-    const auto duration = fixedRight(row.duration, 6, 3);
-    const auto centroid = fixedRight(row.centroid, 8, 1);
-    if (!level || !nominal || !measured || !start || !duration || !centroid)
-        return std::nullopt;
-    const auto number = [](int n) {
-        const std::string digits = std::to_string(n);
-        return std::string(3 - digits.size(), ' ') + digits;
+    const auto width = [](int field) { return kFields[std::size_t(field)].width; };
+    const auto whole = [&](int value, int field) -> std::optional<std::string> {
+        const std::string digits = std::to_string(value);
+        if (value < 0 || int(digits.size()) > width(field))
+            return std::nullopt;
+        return digits;
     };
-    return std::string(3 - row.tone.size(), ' ') + row.tone + ' ' + number(row.number) + ' ' +
-           number(row.harmonics) + ' ' + *level + ' ' + *nominal + ' ' + *measured + row.archive +
-           *start + ' ' + *duration + ' ' + *centroid;
+    const std::optional<std::string> texts[kFieldCount] = {
+        row.tone,
+        whole(row.number, kNr),
+        whole(row.harmonics, kObertöne),
+        fixedRight(row.rmsDbfs, width(kPegel), 1),
+        fixedRight(row.nominal, width(kFrequenz), 2),
+        fixedRight(row.measured, width(kGemessen), 2),
+        fixedRight(row.start, width(kStart), 3),
+        fixedRight(row.duration, width(kDauer), 3),
+        fixedRight(row.centroid, width(kSpektral), 1),
+    };
+    std::string line(std::size_t(kLineLength), ' ');
+    for (int field = 0; field < kFieldCount; ++field)
+        if (!texts[field] || !place(line, field, *texts[field]))
+            return std::nullopt;
+    line.replace(std::size_t(kArchive.pos1 - 1), row.archive.size(), row.archive);
+    return line;
 }
 
 std::string archiveCode(const std::string &instrument, int number) {
@@ -109,16 +129,8 @@ std::string archiveCode(const std::string &instrument, int number) {
 }
 
 bool containsIgnoringCase(const std::string &name, const std::string &part) {
-    if (part.size() > name.size())
-        return false;
-    for (std::size_t i = 0; i + part.size() <= name.size(); ++i) {
-        std::size_t j = 0;
-        while (j < part.size() && lower(name[i + j]) == lower(part[j]))
-            ++j;
-        if (j == part.size())
-            return true;
-    }
-    return false;
+    return contents::nameContainsTone(std::string_view(name), std::string_view(part),
+                                      contents::foldAscii);
 }
 
 } // namespace analyse

@@ -11,15 +11,16 @@
 
 namespace analyse {
 
-// Names "c" ... "b" with sharps written as "s" (cs, ds, fs, gs, as) and the
-// octave number; a4 (MIDI 69) is 440 Hz and middle c (MIDI 60) is c4.
+// German names "c c# d d# e f f# g g# a a# h" (h is B natural; b and as
+// would read as B flat and A flat) and the octave number; a4 (MIDI 69) is
+// 440 Hz and middle c (MIDI 60) is c4.
 std::string noteName(int midi);
 // The nearest equal-tempered note to a frequency, as a MIDI number.
 int nearestMidi(double frequency);
 double equalTemperedFrequency(int midi);
 // The notes whose names fit the three characters of the "Ton" column.
 constexpr int kLowestNameableMidi = 12;   // c0
-constexpr int kHighestNameableMidi = 131; // b9
+constexpr int kHighestNameableMidi = 119; // h8
 
 // `value` with `decimals` digits after the point, or with fewer when that
 // does not fit `width` characters; right-aligned to `width`. Nothing when
@@ -54,7 +55,8 @@ std::optional<std::string> contentsLine(const ContentsRow &row);
 std::string archiveCode(const std::string &instrument, int number);
 
 // Whether `name` contains `part`, ASCII letters compared without regard to
-// case: how the viewer finds a tone's file (tone names are plain ASCII).
+// case: the viewer's rule for finding a tone's file (tone names are plain
+// ASCII). A name of blanks only stands in no name.
 bool containsIgnoringCase(const std::string &name, const std::string &part);
 
 } // namespace analyse

@@ -1,35 +1,22 @@
 #include "instrument/core/Contents.h"
 
+#include "base/ContentsLayout.h"
 #include "base/Numbers.h"
 
 #include <QStringView>
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace instrument {
 
 namespace {
 
-struct Field {
-    int pos1;
-    int width;
-};
-
-// Positions count from 1, as in the file's layout.
-constexpr Field kFields[kContentsFieldCount] = {
-    {1, 3},  // "Ton"
-    {5, 3},  // "Nr."
-    {9, 3},  // "Obertöne"
-    {13, 5}, // "Pegel"
-    {19, 8}, // "Frequenz"
-    {28, 8}, // "(gemessen)"
-    {46, 6}, // "Start"
-    {53, 6}, // "Dauer"
-    {60, 8}, // "Spektral"
-};
+using contents::kFields;
+static_assert(kContentsFieldCount == contents::kFieldCount);
 
 // Tone names are at most this long in a CONTENTS line.
-constexpr qsizetype kIndexedLength = 3;
+constexpr qsizetype kIndexedLength = qsizetype(contents::kLongestToneName);
 
 QString withoutLeadingBlanks(const QString &s) {
     qsizetype i = 0;
@@ -88,11 +75,8 @@ QString summaryLine(const QString &folderName, const QString &tone, const QStrin
 // Field i of a line, as base::columnText cuts it; the tone name without
 // the blanks in front of it.
 QStringView fieldOf(QStringView line, int i) {
-    const Field &f = kFields[i];
-    const qsizetype start = f.pos1 - 1;
-    if (start >= line.size())
-        return {};
-    QStringView text = line.sliced(start, std::min<qsizetype>(f.width, line.size() - start));
+    const contents::Cut cut = contents::cutField(i, std::size_t(line.size()));
+    QStringView text = line.sliced(qsizetype(cut.begin), qsizetype(cut.length));
     if (i == column::kTon) {
         while (!text.isEmpty() && text.front() == u' ')
             text = text.sliced(1);
@@ -101,15 +85,14 @@ QStringView fieldOf(QStringView line, int i) {
 }
 
 // Nothing past the last field is ever shown.
-constexpr qsizetype kLineReach =
-    kFields[kContentsFieldCount - 1].pos1 - 1 + kFields[kContentsFieldCount - 1].width;
+constexpr qsizetype kLineReach = contents::kLineLength;
 
 } // namespace
 
 QStringList splitContentsLine(const QString &line) {
     QStringList cells;
     cells.reserve(kContentsFieldCount);
-    for (const Field &f : kFields)
+    for (const contents::Field &f : kFields)
         cells.append(base::columnText(line, f.pos1, f.width));
     cells[column::kTon] = withoutLeadingBlanks(cells[column::kTon]);
     return cells;
@@ -189,22 +172,33 @@ void ToneList::setToneFiles(const QStringList &entryNames, const QString &folder
 
 namespace {
 
-// A name of no characters, or of blanks only, stands in every file name it is
-// compared with: it names no tone, so it matches nothing.
+std::u16string_view view(const QString &s) {
+    return {reinterpret_cast<const char16_t *>(s.utf16()), std::size_t(s.size())};
+}
+
 bool namesNoTone(const QString &tone) {
-    return tone.trimmed().isEmpty();
+    return contents::namesNoTone(view(tone));
+}
+
+// Case folding by QString, which folds a character outside the BMP whole,
+// as the case-insensitive comparison does; what is left is plain equality.
+char16_t unchanged(char16_t c) {
+    return c;
 }
 
 } // namespace
 
 int firstEntryContaining(const QString &tone, const QStringList &entryNames) {
-    if (namesNoTone(tone))
-        return -1;
-    for (qsizetype j = 0; j < entryNames.size(); ++j) {
-        if (entryNames[j].contains(tone, Qt::CaseInsensitive))
-            return int(j);
-    }
-    return -1;
+    const QString foldedTone = tone.toCaseFolded();
+    QStringList folded;
+    folded.reserve(entryNames.size());
+    for (const QString &name : entryNames)
+        folded.append(name.toCaseFolded());
+    std::vector<std::u16string_view> names;
+    names.reserve(std::size_t(folded.size()));
+    for (const QString &name : folded)
+        names.push_back(view(name));
+    return contents::firstNameContaining(view(foldedTone), names, unchanged);
 }
 
 std::vector<int> matchToneFiles(const QStringList &tones, const QStringList &entryNames) {

@@ -1,0 +1,200 @@
+#include "analyse/core/Spectral.h"
+
+#include "analyse/core/ToneAnalysis.h"
+
+#include <fftw3.h>
+
+#include <numeric>
+
+namespace analyse::dsp {
+
+std::mutex &fftwPlanner() {
+    static std::mutex m;
+    return m;
+}
+
+Weighted weigh(std::span<const float> samples) {
+    // Four-term Blackman-Harris (periodic form).
+    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
+    Weighted w;
+    const std::size_t n = samples.size();
+    w.values.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // cos 2x and cos 3x from cos x: one cosine per sample.
+        const double c = std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n));
+        const double win = a0 - a1 * c + a2 * (2.0 * c * c - 1.0) - a3 * c * (4.0 * c * c - 3.0);
+        w.values[i] = win * samples[i];
+        w.sum += win;
+    }
+    return w;
+}
+
+// Sum of weighted samples times exp(-i*omega*m). Four phasors, each for
+// every fourth sample, advance by one complex multiplication per sample:
+// four independent chains instead of one keep the processor busy. They are
+// renormalised now and then so their length cannot drift.
+std::complex<double> project(const Weighted &w, double omega) {
+    // Plain numbers rather than std::complex: the same arithmetic, and no
+    // calls left in the inner loop of an unoptimised build.
+    const double c1 = std::cos(omega), s1 = -std::sin(omega);
+    const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
+    const double c3 = c2 * c1 - s2 * s1, s3 = c2 * s1 + s2 * c1;
+    const double c4 = c2 * c2 - s2 * s2, s4 = 2.0 * c2 * s2;
+    double pr[4] = {1.0, c1, c2, c3}, pi[4] = {0.0, s1, s2, s3};
+    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
+    const double *x = w.values.data();
+    const std::size_t n = w.values.size();
+    const std::size_t whole = n - n % 4;
+    std::size_t i = 0;
+    while (i < whole) {
+        const std::size_t blockEnd = std::min(whole, i + 4096);
+        for (; i < blockEnd; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                const double v = x[i + std::size_t(k)];
+                re[k] += v * pr[k];
+                im[k] += v * pi[k];
+                const double r = pr[k] * c4 - pi[k] * s4;
+                pi[k] = pr[k] * s4 + pi[k] * c4;
+                pr[k] = r;
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            const double length = std::sqrt(pr[k] * pr[k] + pi[k] * pi[k]);
+            pr[k] /= length;
+            pi[k] /= length;
+        }
+    }
+    // The last samples, with the first phasor, which stands at sample i.
+    double tr = pr[0], ti = pi[0];
+    for (; i < n; ++i) {
+        re[0] += x[i] * tr;
+        im[0] += x[i] * ti;
+        const double r = tr * c1 - ti * s1;
+        ti = tr * s1 + ti * c1;
+        tr = r;
+    }
+    return {re[0] + re[1] + re[2] + re[3], im[0] + im[1] + im[2] + im[3]};
+}
+
+std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency) {
+    if (w.sum <= 0.0)
+        return {};
+    return project(w, 2.0 * kPi * frequency / rate) * (2.0 / w.sum);
+}
+
+double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics) {
+    double energy = 0.0;
+    for (int n = 1; n <= harmonics; ++n)
+        energy += std::norm(amplitudeAt(w, rate, n * f0));
+    return energy;
+}
+
+int harmonicLimit(double f0, double rate, std::size_t length) {
+    // Keep the window's main lobe (four bins) clear of the Nyquist frequency,
+    // where a harmonic would meet its own mirror image.
+    const double nyquistMargin = 4.0 * rate / static_cast<double>(std::max<std::size_t>(length, 1));
+    const double top = std::min(kHighestHarmonicHz, rate / 2.0 - nyquistMargin);
+    return std::max(0, static_cast<int>(std::floor(top / f0)));
+}
+
+double wrapPhase(double phase) {
+    double p = std::remainder(phase, 2.0 * kPi);
+    if (p <= -kPi)
+        p += 2.0 * kPi;
+    return p;
+}
+
+double powerDb(double power) {
+    return 10.0 * std::log10(power + 1e-30);
+}
+
+std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size, double *windowSum) {
+    const Weighted w = weigh(x);
+    if (windowSum)
+        *windowSum = w.sum;
+    std::unique_lock planning(fftwPlanner());
+    double *in = fftw_alloc_real(size);
+    fftw_complex *out = fftw_alloc_complex(size / 2 + 1);
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(int(size), in, out, FFTW_ESTIMATE);
+    planning.unlock();
+    std::fill(in, in + size, 0.0);
+    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(std::min(size, x.size())), in);
+    fftw_execute(plan);
+    std::vector<double> power(size / 2 + 1);
+    for (std::size_t k = 0; k < power.size(); ++k)
+        power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+    planning.lock();
+    fftw_destroy_plan(plan);
+    fftw_free(in);
+    fftw_free(out);
+    return power;
+}
+
+std::size_t powerOfTwoAtLeast(std::size_t n) {
+    std::size_t size = 1;
+    while (size < n)
+        size *= 2;
+    return size;
+}
+
+bool mostlyTonal(std::span<const float> x) {
+    const std::span<const float> piece = x.first(std::min<std::size_t>(x.size(), 1 << 16));
+    const std::vector<double> power = powerSpectrum(piece, powerOfTwoAtLeast(piece.size()));
+    const double total = std::accumulate(power.begin(), power.end(), 0.0);
+    if (!(total > 0.0))
+        return false;
+    std::vector<std::size_t> order(power.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return power[a] > power[b]; });
+    constexpr std::size_t kPeaks = 12, kLobe = 4;
+    std::vector<std::size_t> peaks;
+    double inPeaks = 0.0;
+    for (std::size_t k : order) {
+        if (peaks.size() == kPeaks)
+            break;
+        if (std::any_of(peaks.begin(), peaks.end(),
+                        [&](std::size_t p) { return (k > p ? k - p : p - k) <= 2 * kLobe; }))
+            continue;
+        peaks.push_back(k);
+        for (std::size_t j = k > kLobe ? k - kLobe : 0; j <= std::min(power.size() - 1, k + kLobe);
+             ++j)
+            inPeaks += power[j];
+    }
+    return inPeaks > 0.5 * total;
+}
+
+std::pair<double, double> peakWithin(const std::vector<double> &power, double bin, double lo,
+                                     double hi) {
+    const std::size_t a = std::size_t(std::max(1.0, std::ceil(lo / bin)));
+    const std::size_t b = std::min(power.size() - 2, std::size_t(std::floor(hi / bin)));
+    std::size_t best = std::max<std::size_t>(1, std::min(a, b));
+    for (std::size_t k = a; k <= b; ++k)
+        if (power[k] > power[best])
+            best = k;
+    const double l = std::log(power[best - 1] + 1e-300), c = std::log(power[best] + 1e-300),
+                 r = std::log(power[best + 1] + 1e-300);
+    const double d = l - 2.0 * c + r;
+    const double offset = d < 0.0 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
+    return {(double(best) + offset) * bin, power[best]};
+}
+
+double spectralPeak(std::span<const float> x, double rate, double lo, double hi) {
+    const std::size_t size = powerOfTwoAtLeast(4 * x.size());
+    return peakWithin(powerSpectrum(x, size), rate / double(size), lo, hi).first;
+}
+
+double variance(std::span<const float> x) {
+    if (x.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (float v : x)
+        sum += v;
+    const double mean = sum / double(x.size());
+    double power = 0.0;
+    for (float v : x)
+        power += (v - mean) * (v - mean);
+    return power / double(x.size());
+}
+
+} // namespace analyse::dsp

@@ -1,0 +1,117 @@
+#pragma once
+// The building blocks of the measurement: the Blackman-Harris window, the
+// complex amplitude of one frequency in a stretch, power spectra through
+// FFTW and their peaks, searches for a maximum. Plain functions over samples
+// in memory.
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <mutex>
+#include <numbers>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace analyse::dsp {
+
+constexpr double kPi = std::numbers::pi;
+
+// FFTW's planner is not thread-safe; only running a plan is. Whoever makes
+// or destroys a plan holds this.
+std::mutex &fftwPlanner();
+
+// The samples of a stretch multiplied by the window once, with the window's
+// sum, so that each harmonic costs one pass.
+struct Weighted {
+    std::vector<double> values;
+    double sum = 0.0;
+};
+
+Weighted weigh(std::span<const float> samples);
+
+// Sum of weighted samples times exp(-i*omega*m).
+std::complex<double> project(const Weighted &w, double omega);
+
+// The complex amplitude of a cosine of `frequency` Hz: a*cos(2*pi*f*t + phi)
+// gives a*exp(i*phi), the phase taken at the first sample.
+std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency);
+
+// The summed power of the first `harmonics` multiples of f0.
+double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics);
+
+// How many harmonics of f0 a stretch of `length` samples can measure.
+int harmonicLimit(double f0, double rate, std::size_t length);
+
+// Golden-section search for the maximum of f on [lo, hi].
+template <typename F> double goldenMaximum(F f, double lo, double hi, double tolerance) {
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    double a = lo, b = hi;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = f(c), fd = f(d);
+    while (b - a > tolerance) {
+        if (fc > fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = f(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = f(d);
+        }
+    }
+    return (a + b) / 2.0;
+}
+
+// The maximum of a smooth peak of f near `centre`: a parabola through
+// three points a step `h` apart, its vertex the next centre, the step
+// shrunk eightfold each round. Each round costs three values of f where a
+// golden-section search would need some twenty for the same precision.
+template <typename F> double parabolicMaximum(F f, double centre, double h, int rounds) {
+    for (int r = 0; r < rounds; ++r) {
+        const double left = f(centre - h), middle = f(centre), right = f(centre + h);
+        const double curvature = left - 2.0 * middle + right;
+        if (curvature < 0.0)
+            centre += std::clamp(0.5 * h * (left - right) / curvature, -h, h);
+        else
+            centre += left > right ? -h : h;
+        h /= 8.0;
+    }
+    return centre;
+}
+
+// Into (-pi, pi].
+double wrapPhase(double phase);
+
+double powerDb(double power);
+
+// The power spectrum (bins 0 to size/2) of `x` weighted with a
+// Blackman-Harris window and padded with zeros to `size`, a power of two.
+// `windowSum`, when given, receives the window's sum: 2 sqrt(power) / sum
+// is the amplitude of a cosine at a bin's frequency.
+std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size,
+                                  double *windowSum = nullptr);
+
+std::size_t powerOfTwoAtLeast(std::size_t n);
+
+// Whether most of the power lies in a few narrow peaks: tones (a chord)
+// rather than noise.
+bool mostlyTonal(std::span<const float> x);
+
+// The frequency of the highest bin of `power` (bins of `bin` Hz) within
+// [lo, hi] Hz, interpolated on the log power, and its power.
+std::pair<double, double> peakWithin(const std::vector<double> &power, double bin, double lo,
+                                     double hi);
+
+// The strongest frequency within [lo, hi] Hz.
+double spectralPeak(std::span<const float> x, double rate, double lo, double hi);
+
+// The power of a stretch without its mean.
+double variance(std::span<const float> x);
+
+} // namespace analyse::dsp
