@@ -236,6 +236,89 @@ private slots:
         }
     }
 
+    // One note as sampled instruments play it: copies of the tone a few
+    // cents apart, each with its own vibrato, in one channel or one in
+    // each; a tone whose odd harmonics are weak (not its octave). Each is
+    // one tone, named after the note played, its fundamental between the
+    // copies' own.
+    void hearsLayersAsOneTone_data() {
+        QTest::addColumn<QList<synth::ToneSpec>>("left");
+        QTest::addColumn<QList<synth::ToneSpec>>("right"); // empty: a mono file
+        QTest::addColumn<QString>("tone");
+
+        const double fs5 = equalTempered(9), a5 = equalTempered(12), c4 = equalTempered(-9);
+        const auto cents = [](double f, double c) { return f * std::pow(2.0, c / 1200.0); };
+        const auto layer = [&](double f0, double vibratoCents, double vibratoHz) {
+            synth::ToneSpec t = withVibrato(held(f0, 12, 3.0), vibratoCents, vibratoHz);
+            t.peak *= 0.5;
+            return t;
+        };
+        QTest::newRow("f#5, two copies 20 cents apart, in one channel")
+            << QList{layer(cents(fs5, -10), 12, 5.5), layer(cents(fs5, 10), 15, 6.3)}
+            << QList<synth::ToneSpec>{} << "f#5";
+        QTest::newRow("f#5, two copies 12 cents apart, vibrato +-25 cents")
+            << QList{layer(cents(fs5, -6), 25, 5.5), layer(cents(fs5, 6), 25, 4.9)}
+            << QList<synth::ToneSpec>{} << "f#5";
+        QTest::newRow("a5, a copy in each channel, 30 cents apart")
+            << QList{layer(cents(a5, -15), 12, 5.5)} << QList{layer(cents(a5, 15), 15, 6.1)}
+            << "a5";
+        QTest::newRow("a5, two copies in each channel")
+            << QList{layer(cents(a5, -8), 12, 5.5), layer(cents(a5, 7), 10, 4.7)}
+            << QList{layer(cents(a5, 12), 15, 6.1), layer(cents(a5, -3), 20, 5.2)} << "a5";
+
+        // Odd harmonics 10 to 25 dB below the even ones: the first estimate
+        // of the pitch hears the octave above.
+        const auto oddWeak = [](double f0, int count, double oddDb) {
+            synth::ToneSpec t = held(f0, count, 2.0);
+            for (std::size_t n = 0; n < t.levelsDb.size(); n += 2)
+                t.levelsDb[n] -= oddDb;
+            return t;
+        };
+        QTest::newRow("c4, odd harmonics 15 dB weaker, in layers")
+            << QList{withVibrato(oddWeak(cents(c4, -5), 16, 15.0), 8, 5.0)}
+            << QList{withVibrato(oddWeak(cents(c4, 5), 16, 15.0), 8, 5.7)} << "c4";
+        QTest::newRow("d4, odd harmonics 20 dB weaker")
+            << QList{oddWeak(equalTempered(-7), 16, 20.0)} << QList<synth::ToneSpec>{} << "d4";
+        QTest::newRow("f#1, odd harmonics 25 dB weaker")
+            << QList{fading(oddWeak(equalTempered(-39), 40, 25.0), 2.0)} << QList<synth::ToneSpec>{}
+            << "f#1";
+    }
+
+    void hearsLayersAsOneTone() {
+        QFETCH(QList<synth::ToneSpec>, left);
+        QFETCH(QList<synth::ToneSpec>, right);
+        QFETCH(QString, tone);
+        const int rate = 44100;
+        std::vector<std::vector<float>> channels{
+            mixed(std::vector<synth::ToneSpec>(left.begin(), left.end()), rate)};
+        if (!right.isEmpty())
+            channels.push_back(
+                mixed(std::vector<synth::ToneSpec>(right.begin(), right.end()), rate));
+        const std::size_t length = std::max(channels.front().size(), channels.back().size());
+        for (auto &channel : channels)
+            channel.resize(length, 0.0f);
+        const QString name = QStringLiteral("lagen%1.wav").arg(runs);
+        QVERIFY(synth::writeChannels(input(name), channels, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        const QString top = freshTop();
+        const Run run = runCommand({"-i", "Geige", "-o", top, input(name)});
+        QVERIFY2(run.status == analyse::kExitOk, qPrintable(run.err));
+        const viewer::Folder read = viewer::read(top + "/Geige");
+        QCOMPARE(tonesOf(read), QStringList{tone});
+        double lowest = std::numeric_limits<double>::max(), highest = 0.0;
+        for (const auto &layers : {left, right})
+            for (const synth::ToneSpec &t : layers) {
+                lowest = std::min(lowest, t.f0);
+                highest = std::max(highest, t.f0);
+            }
+        const double slack = std::pow(2.0, 3.0 / 1200.0); // 3 cents
+        const double measured = read.rows.front().measured;
+        QVERIFY2(measured > lowest / slack && measured < highest * slack,
+                 qPrintable(QStringLiteral("%1 Hz, not within %2 to %3 Hz")
+                                .arg(measured)
+                                .arg(lowest)
+                                .arg(highest)));
+    }
+
     // What is not one tone is named with its reason, nothing is written for
     // it, the status is 1, and the good file beside it is written.
     void refusesWhatIsNotOneTone_data() {
@@ -245,6 +328,10 @@ private slots:
         QTest::newRow("chord c4 e4 g4") << "akkord.wav"
                                         << "enthält mehrere gleichzeitige Töne.";
         QTest::newRow("c4 and f#4") << "tritonus.wav"
+                                    << "enthält mehrere gleichzeitige Töne.";
+        // Closer than a semitone copies of one tone stay; a semitone apart
+        // they are two.
+        QTest::newRow("c4 and c#4") << "halbton.wav"
                                     << "enthält mehrere gleichzeitige Töne.";
         QTest::newRow("sine of 6 kHz")
             << "6khz.wav"
@@ -272,6 +359,9 @@ private slots:
                                           44100));
             writeMono("tritonus.wav",
                       mixed({held(c4, 8, 3.0), held(equalTempered(-3), 8, 3.0)}, 44100));
+            writeMono("halbton.wav", mixed({withVibrato(held(c4, 8, 3.0), 10, 5.5),
+                                            withVibrato(held(equalTempered(-8), 8, 3.0), 10, 6.1)},
+                                           44100));
             writeMono("6khz.wav", synth::render(held(6000.0, 1, 0.0), 44100));
             synth::ToneSpec low = held(15.0, 30, 1.0);
             low.attack = 0.3;

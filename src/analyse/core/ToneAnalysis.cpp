@@ -23,9 +23,19 @@ namespace {
 constexpr double kFewestPeriods = 10.0;
 // A harmonic counts as strong within this many dB of the strongest.
 constexpr double kStrongRangeDb = 40.0;
-// One tone: its harmonics carry at least this share of its power (the rest
-// is noise, or another tone).
-constexpr double kLeastExplainedShare = 0.5;
+// One tone: the power near its harmonics (kOneToneSpread) is at least
+// this share of all its power; the rest is noise, or another tone. A
+// sampled instrument's held note puts more than 95 % there, two equally
+// loud tones a semitone apart little more than half.
+constexpr double kLeastExplainedShare = 0.75;
+// How far from its place a harmonic's power may lie and still belong to it,
+// relative to its frequency: a quarter tone. Within it, copies of a tone a
+// few cents apart (a sampled instrument's layers, a section, a chorus) and
+// what the reading along the pitch leaves of their vibrato are heard as one
+// tone; further off lies another note. Never more than a quarter of the
+// fundamental, so that the neighbouring harmonics' bands stay apart.
+constexpr double kOneToneSpread = 0.0293;
+constexpr double kOneToneSpreadOfF0 = 0.25;
 // A pitch track whose frequency varies by less than this (relative RMS,
 // 0.35 cent) is a steady tone: measured directly, without following it.
 constexpr double kSteadyPitchSpread = 2e-4;
@@ -179,8 +189,33 @@ struct Measurement {
     std::vector<double> magnitudes;            // channels combined by power
     std::vector<std::complex<double>> loudest; // in the loudest channel
     double noise = 0.0;                        // magnitude halfway between harmonics
-    double harmonicPower = 0.0;                // mean over the channels
+    // The share of the power of all channels that lies near the harmonics
+    // (within kOneToneSpread): what one tone explains.
+    double explained = 0.0;
 };
+
+// The power in `power` (bins of `bin` Hz, an unpadded bin `lobe` Hz) that
+// lies near one of `frequencies`, the partials of `f0`, and all of it.
+std::pair<double, double> nearHarmonics(const std::vector<double> &power, double bin, double lobe,
+                                        const std::vector<double> &frequencies, double f0) {
+    std::vector<char> near(power.size(), 0);
+    for (const double f : frequencies) {
+        // The window's main lobe spreads even a steady harmonic four bins
+        // either way.
+        const double reach = std::min(kOneToneSpread * f, kOneToneSpreadOfF0 * f0) + 4.0 * lobe;
+        const auto lo = std::size_t(std::max(1.0, std::ceil((f - reach) / bin)));
+        const auto hi = std::min(power.size() - 1, std::size_t(std::floor((f + reach) / bin)));
+        for (std::size_t k = lo; k <= hi; ++k)
+            near[k] = 1;
+    }
+    double inside = 0.0, total = 0.0;
+    for (std::size_t k = 1; k < power.size(); ++k) {
+        total += power[k];
+        if (near[k])
+            inside += power[k];
+    }
+    return {inside, total};
+}
 
 // The partials of a tone whose overtones are stretched (a piano's): each
 // one the peak found near where the ones below it predict it, f0 the
@@ -273,8 +308,14 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
     const std::size_t count = frequencies.size();
     m.magnitudes.assign(count, 0.0);
     double channelsPower = 0.0;
+    double inside = 0.0, total = 0.0;
+    const double lobe = rate / double(main.size());
     for (std::size_t c = 0; c < window.size(); ++c) {
         channelsPower += variance(window[c]);
+        const auto [near, all] = nearHarmonics(
+            c == loudest ? power : powerSpectrum(window[c], size), bin, lobe, frequencies, f0);
+        inside += near;
+        total += all;
         const Weighted w = weigh(window[c]);
         for (std::size_t n = 0; n < count; ++n) {
             const std::complex<double> a = amplitudeAt(w, rate, frequencies[n]);
@@ -283,10 +324,9 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
                 m.loudest.push_back(a);
         }
     }
-    for (double &magnitude : m.magnitudes) {
-        m.harmonicPower += magnitude / 2.0 / double(window.size());
+    m.explained = total > 0.0 ? inside / total : 0.0;
+    for (double &magnitude : m.magnitudes)
         magnitude = std::sqrt(magnitude);
-    }
     // The noise floor: the median level halfway between the harmonics, in
     // the loudest channel, taken for all in proportion to their power.
     std::vector<double> between;
@@ -306,6 +346,46 @@ Measurement measure(const Channels &window, std::size_t loudest, double rate, do
         m.noise = std::sqrt(between[between.size() / 2]);
     }
     return m;
+}
+
+// Whether the tone is an octave below `m.f0`: its odd harmonics weak, but
+// standing out all the same. The first estimate of the pitch takes such a
+// tone (a horn's, a bassoon's, a double bass's low notes) for its octave;
+// the partials halfway between the ones found tell (half the first, and
+// midway between each two). Together they carry at least kOddShare of the
+// power of the partials found, and two of them stand kOddAboveFloor above
+// the floor a quarter of the way between.
+bool octaveBelow(const Channels &window, double rate, const Measurement &m) {
+    constexpr double kOddShare = 1e-3;     // -30 dB
+    constexpr double kOddAboveFloor = 1e2; // 20 dB
+    constexpr std::size_t kLooked = 8;
+    const std::size_t count = std::min(kLooked, m.magnitudes.size());
+    if (count < 2 || 0.5 * m.f0 < kLowestToneHz)
+        return false;
+    std::vector<double> odd(count, 0.0), floor(2 * count, 0.0);
+    for (const auto &channel : window) {
+        const Weighted w = weigh(channel);
+        double below = 0.0; // the partial below, none under the first
+        for (std::size_t k = 0; k < count; ++k) {
+            const double above = m.frequencies[k];
+            const double lo = k == 0 ? 0.5 * above : below;
+            const auto at = [&](double share) { return lo + share * (above - lo); };
+            const double middle = k == 0 ? 0.5 * above : at(0.5);
+            odd[k] += std::norm(amplitudeAt(w, rate, middle));
+            floor[2 * k] += std::norm(amplitudeAt(w, rate, k == 0 ? 0.75 * above : at(0.25)));
+            floor[2 * k + 1] += std::norm(amplitudeAt(w, rate, k == 0 ? 0.25 * above : at(0.75)));
+            below = above;
+        }
+    }
+    double partials = 0.0;
+    for (std::size_t n = 0; n < count; ++n)
+        partials += m.magnitudes[n] * m.magnitudes[n];
+    std::nth_element(floor.begin(), floor.begin() + std::ptrdiff_t(count), floor.end());
+    const double median = floor[count];
+    const double oddPower = std::accumulate(odd.begin(), odd.end(), 0.0);
+    const auto standing = std::count_if(odd.begin(), odd.end(),
+                                        [&](double p) { return p > kOddAboveFloor * median; });
+    return oddPower >= kOddShare * partials && standing >= 2;
 }
 
 } // namespace
@@ -429,7 +509,9 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
         }
     }
 
-    const Measurement m = measure(measured, loudest, rate, *coarse);
+    Measurement m = measure(measured, loudest, rate, *coarse);
+    if (!m.magnitudes.empty() && octaveBelow(measured, rate, m))
+        m = measure(measured, loudest, rate, 0.5 * m.f0);
     if (m.magnitudes.empty()) {
         sound.result = ToneError::NoPitch;
         return sound;
@@ -443,7 +525,7 @@ Sound analyseSound(const Channels &channels, SampleRange range, double rate) {
         sound.result = ToneError::SeveralTones;
         return sound;
     }
-    if (m.harmonicPower < kLeastExplainedShare * level) {
+    if (m.explained < kLeastExplainedShare) {
         sound.result = mostlyTonal(window[loudest]) ? ToneError::SeveralTones : ToneError::NoPitch;
         return sound;
     }
