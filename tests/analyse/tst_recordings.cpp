@@ -266,7 +266,7 @@ private slots:
             << QList{layer(cents(a5, -8), 12, 5.5), layer(cents(a5, 7), 10, 4.7)}
             << QList{layer(cents(a5, 12), 15, 6.1), layer(cents(a5, -3), 20, 5.2)} << "a5";
 
-        // Odd harmonics 10 to 25 dB below the even ones: the first estimate
+        // Odd harmonics 15 to 25 dB below the even ones: the first estimate
         // of the pitch hears the octave above.
         const auto oddWeak = [](double f0, int count, double oddDb) {
             synth::ToneSpec t = held(f0, count, 2.0);
@@ -329,8 +329,8 @@ private slots:
                                         << "enthält mehrere gleichzeitige Töne.";
         QTest::newRow("c4 and f#4") << "tritonus.wav"
                                     << "enthält mehrere gleichzeitige Töne.";
-        // Closer than a semitone copies of one tone stay; a semitone apart
-        // they are two.
+        // Copies of a tone a few cents apart are one tone (above); two tones
+        // a semitone apart are two.
         QTest::newRow("c4 and c#4") << "halbton.wav"
                                     << "enthält mehrere gleichzeitige Töne.";
         QTest::newRow("sine of 6 kHz")
