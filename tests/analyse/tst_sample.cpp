@@ -36,21 +36,23 @@ std::shared_ptr<InstrWindow> onlyInstrWindow() {
     return count == 1 ? found : nullptr;
 }
 
-// The MIDI number of a note name with its octave (a4 = 69), in the German
-// names (c c# d d# e f f# g g# a a# h) or the older spelling (cs ... as, b);
-// -1 for anything else.
+// The MIDI number of a German note name with its octave (c c# d d# e f f#
+// g g# a a# h, a4 = 69); -1 for anything else, the English "b" and the
+// older "cs" spelling included.
 int midiOfName(const QString &name) {
-    static const QRegularExpression pattern(QStringLiteral("^([a-h])(#|s)?(-?\\d)$"));
+    static const QRegularExpression pattern(QStringLiteral("^([a-h])(#)?(-?\\d)$"));
     const auto m = pattern.match(name);
     if (!m.hasMatch())
         return -1;
-    static const QString letters = QStringLiteral("cdefgab");
-    static const int steps[] = {0, 2, 4, 5, 7, 9, 11};
+    static const QString letters = QStringLiteral("cdefga");
+    static const int steps[] = {0, 2, 4, 5, 7, 9};
     const QChar letter = m.captured(1).at(0);
+    if (letter == u'b')
+        return -1;
     int step = letter == u'h' ? 11 : steps[letters.indexOf(letter)];
     if (!m.captured(2).isEmpty()) {
-        if (letter == u'b' || letter == u'h' || letter == u'e')
-            return -1; // no such sharp in either spelling
+        if (letter == u'h' || letter == u'e')
+            return -1; // no such sharp
         ++step;
     }
     return 12 * (m.captured(3).toInt() + 1) + step;
@@ -212,16 +214,16 @@ private slots:
         }
     }
 
-    // The names the rows are checked against, in both spellings.
+    // The names the rows are checked against: German ones only.
     void noteNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("midi");
         QTest::newRow("a4") << "a4" << 69;
         QTest::newRow("c4") << "c4" << 60;
         QTest::newRow("German sharp") << "c#4" << 61;
-        QTest::newRow("older sharp") << "cs4" << 61;
+        QTest::newRow("older sharp") << "cs4" << -1;
         QTest::newRow("German h") << "h3" << 59;
-        QTest::newRow("older b") << "b3" << 59;
+        QTest::newRow("English b") << "b3" << -1;
         QTest::newRow("a#1") << "a#1" << 34;
         QTest::newRow("no h sharp") << "h#3" << -1;
         QTest::newRow("no e sharp") << "es3" << -1;
