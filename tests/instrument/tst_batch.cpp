@@ -227,8 +227,9 @@ private slots:
         std::uintptr_t shallowest = 0;
         int asked = 0;
         desk.onOptionKey = [&] {
-            volatile char probe = 0;
-            const auto at = reinterpret_cast<std::uintptr_t>(&probe);
+            // The frame itself, not a local's address: AddressSanitizer may
+            // keep locals on a stack of its own, apart from the thread's.
+            const auto at = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
             deepest = std::min(deepest, at);
             shallowest = std::max(shallowest, at);
             ++asked;
