@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entry point every benchmark program shares: the toolkit runs headless
 // unless told otherwise, the application object is set up as at start-up,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Analysing a recorded tone of 2 seconds at 44.1 kHz (16-bit mono WAV) with
 // vibrato (+-20 cents at 5.5 Hz), for a low, a middle and a high fundamental,
 // against the bare cost of reading the same file's samples; and sixteen such

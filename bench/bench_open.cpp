@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening an instrument folder of N tones and N tone files, against the bare
 // cost of listing that folder and reading its CONTENTS file.
 

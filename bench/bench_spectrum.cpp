@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrum window's costs that grow with the tone: painting all its
 // harmonics, reading its tone file, and one readout while dragging, each
 // beside the floor it is measured against.

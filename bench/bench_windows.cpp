@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing a batch of 34 tones in spectrum windows, against creating and
 // showing 34 bare windows of the same size (menu bar, nothing inside), both
 // until every window has painted. Beside it, the memory one spectrum window

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reader as a desktop program: its identity (application id and version,
 # handed to the code through a generated header), the window icon built into
 # the program, and what `cmake --install` puts where. The install rules are

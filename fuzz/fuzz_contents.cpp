@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a CONTENTS file: every line cut into its fields, the
 // "Ton" cells matched against a listing made of the same lines. The fast
 // match must agree with the plain first-match scan on every row.

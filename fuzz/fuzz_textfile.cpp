@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a text file: split into lines, then every line through
 // the number conversion, the number formats and the fixed-column cuts, as
 // the tone file and CONTENTS readers do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a tone file, read into a table whose row count comes
 // from the first byte: the table always has exactly that many rows, every
 // value is finite, and lines beyond the table are never looked at.

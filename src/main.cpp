@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process entry point: start-up, the event loop, and the release of the
 // long-lived objects once the loop has ended.
 

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets in fuzz/ with clang (AddressSanitizer and
 # UBSan) into ./build-fuzz and runs each one for a short while, seeded with
 # the files of the sample database.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon data/icons/org.klano.Reader.svg into the PNGs next
 # to it (data/icons/<size>/org.klano.Reader.png), which are committed: the
 # build needs no SVG renderer. Needs rsvg-convert (Debian: librsvg2-bin).

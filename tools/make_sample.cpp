@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the small synthetic database "klano ƒ" of the real-window tests
 // (tests/fixtures/): three instrument folders, each with a CONTENTS index and
 // one tone file per tone, with the quirks of old files (an extra line, classic

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the synthetic database tests/fixtures/klano ƒ/ of the tests from
 # tools/make_sample.cpp. The generator is deterministic, so the result matches
 # the committed files.

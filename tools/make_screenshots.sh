@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README screenshots in docs/ from the sample database: starts the
 # reader on a virtual X server with openbox, opens examples/klano ƒ/Violine
 # through the folder dialog, shows the tone a4 with its phases and presses

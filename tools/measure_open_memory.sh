@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The resident memory of the real reader before and after it opens a large
 # instrument folder: starts it on its own Xvfb display with openbox (the
 # harness of the real-window tests), reads VmRSS while the folder dialog is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of the About window that name people and places, and where its
 // link leads. They are kept together here so that they can be changed

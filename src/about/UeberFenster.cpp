@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/UeberFenster.h"
 
 #include "about/AboutSettings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window: what the program does, who made it and its database, and
 // a link to the installed user guide. One window serves the whole run; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole command `klano-analyse`, with its streams handed in so that it
 // can run inside a test as well as from main().

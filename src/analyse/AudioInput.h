@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a recording into memory, one sample vector per channel, through
 // libsndfile (WAV, FLAC, AIFF, Ogg Vorbis, Opus, MP3 and whatever else the

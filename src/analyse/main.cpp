@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klano-analyse: turns recordings of single tones into an instrument folder
 // that KLANO Reader opens.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's name towards the desktop: its name, version, application id
 // and the icon its windows show, the same as in its installed desktop entry.

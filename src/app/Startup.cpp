@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and shut-down: the application object, its menu bar and its two
 // menu handlers, and the release of the long-lived objects at the end.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed columns of a CONTENTS line and the rule that gives a tone its
 // file, written once for the reader, which cuts lines into fields and finds

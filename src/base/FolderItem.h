@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A handle on a file or folder: a path plus the operations the program needs.
 // A default-constructed item is "none".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text-to-number and number-to-text rules shared by every reader and by the
 // value readout. Reading never depends on the locale; numbers shown to the

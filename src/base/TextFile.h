@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading text files line by line: LF, CR and CR LF all end a line; UTF-8 is
 // decoded, and text that is not valid UTF-8 is read as Latin-1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The browser for one instrument folder: the list of its tones and the
 // commands that open them in spectrum windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application object: runs the event loop, raises the application's
 // events and routes menu commands to the front window, else to itself.

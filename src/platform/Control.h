@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The base of every control a window holds: a named widget placed by its
 // anchors. Each control forwards its events to handlers that the window binds

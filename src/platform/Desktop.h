@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything modal or system-wide goes through one interface, so tests can
 // answer dialogs from a script instead of blocking on them (their double

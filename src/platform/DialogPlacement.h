@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where dialogs open: inside the free area of the screen, centred on the
 // window they belong to.

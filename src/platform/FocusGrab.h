@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Telling a window manager's passing hold on the keyboard from the user
 // turning to another window. While the user moves or resizes a window by

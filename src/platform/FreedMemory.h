@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hands memory the program has freed back to the system. The allocator keeps
 // freed blocks for reuse; after a burst of large temporaries (a folder

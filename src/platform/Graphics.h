@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing into a canvas picture with QPainter, without antialiasing. The pen
 // is a rectangle of penWidth x penHeight hanging right and down from the

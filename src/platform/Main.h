@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process entry: the one place that creates the Qt application object,
 // so that the program's own entry point needs no widget headers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one menu bar of the program. Each item owns one QAction and each menu
 // one QMenu, and every window shows those same objects, so caption, shortcut,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where windows open and how they fit the screen: the cascade over a parent
 // window, the first size on a screen too small for it, and what is known of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the program sets up Qt itself: whole scale factors, Qt's own German
 // texts, and no Qt settings files.

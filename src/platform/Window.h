@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One top-level window of the program: its settings, its controls (reached by
 // name), its menu handlers and the events the program handles. The window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The top-level widget behind a platform::Window, private to the framework:
 // the window's code and its placement reach its parts through it.

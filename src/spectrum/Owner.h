@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a spectrum window reaches outside its own folder, declared here so
 // that this folder needs nothing from the code above it: the window that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours of the spectrum picture, one definition for the painting and
 // for whoever checks its pixels.

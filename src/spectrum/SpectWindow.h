@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window showing the spectrum of one tone: one line per harmonic on a
 // logarithmic frequency axis, optionally with phases, and a value readout.

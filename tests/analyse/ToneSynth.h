@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tones with known harmonics, made by the tests themselves: silence with a
 // little noise, an attack, a steady stretch, a release and silence again,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An instrument folder as the viewer reads it: the CONTENTS rows through its
 // CONTENTS reader, each row's tone file through its matching, and that file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klano-analyse: the measurement of synthetic tones whose harmonics are
 // known, the files it writes read back by the viewer's own readers, and every
 // input it must refuse.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klano-analyse on what real recordings hold: vibrato, the orchestra's whole
 // range, stretched partials, several channels, an offset, clipping, several
 // notes in one file, many files at once, other formats; and the refusal of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database that ships with the reader, made by klano-analyse from
 // rendered notes: it holds the orchestra and its provenance; every
 // instrument opens through "Öffnen" without a message; every row finds its

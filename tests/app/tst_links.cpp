@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instrument folders reached through symbolic links: a folder is accepted
 // when it lies directly inside "klano ƒ" as chosen or once the links are
 // resolved, and keeps the name it was chosen by.

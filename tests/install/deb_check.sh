@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages from the build tree (klano-reader, klano-analyse,
 # klano-orchestra), runs lintian on them, unpacks them into one temporary
 # folder as if all three were installed, and checks them: their control

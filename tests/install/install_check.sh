@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks what a desktop finds
 # there: the program, its desktop entry, AppStream metadata and icons, both
 # files clean under their validators and naming each other consistently; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the running program tells the desktop: the same application id and
 // version as its installed desktop entry and metadata, and the program icon
 // on its windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the instrument window suites: CONTENTS lines, the oboe folder
 // with its tone files, opening a folder in a window, its list and selection,

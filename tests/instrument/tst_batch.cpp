@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long batches of the show command: their progress and its cancel button,
 // the stop when the system's memory runs short, and closing all of the
 // largest batch that memory allows at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CONTENTS line layout, the matching of tone names to folder entries and
 // the row summary, tested as plain functions.
 

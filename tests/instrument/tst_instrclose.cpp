@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing an instrument window and its spectrum windows: its own only, with
 // and without the Option key, on request from the window manager, and what
 // closed windows keep.

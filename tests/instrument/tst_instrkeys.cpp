@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument window from the keyboard: Return, Tab, Space, Home and End,
 // the arrow keys, with the selection each leaves.
 #include "InstrTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument window end to end: opening a folder, matching tone files,
 // the show command, information box, copy and drag, and phases.
 #include "InstrTestSupport.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DBUILD_DIR=<build tree> -DPROBE=<probe> -DLIB=<library>
 #       -DHEADER=<header> [-DSYMBOL=<symbol>] -P check.cmake
 # Builds <PROBE>_with, which must succeed, then <PROBE>_alone, which links

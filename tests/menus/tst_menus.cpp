@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one menu bar: its items as built, lookup by name, routing of commands
 // and the enabling pass, also when reached by keyboard shortcut.
 

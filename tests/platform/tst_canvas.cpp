@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas: its picture (layout, erase, drawing order, texts, copies),
 // its repaint rule, and a closed window dropping its picture.
 #include "../support/CloseWindows.h"

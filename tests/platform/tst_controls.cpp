@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls: the list over its row model, labels as plain text, check boxes
 // telling user clicks from code.
 #include "../support/CloseWindows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where dialogs open: centred on their window, inside the screen's free
 // area, cut down to it when they are larger.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas at a desktop scale other than 100 %, on a screen whose logical
 // resolution gives that scale (run once per scale, see CMakeLists.txt):
 // fractional scales are shown at whole ones, so lines of one width come out

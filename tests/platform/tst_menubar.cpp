@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared menu bar: shortcut texts, routing to the front window or the
 // application, the enabling pass, and shortcuts reaching handlers.
 #include "../support/CloseWindows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where windows open and how they fit the screen, as plain arithmetic: the
 // cascade over a parent, a frame larger than the free area, and the first
 // size on a small screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress of a long batch on the desktop: it shows each step's text,
 // handles the events that came meanwhile, and its German cancel button,
 // Escape and its close box stop the batch.

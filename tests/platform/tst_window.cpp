@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window behaviour the program relies on: close handling exactly once,
 // content sizes below the menu bar, anchoring, resize events, front window
 // tracking and the default button.

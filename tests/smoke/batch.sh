@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long batch of the real reader on a virtual X server with openbox: after
 # the question, the batch shows its progress over the windows it opens, and
 # Escape stops it; the windows opened so far stay and no more follow.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Dialogs of the real reader on a virtual X server with openbox: the folder
 # dialog at start lies wholly on the screen (KLANO_SCREEN and QT_SCALE_FACTOR
 # set the screen and the scale), and the notice about a CONTENTS file of more

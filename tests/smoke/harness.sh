@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the real-window tests: a virtual X server, optionally with the
 # openbox window manager on it, the real reader started on that display, and
 # the folder dialog answered by typing. Source it, then call start_display,

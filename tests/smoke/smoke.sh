@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real reader on a virtual X server (with openbox unless
 # KLANO_WM=none), answers its folder dialog by typing the path of a sample
 # instrument folder, and waits for the instrument window titled with the

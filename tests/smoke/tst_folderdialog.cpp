@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real folder chooser, driven through its widgets: what the user types or
 // does in it decides the folder that comes back; it speaks German, changes
 // nothing on disk and keeps nothing between runs.

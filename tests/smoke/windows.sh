@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Spectrum windows of the real reader on a virtual X server, with openbox
 # unless KLANO_WM=none:
 #  - a batch of three tones opens three windows titled with their tone files,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the spectrum window tests: a window filled with known data and
 // painted at a given size, and reference pictures of texts.

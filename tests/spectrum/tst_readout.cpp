@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The value readout under the mouse: which harmonic a press reads, and what
 // the window writes below the axis.
 

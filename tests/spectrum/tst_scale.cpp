@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plot's scale and its mappings of frequency, level and phase to pixels.
 
 #include "spectrum/core/SpectrumScale.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrum picture, pixel by pixel, through a real spectrum window.
 
 #include "SpectTestSupport.h"

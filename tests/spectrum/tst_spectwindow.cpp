@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrum window's life: activation, resizing, menu enabling, closing
 // alone or with its siblings, and the three display commands.
 

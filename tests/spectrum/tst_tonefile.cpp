@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading tone files into the harmonic table.
 
 #include "../support/TestDatabase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Between cases of a window test: close every window, as the framework alone
 // can (suites below the application include this rather than TestSession.h).

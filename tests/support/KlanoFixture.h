@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The database of the shell's suites (start-up, menus): a top folder
 // "klano ƒ" with instrument folders, plus the look-alikes that must be

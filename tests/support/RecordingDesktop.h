@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test double of the desktop: answers folder choices from a script,
 // records what the program showed, and holds the Option key as told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one builder of database folders for the suites: a temporary folder,
 // removed with the builder, in which a suite lays out the top folder

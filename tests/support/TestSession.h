@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every window test does around its cases: start the application object
 // as the entry point does (without its event loop), and close every window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Following the pitch of a tone through a stretch, and reading the stretch
 // anew along it: how a tone with vibrato is measured as if it held still.

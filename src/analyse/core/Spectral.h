@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The building blocks of the measurement: the Blackman-Harris window, the
 // complex amplitude of one frequency in a stretch, power spectra through

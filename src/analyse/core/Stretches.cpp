@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the sounds of a recording lie, and where each one is steady.
 
 #include "analyse/core/Spectral.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measuring one recorded tone: where it is steady, its fundamental, and the
 // level and phase of each harmonic. Plain functions over samples in memory.

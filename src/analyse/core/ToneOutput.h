@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing what the analysis found in the viewer's formats: the note name, the
 // tone file's lines and the fixed-column CONTENTS line. Independent of the

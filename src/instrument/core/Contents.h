@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CONTENTS file of an instrument folder, the matching of its tone names to
 // the files of the folder, and the text summary of selected tones. Plain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The value readout under the mouse: which harmonic a pressed column shows,
 // and the three texts written below the axis.

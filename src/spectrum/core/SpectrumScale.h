@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The arithmetic of the spectrum plot: the scale derived from the canvas
 // size, and the mappings of frequency, level and phase to pixels. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "spectrum/core/ToneFile.h"
 
 #include "base/Numbers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a tone file into the table of a spectrum window: one line per
 // harmonic, positions 1-10 the level in dB, 11-20 the phase in radians.
