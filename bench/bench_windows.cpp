@@ -7,9 +7,9 @@
 
 #include "BenchMain.h"
 #include "app/App.h"
+#include "base/FolderItem.h"
 #include "instrument/InstrWindow.h"
 #include "platform/Controls.h"
-#include "base/FolderItem.h"
 #include "platform/Window.h"
 #include "spectrum/SpectWindow.h"
 

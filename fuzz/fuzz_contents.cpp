@@ -3,8 +3,8 @@
 // "Ton" cells matched against a listing made of the same lines. The fast
 // match must agree with the plain first-match scan on every row.
 
-#include "instrument/core/Contents.h"
 #include "base/TextFile.h"
+#include "instrument/core/Contents.h"
 
 #include <QByteArray>
 #include <QStringList>

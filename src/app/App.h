@@ -3,8 +3,8 @@
 // The application object: start-up, the plot margin and the choice and
 // validation of an instrument folder.
 
-#include "platform/Application.h"
 #include "base/FolderItem.h"
+#include "platform/Application.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 #pragma once
 // The small controls: push button, check box and label.
 
-#include "platform/Control.h"
 #include "base/Rgb.h"
+#include "platform/Control.h"
 
 #include <QString>
 #include <functional>

@@ -4,9 +4,9 @@
 // CONTENTS reader, each row's tone file through its matching, and that file
 // through its tone-file reader.
 
-#include "instrument/core/Contents.h"
 #include "base/FolderItem.h"
 #include "base/Numbers.h"
+#include "instrument/core/Contents.h"
 #include "spectrum/core/ToneFile.h"
 
 #include <QString>

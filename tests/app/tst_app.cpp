@@ -112,8 +112,7 @@ private slots:
             QCOMPARE(beepsAtMessage, 1);
         }
         QCOMPARE(int(KlanoFixture::instrWindows().size()), windows);
-        const base::FolderItem expected =
-            contentFile == unchanged ? before : fx.item(contentFile);
+        const base::FolderItem expected = contentFile == unchanged ? before : fx.item(contentFile);
         QCOMPARE(App()->ContentFile.absolutePath(), expected.absolutePath());
     }
 
@@ -131,8 +130,8 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(bool, accepted);
         const base::FolderItem item = chosen.isNull()          ? base::FolderItem()
-                                          : chosen.startsWith('/') ? base::FolderItem(chosen)
-                                                                   : fx.item(chosen);
+                                      : chosen.startsWith('/') ? base::FolderItem(chosen)
+                                                               : fx.item(chosen);
         QCOMPARE(App()->check(item), accepted);
         QCOMPARE(desk.beeps, accepted ? 0 : 1);
         QCOMPARE(desk.messages.size(), accepted ? 0 : 1);

@@ -46,8 +46,7 @@ void TestNumbers::processLocaleIsIgnored() {
     QCOMPARE(base::lenientNumber(u"440,5"), 440.0);
     // What is shown follows the user's locale (shownNumbers), never the
     // C library's: the explicit format takes the separators it is given.
-    QCOMPARE(base::formatGrouped1(1234.5, base::NumberSeparators{}),
-             QStringLiteral("1,234.5"));
+    QCOMPARE(base::formatGrouped1(1234.5, base::NumberSeparators{}), QStringLiteral("1,234.5"));
     QCOMPARE(base::formatFixed2(-6.02, base::NumberSeparators{}), QStringLiteral("-6.02"));
 }
 

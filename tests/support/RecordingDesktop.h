@@ -4,8 +4,8 @@
 // records what the program showed, and holds the Option key as told.
 // Installs itself while it lives.
 
-#include "platform/Desktop.h"
 #include "base/FolderItem.h"
+#include "platform/Desktop.h"
 
 #include <QString>
 #include <QStringList>

@@ -51,8 +51,8 @@ public:
     // may lead into subfolders). A file that cannot be written fails the
     // running test.
     base::FolderItem instrument(const QString &name, const QByteArray &contents,
-                                    const QStringList &toneFiles = {},
-                                    const QByteArray &toneBytes = twoHarmonics()) const {
+                                const QStringList &toneFiles = {},
+                                const QByteArray &toneBytes = twoHarmonics()) const {
         const QString dir = QStringLiteral("klano ƒ/") + name;
         write(dir + QStringLiteral("/CONTENTS"), contents);
         for (const QString &f : toneFiles)
