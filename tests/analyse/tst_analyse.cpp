@@ -4,6 +4,7 @@
 // input it must refuse.
 
 #include "../support/TestDatabase.h"
+#include "RunAnalyse.h"
 #include "ToneSynth.h"
 #include "ViewerRead.h"
 #include "analyse/Analyse.h"
@@ -108,26 +109,6 @@ const char *describe(const analyse::AnalysisResult &result) {
         return "OutOfRange";
     }
     return "?";
-}
-
-struct Run {
-    int status;
-    QString out;
-    QString err;
-};
-
-Run runCommand(const QStringList &arguments) {
-    std::vector<std::string> args;
-    for (const QString &a : arguments)
-        args.push_back(a.toStdString());
-    std::ostringstream out, err;
-    const int status = analyse::runAnalyse(args, out, err);
-    return {status, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

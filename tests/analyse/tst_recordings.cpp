@@ -6,6 +6,7 @@
 // Every tone is synthesised here, so the truth is known.
 
 #include "../support/TestDatabase.h"
+#include "RunAnalyse.h"
 #include "ToneSynth.h"
 #include "ViewerRead.h"
 #include "analyse/Analyse.h"
@@ -87,26 +88,6 @@ std::vector<float> mixed(const std::vector<synth::ToneSpec> &tones, double rate)
             all[i] += part[i];
     }
     return all;
-}
-
-struct Run {
-    int status;
-    QString out;
-    QString err;
-};
-
-Run runCommand(const QStringList &arguments) {
-    std::vector<std::string> args;
-    for (const QString &a : arguments)
-        args.push_back(a.toStdString());
-    std::ostringstream out, err;
-    const int status = analyse::runAnalyse(args, out, err);
-    return {status, QString::fromStdString(out.str()), QString::fromStdString(err.str())};
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Every file of a folder with its bytes, for comparing two folders.
