@@ -15,6 +15,7 @@
 #   extension that start with #!, sanitizer suppressions, desktop
 #   entries                                            # line 1, after any #!
 #   XML, AppStream templates, SVG      <!-- --> after any <?xml ...?> line
+#   (the AppStream metadata with its own metadata licence, CC0-1.0)
 #   manual pages in roff (*.1, *.1.in)                            .\" line 1
 # Not counted: data (the databases in examples/ and tests/fixtures/, the
 # pictures), documentation in Markdown, LICENSE, the Debian copyright files
@@ -40,7 +41,14 @@ if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     exit 77
 fi
 
-licence='SPDX-License-Identifier: GPL-3.0-or-later'
+# The AppStream metadata is a file of its own licence, the one it declares
+# as its metadata_license (CC0-1.0), so that distributions may merge it.
+licence_of() {
+    case "$1" in
+    *.metainfo.xml.in) echo 'SPDX-License-Identifier: CC0-1.0' ;;
+    *) echo 'SPDX-License-Identifier: GPL-3.0-or-later' ;;
+    esac
+}
 
 # The comment syntax of a file: cpp, hash, xml, roff, or nothing when the
 # file does not count.
@@ -63,7 +71,7 @@ syntax() {
 }
 
 has_licence() {
-    head -n 5 "$1" | grep -qF "$licence"
+    head -n 5 "$1" | grep -qF "$(licence_of "$1")"
 }
 
 # Inserts `line` after line `after` of a file (0: at the top), keeping the
@@ -92,6 +100,7 @@ while IFS= read -r -d '' path; do
         continue
     fi
     first=$(head -n 1 "$path")
+    licence=$(licence_of "$path")
     case "$kind" in
     cpp) insert_line "$path" 0 "// $licence" ;;
     roff) insert_line "$path" 0 ".\\\" $licence" ;;
