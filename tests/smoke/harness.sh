@@ -102,8 +102,10 @@ fail() {
 # caches in the work folder.
 start_display() {
     # Its output goes to a file: a server that held the test's output open
-    # would keep CTest waiting.
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # would keep CTest waiting. Without -noreset the server starts afresh
+    # whenever its last client leaves, as the probe below does, and refuses
+    # the window manager or the reader that comes in meanwhile.
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [[ -s "$work/display" ]] && break
