@@ -113,19 +113,8 @@ const char *describe(const analyse::AnalysisResult &result) {
 
 } // namespace
 
-class TestAnalyse : public QObject {
+class TestAnalyse : public QObject, private AnalyseFolders {
     Q_OBJECT
-
-    TestDatabase tmp;
-    int runs = 0;
-
-    QString input(const QString &name) const { return tmp.path() + "/in/" + name; }
-    // A fresh top folder "klano ƒ" for each call.
-    QString freshTop() {
-        const QString top = QStringLiteral("run%1/klano ƒ").arg(++runs);
-        tmp.makeDir(top);
-        return tmp.path(top);
-    }
 
     void writeTone(const QString &name, const synth::ToneSpec &t, int rate = 44100,
                    int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT, int channels = 1) {

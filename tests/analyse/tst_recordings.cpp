@@ -107,18 +107,9 @@ QStringList tonesOf(const viewer::Folder &folder) {
 
 } // namespace
 
-class TestRecordings : public QObject {
+class TestRecordings : public QObject, private AnalyseFolders {
     Q_OBJECT
 
-    TestDatabase tmp;
-    int runs = 0;
-
-    QString input(const QString &name) const { return tmp.path() + "/in/" + name; }
-    QString freshTop() {
-        const QString top = QStringLiteral("run%1/klano ƒ").arg(++runs);
-        tmp.makeDir(top);
-        return tmp.path(top);
-    }
     void writeMono(const QString &name, const std::vector<float> &samples, int rate = 44100,
                    int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT) {
         QVERIFY2(synth::writeChannels(input(name), {samples}, rate, format), qPrintable(name));
