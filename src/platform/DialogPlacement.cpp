@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
-#include <algorithm>
 
 namespace platform {
 
@@ -109,14 +108,9 @@ private:
 
 QPoint centredPosition(const QRect &ownerFrame, const QSize &frameSize, const QRect &available) {
     const QRect around = ownerFrame.isEmpty() ? available : ownerFrame;
-    QPoint p(around.left() + (around.width() - frameSize.width()) / 2,
-             around.top() + (around.height() - frameSize.height()) / 2);
-    // The top left stays visible when the frame is larger than the area.
-    p.setX(std::max(available.left(),
-                    std::min(p.x(), available.left() + available.width() - frameSize.width())));
-    p.setY(std::max(available.top(),
-                    std::min(p.y(), available.top() + available.height() - frameSize.height())));
-    return p;
+    const QPoint p(around.left() + (around.width() - frameSize.width()) / 2,
+                   around.top() + (around.height() - frameSize.height()) / 2);
+    return keptInside(p, frameSize, available);
 }
 
 void placeDialog(QWidget *dialog, QWidget *owner) {

@@ -14,11 +14,8 @@
 
 namespace platform {
 
-namespace {
-
-// Moves a frame of frameSize at p into available. A frame larger than the
-// area keeps its top left corner inside, where its title begins: the clamp
-// to the near edge comes last.
+// The clamp to the near edge comes last, so that a frame larger than the
+// area keeps its top left corner inside.
 QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &available) {
     const int x =
         std::max(available.left(), std::min(p.x(), available.right() + 1 - frameSize.width()));
@@ -26,8 +23,6 @@ QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &availabl
         std::max(available.top(), std::min(p.y(), available.bottom() + 1 - frameSize.height()));
     return QPoint(x, y);
 }
-
-} // namespace
 
 QSize fittedContentSize(const QSize &content, const QSize &minimum, const QSize &room) {
     const QSize smallest = minimum.isValid() ? minimum : QSize(0, 0);

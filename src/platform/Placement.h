@@ -30,6 +30,10 @@ QPoint cascadePosition(const QRect &parentFrame, const QSize &frameSize, const Q
                        const std::function<bool(const QPoint &)> &taken);
 constexpr int kCascadeStep = 22;
 
+// Moves a frame of frameSize at p into available. A frame larger than the
+// area keeps its top left corner inside, where its title begins.
+QPoint keptInside(const QPoint &p, const QSize &frameSize, const QRect &available);
+
 // The content size a window opens with when room is all the screen's free
 // area leaves for its content (after its frame and menu bar): content where
 // it fits, cut down to room where not, but never below minimum. A large
