@@ -53,17 +53,17 @@ QWidget *boxParent() {
     return QApplication::activeWindow();
 }
 
-// A message box that opens centred on the window it reports for and inside
-// the screen, and stays on that window while the window manager places it.
-class PlacedMessageBox : public QMessageBox {
+// A dialog that opens centred on the window it belongs to and inside the
+// screen, and stays on that window while the window manager places it.
+template <class Dialog> class Placed : public Dialog {
 public:
-    explicit PlacedMessageBox(QWidget *owner) : QMessageBox(owner), m_owner(owner) {
+    Placed(QWidget *owner, QWidget *parent) : Dialog(parent), m_owner(owner) {
         keepDialogOnOwner(this, owner);
     }
 
 protected:
     void showEvent(QShowEvent *e) override {
-        QMessageBox::showEvent(e); // sizes the box to its text
+        Dialog::showEvent(e); // sizes the dialog to its contents
         placeDialog(this, m_owner);
     }
 
@@ -71,24 +71,17 @@ private:
     QPointer<QWidget> m_owner;
 };
 
-// Centred on its owner, but not its child: a window manager keeps a dialog's
-// parent just below it, which would bury the windows of a batch under their
-// instrument window.
-class PlacedProgressDialog : public QProgressDialog {
-public:
-    explicit PlacedProgressDialog(QWidget *owner) : QProgressDialog(nullptr), m_owner(owner) {
-        keepDialogOnOwner(this, owner);
-    }
+// A message box is its window's child.
+QMessageBox *newMessageBox(QWidget *owner) {
+    return new Placed<QMessageBox>(owner, owner);
+}
 
-protected:
-    void showEvent(QShowEvent *e) override {
-        QProgressDialog::showEvent(e);
-        placeDialog(this, m_owner);
-    }
-
-private:
-    QPointer<QWidget> m_owner;
-};
+// A progress is centred on its owner, but not its child: a window manager
+// keeps a dialog's parent just below it, which would bury the windows of a
+// batch under their instrument window.
+QProgressDialog *newProgressDialog(QWidget *owner) {
+    return new Placed<QProgressDialog>(owner, nullptr);
+}
 
 // The progress of a batch in an application-modal dialog: while it runs,
 // the user can reach no other window, so nothing a batch works on goes
@@ -98,7 +91,7 @@ public:
     explicit QtProgress(int total) {
         installGermanToolkitTexts(); // the cancel button's caption
         m_owner = boxParent();
-        m_dialog = new PlacedProgressDialog(m_owner);
+        m_dialog = newProgressDialog(m_owner);
         m_dialog->setWindowTitle(QApplication::applicationDisplayName());
         m_dialog->setWindowModality(Qt::ApplicationModal);
         // The window manager puts each window the batch opens on top as it
@@ -136,7 +129,7 @@ public:
 
 private:
     QPointer<QWidget> m_owner;
-    QPointer<PlacedProgressDialog> m_dialog;
+    QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
 };
 
@@ -167,7 +160,7 @@ base::FolderItem QtDesktop::chooseFolder() {
 void QtDesktop::messageBox(const QString &text) {
     // On the heap and watched: should its parent window go while the box is
     // shown, Qt deletes the box with it.
-    QPointer<QMessageBox> box = new PlacedMessageBox(boxParent());
+    QPointer<QMessageBox> box = newMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setTextFormat(Qt::PlainText);
     box->setText(screenText(text));
@@ -177,7 +170,7 @@ void QtDesktop::messageBox(const QString &text) {
 }
 
 bool QtDesktop::ask(const QString &text, const QString &acceptCaption) {
-    QPointer<QMessageBox> box = new PlacedMessageBox(boxParent());
+    QPointer<QMessageBox> box = newMessageBox(boxParent());
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setIcon(QMessageBox::Question);
     box->setTextFormat(Qt::PlainText);
