@@ -37,7 +37,7 @@ check_guide() {
     pictures=$(grep -o '<img src="[^"]*"' "$guide" | sed 's/^<img src="\(.*\)"$/\1/')
     [[ -n "$pictures" ]] || fail "the user guide $where shows no picture"
 
-    local value target file fragment checked=0
+    local value target file fragment checked=0 resolved=0
     while IFS= read -r value; do
         [[ -n "$value" ]] || continue
         target=$(guide_local_target "$value")
@@ -60,7 +60,9 @@ check_guide() {
             fail "the user guide $where points at $value, which is not installed"
         elif [[ -n "$fragment" ]] && ! grep -q "id=\"$fragment\"" "$file"; then
             fail "the user guide $where points at $value, which has no id $fragment"
+        else
+            resolved=$((resolved + 1))
         fi
     done < <(grep -oE '(src|href)="[^"]*"' "$guide" | sed -E 's/^(src|href)="(.*)"$/\2/')
-    echo "the user guide $where: $checked local pictures and links resolve"
+    echo "the user guide $where: $resolved of $checked local pictures and links resolve"
 }
