@@ -143,7 +143,7 @@ xdotool key ctrl+f
 sleep 0.5
 xdotool key alt+b
 sleep 1
-import -frame -window "$spectrum" docs/spectrum-menu.png
+import -screen -frame -window "$spectrum" docs/spectrum-menu.png
 xdotool key Escape
 
 echo "wrote docs/instrument-window.png, docs/spectrum-window.png and docs/spectrum-menu.png"
