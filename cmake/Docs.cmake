@@ -2,9 +2,9 @@
 # What the build makes for people to read, and installs with each package:
 # the user guide (the German handbook docs/handbuch.md as an HTML page with
 # its pictures, which the About window opens), the manual pages in English
-# and German, and each
-# package's Debian copyright file and changelog. Compressed files are made
-# with gzip -n -9, so the packages are reproducible.
+# and German, and each package's Debian copyright file and changelog.
+# Compressed files are made with gzip -n -9, so the packages are
+# reproducible.
 
 find_program(KLANO_CMARK cmark-gfm REQUIRED DOC "Markdown to HTML, for the handbook (cmark-gfm)")
 find_program(KLANO_GZIP gzip REQUIRED)
