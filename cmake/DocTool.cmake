@@ -3,8 +3,10 @@
 #   MODE=gzip   IN=<file> OUT=<file.gz>
 #     compresses as Debian wants it: gzip -n -9, no name or time stamp, so the
 #     result depends on the contents alone;
-#   MODE=guide  IN=<README.md> OUT=<guide.html> CMARK=<cmark-gfm> TITLE=<title>
-#     the user guide: the README turned into one HTML page (tables included).
+#   MODE=guide  IN=<handbook.md> OUT=<guide.html> CMARK=<cmark-gfm> TITLE=<title>
+#               LANG=<language code>
+#     the user guide: the handbook turned into one HTML page (tables included)
+#     in the handbook's language.
 
 if(MODE STREQUAL "gzip")
   execute_process(COMMAND gzip -n -9 -c "${IN}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE status)
@@ -12,13 +14,16 @@ if(MODE STREQUAL "gzip")
     message(FATAL_ERROR "gzip ${IN}: ${status}")
   endif()
 elseif(MODE STREQUAL "guide")
+  if(NOT LANG)
+    message(FATAL_ERROR "DocTool.cmake: MODE=guide needs LANG")
+  endif()
   execute_process(COMMAND "${CMARK}" --extension table --to html "${IN}"
     OUTPUT_VARIABLE body RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${CMARK} ${IN}: ${status}")
   endif()
   file(WRITE "${OUT}" "<!DOCTYPE html>
-<html lang=\"en\">
+<html lang=\"${LANG}\">
 <head>
 <meta charset=\"utf-8\">
 <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">

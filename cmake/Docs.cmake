@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What the build makes for people to read, and installs with each package:
-# the user guide (the README as an HTML page with its pictures, which the
-# About window opens), the manual pages in English and German, and each
-# package's Debian copyright file and changelog. Compressed files are made
-# with gzip -n -9, so the packages are reproducible.
+# the user guide (the German handbook docs/handbuch.md as an HTML page with
+# its pictures, which the About window opens), the manual pages in English
+# and German, and each package's Debian copyright file and changelog.
+# Compressed files are made with gzip -n -9, so the packages are
+# reproducible.
 
-find_program(KLANO_CMARK cmark-gfm REQUIRED DOC "Markdown to HTML, for the user guide (cmark-gfm)")
+find_program(KLANO_CMARK cmark-gfm REQUIRED DOC "Markdown to HTML, for the handbook (cmark-gfm)")
 find_program(KLANO_GZIP gzip REQUIRED)
 
 set(klano_doc_tool ${CMAKE_CURRENT_LIST_DIR}/DocTool.cmake)
@@ -21,13 +22,17 @@ function(klano_gzip in out)
 endfunction()
 
 # --- the user guide ----------------------------------------------------------
-# In the build tree it lies in guide/ beside the program, installed in the
-# reader's doc folder; the About window looks in both places (GuidePaths.h).
+# The handbook, for the program's users. In the build tree it lies in guide/
+# beside the program, installed in the reader's doc folder; the About window
+# looks in both places (GuidePaths.h). Its pictures are the screenshots in
+# docs/, which it names by their bare file names, so they lie beside it.
 set(KLANO_GUIDE_NAME klano-reader.html)
+set(klano_guide_source ${CMAKE_SOURCE_DIR}/docs/handbuch.md)
 set(klano_guide_build_subdir guide)
 set(klano_guide_dir ${CMAKE_INSTALL_DATADIR}/doc/klano-reader)
 set(klano_guide_build ${CMAKE_BINARY_DIR}/${klano_guide_build_subdir})
-set(klano_guide_pictures instrument-window.png spectrum-window.png)
+file(GLOB klano_guide_pictures CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/docs
+  ${CMAKE_SOURCE_DIR}/docs/*.png)
 set(klano_guide_full_dir ${CMAKE_INSTALL_FULL_DATADIR}/doc/klano-reader)
 file(RELATIVE_PATH klano_guide_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${klano_guide_full_dir})
 configure_file(${CMAKE_SOURCE_DIR}/src/about/GuidePaths.h.in
@@ -37,20 +42,18 @@ configure_file(${CMAKE_SOURCE_DIR}/src/about/GuidePaths.h.in
 target_include_directories(klano_about PRIVATE ${CMAKE_BINARY_DIR}/generated-about)
 
 add_custom_command(OUTPUT ${klano_guide_build}/${KLANO_GUIDE_NAME}
-  COMMAND ${CMAKE_COMMAND} -D MODE=guide -D IN=${CMAKE_SOURCE_DIR}/README.md
+  COMMAND ${CMAKE_COMMAND} -D MODE=guide -D IN=${klano_guide_source}
     -D OUT=${klano_guide_build}/${KLANO_GUIDE_NAME} -D CMARK=${KLANO_CMARK}
-    -D "TITLE=KLANO Reader" -P ${klano_doc_tool}
-  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${klano_doc_tool} VERBATIM)
+    "-D TITLE=KLANO Reader – Handbuch" -D LANG=de -P ${klano_doc_tool}
+  DEPENDS ${klano_guide_source} ${klano_doc_tool} VERBATIM)
 list(APPEND klano_doc_outputs ${klano_guide_build}/${KLANO_GUIDE_NAME})
-# The README names its pictures as docs/<name>.png; they keep that place.
 foreach(picture ${klano_guide_pictures})
-  add_custom_command(OUTPUT ${klano_guide_build}/docs/${picture}
+  add_custom_command(OUTPUT ${klano_guide_build}/${picture}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/${picture}
-      ${klano_guide_build}/docs/${picture}
+      ${klano_guide_build}/${picture}
     DEPENDS ${CMAKE_SOURCE_DIR}/docs/${picture} VERBATIM)
-  list(APPEND klano_doc_outputs ${klano_guide_build}/docs/${picture})
-  install(FILES ${klano_guide_build}/docs/${picture}
-    DESTINATION ${klano_guide_dir}/docs COMPONENT reader)
+  list(APPEND klano_doc_outputs ${klano_guide_build}/${picture})
+  install(FILES ${klano_guide_build}/${picture} DESTINATION ${klano_guide_dir} COMPONENT reader)
 endforeach()
 install(FILES ${klano_guide_build}/${KLANO_GUIDE_NAME} DESTINATION ${klano_guide_dir}
   COMPONENT reader)

@@ -5,7 +5,7 @@
 # Packages to build and run the programs: Qt and its German translation,
 # the X server protocol's headers (focus events the window manager causes),
 # libsndfile and FFTW for the analysis program, the benchmark library, and
-# cmark-gfm, which turns the README into the installed user guide.
+# cmark-gfm, which turns the handbook into the installed user guide.
 KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
     libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm)
 # Extra packages for the tests: the X server, window manager and input tools

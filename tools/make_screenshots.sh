@@ -1,12 +1,15 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes the README screenshots in docs/ from the sample database: starts the
-# reader on a virtual X server with openbox, opens examples/klano ƒ/Violine
-# through the folder dialog, shows the tone a4 with its phases and presses
-# the mouse on its strongest harmonic for the value readout.
+# Makes the screenshots of the README and the handbook in docs/ from the
+# sample database: starts the reader on a virtual X server with openbox,
+# opens examples/klano ƒ/Violine through the folder dialog, shows the tone a4
+# with its phases and presses the mouse on its strongest harmonic for the
+# value readout; then switches that window to +20 dB and broad lines and opens
+# its menu "Bearbeiten".
 #   tools/make_screenshots.sh [klano-reader]
 # Without an argument it builds build/klano-reader first. Writes
-# docs/instrument-window.png and docs/spectrum-window.png.
+# docs/instrument-window.png, docs/spectrum-window.png and
+# docs/spectrum-menu.png.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 top=$PWD
@@ -49,6 +52,8 @@ done
     exit 1
 }
 export DISPLAY=":$(head -n1 "$work/display")"
+# German numbers in the readout: the locale must exist.
+klano_ensure_locale de_DE.UTF-8
 export QT_QPA_PLATFORM=xcb LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
 unset WAYLAND_DISPLAY
 # A fresh home: nothing the dialog or the toolkit remembers leaks in or out.
@@ -130,4 +135,15 @@ xdotool mousemove --window "$spectrum" 5 5
 sleep 0.5
 import -frame -window "$spectrum" docs/spectrum-window.png
 
-echo "wrote docs/instrument-window.png and docs/spectrum-window.png"
+# +20 dB and broad lines, and the menu that switches them, open over the
+# window: the picture is taken from the screen, menu included.
+xdotool key ctrl+KP_Add
+sleep 0.3
+xdotool key ctrl+f
+sleep 0.5
+xdotool key alt+b
+sleep 1
+import -screen -frame -window "$spectrum" docs/spectrum-menu.png
+xdotool key Escape
+
+echo "wrote docs/instrument-window.png, docs/spectrum-window.png and docs/spectrum-menu.png"

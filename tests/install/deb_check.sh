@@ -35,6 +35,7 @@ fail() {
     echo "FAILED: $*"
     failures=$((failures + 1))
 }
+source "$(dirname "${BASH_SOURCE[0]}")/guide_check.sh"
 
 # -B keeps the packages and cpack's staging folder out of the build tree.
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
@@ -176,17 +177,9 @@ reader_page=$(zcat "$root/usr/share/man/man1/klano-reader.1.gz" 2>/dev/null | se
 grep -q '/usr/share/klano-reader/klano' <<<"$reader_page" ||
     fail "klano-reader(1) does not say where the sample database lies"
 
-# The user guide the About window opens, with its pictures.
-guide=$root/usr/share/doc/klano-reader/klano-reader.html
-if [[ -f "$guide" ]]; then
-    pictures=$(grep -o '<img src="[^"]*"' "$guide" | sed 's/<img src="\(.*\)"/\1/')
-    [[ -n "$pictures" ]] || fail "the user guide shows no picture"
-    for picture in $pictures; do
-        [[ -f "${guide%/*}/$picture" ]] || fail "the user guide's picture $picture is not in the package"
-    done
-else
-    fail "no user guide usr/share/doc/klano-reader/klano-reader.html"
-fi
+# The user guide the About window opens: the handbook, with every picture
+# and link it points at in the package.
+check_guide "$root/usr/share/doc/klano-reader/klano-reader.html" "usr/share/doc/klano-reader/klano-reader.html"
 
 # The sample database, where the reader's manual page says.
 database="$root/usr/share/klano-reader/klano ƒ"

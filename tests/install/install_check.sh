@@ -3,8 +3,8 @@
 # Installs the build into a temporary prefix and checks what a desktop finds
 # there: the program, its desktop entry, AppStream metadata and icons, both
 # files clean under their validators and naming each other consistently; the
-# analyser, the manual pages, the user guide with its pictures, and the sample
-# database.
+# analyser, the manual pages, the user guide (the German handbook) with every
+# picture and link it points at, and the sample database.
 #   install_check.sh <build folder> <application id> <version>
 # Exit 0: all good; 77: skipped (validators missing outside CI); else failed.
 set -uo pipefail
@@ -34,6 +34,7 @@ fail() {
     echo "FAILED: $*"
     failures=$((failures + 1))
 }
+source "$(dirname "${BASH_SOURCE[0]}")/guide_check.sh"
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log"
@@ -69,16 +70,7 @@ for page in man1/klano-reader.1.gz man1/klano-analyse.1.gz de/man1/klano-reader.
     de/man1/klano-analyse.1.gz; do
     [[ -f "$prefix/share/man/$page" ]] || fail "no manual page share/man/$page"
 done
-guide=$prefix/share/doc/klano-reader/klano-reader.html
-if [[ -f "$guide" ]]; then
-    grep -q '<table>' "$guide" || fail "the user guide has no tables"
-    for picture in $(grep -o '<img src="[^"]*"' "$guide" | sed 's/<img src="\(.*\)"/\1/'); do
-        [[ -f "${guide%/*}/$picture" ]] || fail "the user guide's picture $picture is not installed"
-    done
-    grep -q '<img src=' "$guide" || fail "the user guide shows no picture"
-else
-    fail "no user guide share/doc/klano-reader/klano-reader.html"
-fi
+check_guide "$prefix/share/doc/klano-reader/klano-reader.html" share/doc/klano-reader/klano-reader.html
 database="$prefix/share/klano-reader/klano ƒ"
 instruments=$(find "$database" -mindepth 2 -maxdepth 2 -name CONTENTS 2>/dev/null | wc -l)
 ((instruments >= 12)) || fail "the sample database in share/klano-reader has $instruments instruments"
