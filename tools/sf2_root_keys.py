@@ -3,22 +3,23 @@
 """Prints which keys of a SoundFont 2 preset sound a recording at its own pitch.
 
 A sound font records a few notes of an instrument and plays every other key
-by transposing the nearest recording. A key plays its recording untransposed
-when the zone that sounds at that key has the key as its root: the zone's
-overridingRootKey generator where it has one, else the sample header's
-byOriginalPitch. This reads the font's preset, instrument and sample headers
+by transposing the nearest recording. A key plays a recording untransposed
+when it is that recording's root key in the zone sounding there: the
+instrument zone's overridingRootKey generator where it has one, else the
+sample header's byOriginalPitch, less the coarseTune of the preset and
+instrument zones. This reads the font's preset, instrument and sample headers
 (the pdta chunk: phdr/pbag/pgen, inst/ibag/igen, shdr) and prints those keys.
 
 Usage: sf2_root_keys.py [--velocity V] FONT.sf2 [BANK:PROGRAM ...]
 
 One line per preset (all presets when none is named):
     BANK:PROGRAM<TAB>NAME<TAB>KEY KEY ...
-keys as MIDI note numbers (60 = c4), ascending. With --velocity only zones
-that sound at that velocity count. A key is listed when at least one zone that
-sounds there (inside the preset zone's and the instrument zone's key and
-velocity ranges) has it as root key and no coarse tuning; a zone whose root
-key lies outside its own key range never plays its sample at its own pitch.
-Python's standard library only.
+keys as MIDI note numbers (60 = c4), ascending. A key is listed when every
+zone that sounds there (inside the preset zone's and the instrument zone's key
+and velocity ranges, a global zone's generators as defaults) plays its sample
+there untransposed; with --velocity only zones that sound at velocity V count.
+A zone whose root key lies outside its own key range never plays its sample at
+its own pitch. Python's standard library only.
 """
 
 import struct
