@@ -21,6 +21,7 @@
 #   klano-analyse  the program to judge (default: build/src/analyse/klano-analyse,
 #                  built there when missing)
 #   work folder    keeps the renders, the analyser's folders and the table
+#                  (table.txt)
 #                  (default: a temporary folder, removed afterwards)
 # Exit status 0 when every case came out as it must, 1 when one did not, 2
 # when a tool failed. Installs its packages when missing (fluidsynth,
@@ -48,11 +49,12 @@ if [[ ! -x $analyse ]]; then
     exit 2
 fi
 
-args=(--analyse "$analyse")
-if [[ -n ${2:-} ]]; then
-    mkdir -p "$2"
-    args+=(--work "$2")
-fi
 # Debian's interpreter, which has numpy and scipy from its packages; a
 # python3 earlier in PATH may lack them.
-exec /usr/bin/python3 "$here/tools/verify_analyse.py" "${args[@]}"
+verify=(/usr/bin/python3 "$here/tools/verify_analyse.py" --analyse "$analyse")
+if [[ -n ${2:-} ]]; then
+    mkdir -p "$2"
+    "${verify[@]}" --work "$2" | tee "$2/table.txt"
+else
+    "${verify[@]}"
+fi
