@@ -62,8 +62,9 @@ set(CPACK_DEBIAN_ORCHESTRA_PACKAGE_ENHANCES ${KLANO_PACKAGE_reader})
 set(CPACK_DEBIAN_ORCHESTRA_DESCRIPTION "sample orchestra for KLANO Reader
 A KLANO TIMBRE DATABASE of twelve orchestral instruments to open with KLANO
 Reader: violin, viola, cello, double bass, flute, oboe, clarinet, bassoon,
-horn, trumpet, trombone and tuba, each over its playing range in semitone
-steps. It was made by klano-analyse from notes rendered with the FluidR3
-General MIDI sound font. It is installed in /usr/share/klano-reader/.")
+horn, trumpet, trombone and tuba, each with the notes of its range that the
+FluidR3 General MIDI sound font holds as recordings. It was made by
+klano-analyse from those notes, rendered from the sound font. It is installed
+in /usr/share/klano-reader/.")
 
 include(CPack)

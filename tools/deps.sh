@@ -17,8 +17,12 @@ KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales cl
     desktop-file-utils appstream dpkg-dev file lintian man-db)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
-# (tools/make_real_sample.sh renders it with fluidsynth from the sound font).
-KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick fluidsynth fluid-soundfont-gm)
+# (tools/make_real_sample.sh renders it with fluidsynth from the sound font
+# and reads the font's headers with python3). For the check of klano-analyse
+# by hand (tools/verify_analyse.sh): sox for a roomier reverb, Praat's pitch,
+# and numpy and scipy for the band-power measurement.
+KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick fluidsynth fluid-soundfont-gm
+    python3 sox praat python3-numpy python3-scipy)
 
 klano_as_root() {
     if [[ $EUID -eq 0 ]]; then

@@ -4,14 +4,23 @@
 # Makes the sample database examples/klano ƒ/ that ships with the reader: a
 # small orchestra rendered note by note from Debian's General MIDI sound font
 # FluidR3_GM (package fluid-soundfont-gm) with fluidsynth, and analysed with
-# klano-analyse. Each instrument is played over its range in semitone steps.
-# The folder is replaced as a whole, README.txt included, which records where
-# it came from. Rendering and analysis are deterministic, so a run with the
-# same sound font, fluidsynth and klano-analyse gives the same bytes.
+# klano-analyse. The folder is replaced as a whole, README.txt included, which
+# records where it came from. Rendering and analysis are deterministic, so a
+# run with the same sound font, fluidsynth and klano-analyse gives the same
+# bytes.
+#
+# Only notes the sound font holds as recordings are played. A sound font
+# records a few notes of an instrument (about every third semitone) and plays
+# the others by transposing the nearest recording, which moves its formants
+# with the pitch as no real instrument does; such a note would teach a wrong
+# timbre. tools/sf2_root_keys.py reads from the font's preset, instrument and
+# sample headers the keys at which each preset plays a recording at its own
+# pitch (the zone's root key), and of those the ones inside the instrument's
+# usual range are rendered.
 #
 # Usage: tools/make_real_sample.sh [build folder]   (default: build)
-# Installs fluidsynth and fluid-soundfont-gm when missing (they are in
-# KLANO_DOC_PACKAGES of tools/deps.sh); builds klano-analyse in the build
+# Installs fluidsynth, fluid-soundfont-gm and python3 when missing (they are
+# in KLANO_DOC_PACKAGES of tools/deps.sh); builds klano-analyse in the build
 # folder if needed.
 #
 # A note the analyser refuses, or hears as another note, is reported and left
@@ -34,7 +43,7 @@ gain=0.5
 velocity=100
 
 # Instrument name, General MIDI program (counted from 0), lowest and highest
-# MIDI note (60 = c4, sounding pitch). The ranges are the usual orchestral
+# MIDI note (60 = c4, sounding pitch) it may play. The ranges are the usual orchestral
 # ones: violin g3-c7, viola c3-e6, cello c2-a5, double bass e1-g3 (sounding),
 # flute c4-c7, oboe a#3-a6, clarinet in B flat d3-a#6 (sounding), bassoon
 # a#1-e5, horn in F h1-f5 (sounding), trumpet in B flat e3-a#5 (sounding),
@@ -60,7 +69,11 @@ fail() {
 }
 
 source "$here/tools/deps.sh"
-klano_ensure_packages fluidsynth fluid-soundfont-gm
+klano_ensure_packages fluidsynth fluid-soundfont-gm python3
+# Debian's own interpreter: the header reader needs nothing beyond its
+# standard library, and a python3 earlier in PATH may be any other.
+python=/usr/bin/python3
+[[ -x $python ]] || fail "$python is missing (package python3)"
 for tool in fluidsynth cmake dpkg-query sha256sum xargs; do
     command -v "$tool" >/dev/null || fail "$tool is missing"
 done
@@ -90,6 +103,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/mid" "$work/wav" "$work/$top_name"
 
+# The keys each preset plays as a recording at its own pitch, at the
+# velocity the notes are played with (bank 0: General MIDI).
+presets=()
+for entry in "${instruments[@]}"; do
+    IFS='|' read -r name program low high <<<"$entry"
+    presets+=("0:$program")
+done
+"$python" "$here/tools/sf2_root_keys.py" --velocity "$velocity" "$soundfont" "${presets[@]}" \
+    >"$work/recorded.tsv" || fail "cannot read the presets of $soundfont"
+echo "recordings per preset (MIDI keys), from the sound font's headers:"
+cut -f1,3 "$work/recorded.tsv"
+recorded_keys() { # program
+    awk -F '\t' -v p="0:$1" '$1 == p { print $3 }' "$work/recorded.tsv"
+}
+
 # A one-track MIDI file: program change, the note held for three seconds,
 # then a second of silence. 480 ticks per quarter at the default 120 bpm:
 # 2880 ticks (delta 0x96 0x40) are 3 s, 960 ticks (0x87 0x40) 1 s.
@@ -118,7 +146,8 @@ echo "rendering with fluidsynth $synth_version from FluidR3_GM $font_version"
 jobs_file=$work/render.list
 for entry in "${instruments[@]}"; do
     IFS='|' read -r name program low high <<<"$entry"
-    for ((note = low; note <= high; note++)); do
+    for note in $(recorded_keys "$program"); do
+        ((note >= low && note <= high)) || continue
         write_midi "$program" "$note" "$velocity" "$work/mid/$name-$note.mid"
         printf '%s\0' "$name-$note" >>"$jobs_file"
     done
@@ -157,13 +186,22 @@ rendered_total=0
 for entry in "${instruments[@]}"; do
     IFS='|' read -r name program low high <<<"$entry"
     files=()
+    written=()
     missing=()
-    for ((note = low; note <= high; note++)); do
+    recorded=()
+    outside=()
+    for note in $(recorded_keys "$program"); do
+        if ((note < low || note > high)); then
+            outside+=("$(note_names "$note" | cut -d' ' -f1)")
+            continue
+        fi
+        recorded+=("$(note_names "$note" | cut -d' ' -f1)")
         heard=$(head -n1 "$work/check/$name-$note.tone")
         names=$(note_names "$note")
         own=${names%% *}
         if [[ -n $heard && " $names " == *" $heard "* ]]; then
             files+=("$work/wav/$name-$note.wav")
+            written+=("$own")
         elif [[ -n $heard ]]; then
             missing+=("$own: als $heard erkannt")
         else
@@ -171,7 +209,7 @@ for entry in "${instruments[@]}"; do
             missing+=("$own: ${reason:-abgewiesen}")
         fi
     done
-    count=$((high - low + 1))
+    count=${#recorded[@]}
     rendered_total=$((rendered_total + count))
     refused_total=$((refused_total + ${#missing[@]}))
     first=$(note_names "$low" | cut -d' ' -f1)
@@ -185,14 +223,20 @@ for entry in "${instruments[@]}"; do
             fail "klano-analyse ended with status $status on the notes of $name it took one by one"
         fi
     fi
-    printf '%s: %d of %d notes (%s to %s)\n' "$name" "${#files[@]}" "$count" "$first" "$last"
+    printf '%s: %d of %d recorded notes from %s to %s\n' "$name" "${#files[@]}" "$count" \
+        "$first" "$last"
     {
-        printf '%s, Programm %d, %s bis %s: %d von %d Tönen\n' "$name" "$program" "$first" \
-            "$last" "${#files[@]}" "$count"
+        printf '%s, Programm %d, Tonumfang %s bis %s: %d Töne\n' "$name" "$program" "$first" \
+            "$last" "${#files[@]}"
+        echo "  aufgenommen: ${recorded[*]:-keine}"
+        echo "  geschrieben: ${written[*]:-keine}"
         for m in "${missing[@]}"; do
             echo "  $m"
             echo "  left out: $m" >&2
         done
+        if ((${#outside[@]})); then
+            echo "  außerhalb des Tonumfangs aufgenommen, nicht gespielt: ${outside[*]}"
+        fi
     } >>"$summary"
 done
 
@@ -214,16 +258,30 @@ der Ton drei Sekunden lang mit Anschlagstärke $velocity gehalten, danach eine
 Sekunde Stille; $rate Hz, 16 Bit, stereo, Hall und Chorus aus
 (fluidsynth -ni -q -R 0 -C 0 -g $gain -r $rate -F TON.wav FluidR3_GM.sf2 TON.mid).
 
+Nur aufgenommene Töne: Ein Soundfont enthält von jedem Instrument nur
+einzelne Aufnahmen, meist alle drei bis sechs Halbtöne eine, und spielt die
+Töne dazwischen, indem er die nächste Aufnahme transponiert. Eine
+transponierte Aufnahme verschiebt die Formanten mit der Tonhöhe, was kein
+echtes Instrument tut; ihr Spektrum wäre ein falsches Bild des Klangs.
+Gespielt werden deshalb nur die Töne, bei denen der Soundfont eine Aufnahme in
+ihrer eigenen Tonhöhe wiedergibt: der Grundton (root key) jeder Aufnahme aus
+den Kopfdaten des Soundfonts (overridingRootKey der Zone, sonst
+byOriginalPitch der Aufnahme; eine Grobstimmung coarseTune der Zone verschiebt
+ihn), bei Anschlagstärke $velocity und innerhalb des üblichen Tonumfangs des
+Instruments; tools/sf2_root_keys.py liest sie aus. Alle übrigen Töne des
+Tonumfangs fehlen, weil der Soundfont sie nur als transponierte Nachbarn hat.
+
 Auswertung: $analyse_version, je Instrument ein Aufruf
 klano-analyse --instrument NAME --out "klano ƒ" TON.wav …
-über alle Töne des Instruments im Halbtonabstand. Gemessen wird ein ruhiger
-Abschnitt des gehaltenen Tons (höchstens eine Sekunde); die Pegel der Obertöne
-sind auf den stärksten bezogen (0 dB). Jeder Ton wurde vorher einzeln
-ausgewertet: einer, den klano-analyse abweist oder als anderen Ton erkennt,
-fehlt, damit jede Zeile den Ton enthält, den ihr Name sagt. Welche fehlen und
-warum, steht unten.
+über alle aufgenommenen Töne des Instruments. Welchen Abschnitt jedes Tons
+klano-analyse gemessen hat, steht in den Spalten Start und Dauer; die Pegel
+der Obertöne sind auf den stärksten bezogen (0 dB). Jeder Ton wurde vorher
+einzeln ausgewertet: einer, den klano-analyse abweist oder als anderen Ton
+erkennt, fehlt, damit jede Zeile den Ton enthält, den ihr Name sagt. Welche
+das sind und warum, steht unten.
 
-Instrumente (General-MIDI-Programm ab 0, Tonumfang, geschriebene Töne):
+Instrumente (General-MIDI-Programm ab 0, Tonumfang; die Töne, die der
+Soundfont dort aufgenommen hat, und die geschriebenen):
 $(cat "$summary")
 EOF
 

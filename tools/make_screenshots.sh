@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the screenshots of the README and the handbook in docs/ from the
 # sample database: starts the reader on a virtual X server with openbox,
-# opens examples/klano ƒ/Violine through the folder dialog, shows the tone a4
+# opens examples/klano ƒ/Violine through the folder dialog, shows the tone g#4
 # with its phases and presses the mouse on its strongest harmonic for the
 # value readout; then switches that window to +20 dB and broad lines and opens
 # its menu "Bearbeiten".
@@ -25,8 +25,8 @@ else
 fi
 database="$top/examples/klano ƒ"
 instrument=Violine
-row=15 # a4, the 15th line of its CONTENTS
-tone="Violine a4.txt"
+row=5 # g#4, the 5th line of its CONTENTS
+tone="Violine g#4.txt"
 mkdir -p docs
 
 work=$(mktemp -d)

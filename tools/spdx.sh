@@ -11,7 +11,7 @@
 #
 # Which files count, and how the line is written:
 #   C++ sources and headers, and their CMake templates (*.h.in)    // line 1
-#   CMakeLists.txt, *.cmake, shell scripts, scripts without an
+#   CMakeLists.txt, *.cmake, shell, Python and Praat scripts, scripts without an
 #   extension that start with #!, sanitizer suppressions, desktop
 #   entries                                            # line 1, after any #!
 #   XML, AppStream templates, SVG      <!-- --> after any <?xml ...?> line
@@ -59,7 +59,7 @@ syntax() {
     esac
     case "$name" in
     *.cpp | *.cc | *.h | *.hpp | *.h.in | *.cpp.in) echo cpp ;;
-    CMakeLists.txt | *.cmake | *.sh | *.supp | *.desktop) echo hash ;;
+    CMakeLists.txt | *.cmake | *.sh | *.py | *.praat | *.supp | *.desktop) echo hash ;;
     *.xml | *.xml.in | *.svg) echo xml ;;
     *.1 | *.1.in) echo roff ;;
     *.*) ;;

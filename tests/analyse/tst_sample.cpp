@@ -119,7 +119,7 @@ private slots:
         QFETCH(QString, instrument);
         const base::FolderItem folder(kTop + '/' + instrument);
         const auto contents = folder.child(QStringLiteral("CONTENTS")).readLines();
-        QVERIFY(contents && contents->size() >= 12);
+        QVERIFY(contents && contents->size() >= 4);
 
         const auto w = open(folder);
         QCOMPARE(desk.messages, QStringList());

@@ -20,7 +20,7 @@ need_tools "${tools[@]}"
 # An instrument with one row more than the list shows.
 db="$work/klano ƒ"
 mkdir -p "$db/Riesig"
-cp "$examples/klano ƒ/Violine/Violine a3.txt" "$db/Riesig/" || fail "cannot copy a tone file"
+cp "$examples/klano ƒ/Violine/Violine d4.txt" "$db/Riesig/" || fail "cannot copy a tone file"
 line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
 awk -v l="$line" 'BEGIN { for (i = 0; i < 32768; i++) print l }' >"$db/Riesig/CONTENTS"
 
