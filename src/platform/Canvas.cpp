@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Canvas.h"
 
+#include "platform/Accessible.h"
+#include "platform/CanvasAccessible.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -32,12 +37,19 @@ QPointF exactPosition(const QWidget *widget, const QMouseEvent *e) {
     return exact;
 }
 
-class CanvasWidget : public QWidget {
+// The frame that shows the keyboard focus: on the screen only, never in the
+// picture, whose pixels the program reads back. Two pixels wide along the
+// edges, where a plot keeps its margin, so it covers nothing drawn.
+constexpr int kFocusFrame = 2;
+
+class CanvasWidget : public QWidget, public AccessibleWidget {
 public:
     CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
     }
+
+    QAccessibleInterface *makeAccessible() override { return new CanvasAccessible(this, m_owner); }
 
 protected:
     void paintEvent(QPaintEvent *e) override {
@@ -46,6 +58,29 @@ protected:
         // One picture pixel per logical pixel; on high-DPI screens Qt scales
         // without smoothing, so lines stay crisp.
         p.drawImage(e->rect(), m_owner->image(), e->rect());
+        if (hasFocus()) {
+            const QColor frame = palette().color(QPalette::Active, QPalette::Highlight);
+            const QRect r = rect();
+            p.fillRect(QRect(0, 0, r.width(), kFocusFrame), frame);
+            p.fillRect(QRect(0, r.height() - kFocusFrame, r.width(), kFocusFrame), frame);
+            p.fillRect(QRect(0, 0, kFocusFrame, r.height()), frame);
+            p.fillRect(QRect(r.width() - kFocusFrame, 0, kFocusFrame, r.height()), frame);
+        }
+    }
+    void focusInEvent(QFocusEvent *e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QWidget::focusOutEvent(e);
+        update();
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (m_owner->on.keyDown && m_owner->on.keyDown(e->key())) {
+            e->accept();
+            return;
+        }
+        QWidget::keyPressEvent(e);
     }
     void resizeEvent(QResizeEvent *e) override { m_owner->handleResize(e->size()); }
     void mousePressEvent(QMouseEvent *e) override {
@@ -156,6 +191,32 @@ void Canvas::paintNow() {
         return;
     Graphics g(m_picture);
     on.paint(g);
+}
+
+void Canvas::setFocusable(bool on) {
+    m_focusable = on;
+    widget()->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool Canvas::hasFocus() const {
+    return widget()->hasFocus();
+}
+
+void Canvas::setAccessibleTable(std::shared_ptr<const CanvasTable> table) {
+    m_table = std::move(table);
+    m_currentRow = -1;
+    m_announcement.clear();
+    QAccessibleTableModelChangeEvent event(widget(), QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Canvas::setCurrentRow(int row, const QString &announcement) {
+    const int rows = m_table ? m_table->rowCount() : 0;
+    m_currentRow = row >= 0 && row < rows ? row : -1;
+    m_announcement = m_currentRow >= 0 ? announcement : QString();
+    if (m_currentRow < 0 || !widget()->hasFocus())
+        return;
+    announceFocusedChild(widget(), CanvasAccessible::childIndex(*m_table, m_currentRow, 0));
 }
 
 void Canvas::windowClosed() {
