@@ -197,14 +197,16 @@ protected:
         QTableView::focusInEvent(e);
         if (!hadCurrent && currentIndex().isValid() && !selectionModel()->hasSelection())
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        announceCurrentRow();
+        // After the toolkit has told of the list itself getting the focus,
+        // which it does once this event is handled.
+        QTimer::singleShot(0, this, [this] { announceCurrentRow(); });
     }
 
     // Coming back to the list, a screen reader hears the row the user was
     // on, as when moving to it, not only the list's size.
     void announceCurrentRow() {
         const QModelIndex current = currentIndex();
-        if (!current.isValid())
+        if (!current.isValid() || !hasFocus())
             return;
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
         QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr;

@@ -6,6 +6,8 @@
 #include "InstrTestSupport.h"
 #include "instrument/core/SpokenCells.h"
 
+#include "../support/AccessibilityOn.h"
+
 #include <QAccessible>
 #include <QtTest>
 
@@ -45,7 +47,7 @@ class TstInstrAccess : public QObject {
 private slots:
     void initTestCase() {
         s.startOboeSession();
-        QAccessible::installUpdateHandler(&record);
+        QVERIFY(switchAccessibilityOn(&record));
     }
     void init() { said().clear(); }
     void cleanup() { s.endOboeCase(); }
@@ -114,7 +116,7 @@ private slots:
         auto w = open(s.oboe);
         QAccessibleTableInterface *table =
             QAccessible::queryAccessibleInterface(listOf(w)->widget())->tableInterface();
-        const QChar point = QLocale::system().decimalPoint();
+        const QString point = QLocale::system().decimalPoint();
         auto local = [&](QString t) { return t.replace(u'.', point); };
         const QStringList expected{QStringLiteral("Ton C#4"),
                                    QStringLiteral("Nr. 1"),
@@ -149,9 +151,13 @@ private slots:
         said().clear();
         listOf(w)->widget()->setFocus(Qt::BacktabFocusReason);
         QVERIFY(listOf(w)->widget()->hasFocus());
-        const auto focus = std::find_if(said().rbegin(), said().rend(),
-                                        [](const Said &e) { return e.type == QAccessible::Focus; });
-        QVERIFY(focus != said().rend());
+        // The row comes last, after the list itself.
+        const auto lastFocus = [] {
+            return std::find_if(said().rbegin(), said().rend(),
+                                [](const Said &e) { return e.type == QAccessible::Focus; });
+        };
+        QTRY_VERIFY(lastFocus() != said().rend() && lastFocus()->row >= 0);
+        const auto focus = lastFocus();
         QCOMPARE(focus->row, 2);
         QCOMPARE(focus->name, QStringLiteral("Ton D4"));
     }
@@ -161,8 +167,11 @@ private slots:
         auto w = open(s.oboe);
         w->activate();
         QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+        w->control<CheckBox>(QStringLiteral("Phase"))->widget()->setFocus(Qt::TabFocusReason);
         said().clear();
         listOf(w)->widget()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!said().empty());
         for (const Said &e : said())
             QCOMPARE(e.row, -1);
     }

@@ -380,6 +380,68 @@ private slots:
         expected->hide();
     }
 
+    // Each window's bar has menus of its own, which name that bar as their
+    // parent to assistive technology, around the same item actions: every
+    // item exists once, and every shortcut belongs to one action.
+    void eachWindowHasItsOwnMenus() {
+        auto first = std::make_shared<ProbeWindow>();
+        platform::Window::registerWindow(first);
+        auto second = std::make_shared<ProbeWindow>();
+        platform::Window::registerWindow(second);
+        const QList<QMenu *> a = menusOf(first->widget());
+        const QList<QMenu *> b = menusOf(second->widget());
+        QCOMPARE(a.size(), 2);
+        QCOMPARE(b.size(), 2);
+        // Its shortcut, one for every window, serves the window in front.
+        QVERIFY(QTest::qWaitForWindowExposed(first->widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(second->widget()));
+        QCoreApplication::processEvents();
+        second->activate();
+        QCOMPARE(platform::Window::frontWindow(), second.get());
+        QTest::keyClick(second->widget(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(second->dBCalls, 1);
+        QCOMPARE(first->dBCalls, 0);
+
+        QSet<QAction *> actions;
+        for (int i = 0; i < a.size(); ++i) {
+            QVERIFY(a[i] != b[i]);
+            const QMenu *shared = Menu1::instance().menus()[std::size_t(i)]->menu();
+            QCOMPARE(a[i]->actions(), shared->actions());
+            QCOMPARE(b[i]->actions(), shared->actions());
+            QCOMPARE(a[i]->title(), shared->title());
+            for (const auto &[menu, window] :
+                 {std::pair{a[i], first->widget()}, std::pair{b[i], second->widget()}}) {
+                // Up from the menu (through the bar's item that opens it) to
+                // the first bar.
+                QAccessibleInterface *up = QAccessible::queryAccessibleInterface(menu);
+                QVERIFY(up);
+                QMenuBar *bar = nullptr;
+                for (int level = 0; level < 3 && !bar && up; ++level) {
+                    up = up->parent();
+                    bar = up ? qobject_cast<QMenuBar *>(up->object()) : nullptr;
+                }
+                QVERIFY(bar);
+                QCOMPARE(bar->window(), window);
+            }
+            for (QAction *act : a[i]->actions())
+                actions.insert(act);
+        }
+        QMap<QKeySequence, int> owners;
+        for (QAction *act : std::as_const(actions))
+            for (const QKeySequence &k : act->shortcuts())
+                ++owners[k];
+        QVERIFY(!owners.isEmpty());
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key().toString()));
+
+        // The shared state shows in both: one action per item.
+        MenuItem *dB = Menu1::instance().find(QStringLiteral("BearbeitendB"));
+        dB->setChecked(true);
+        for (QMenu *m : {a[1], b[1]})
+            QVERIFY(m->actions().contains(dB->action()) && dB->action()->isChecked());
+        dB->setChecked(false);
+    }
+
     // With no window open, a small window keeps the menu bar on screen, and
     // "Öffnen", "Über KLANO Reader" and "Beenden" work from it as from any
     // window: by their shortcuts and from the opened menu.
@@ -466,59 +528,6 @@ private slots:
         QVERIFY(f10Opened);
         QCOMPARE(desk.modalRuns, 1);
         QVERIFY(platform::Window::openWindows().empty());
-    }
-
-    // Each window's bar has menus of its own, which name that bar as their
-    // parent to assistive technology, around the same item actions: every
-    // item exists once, and every shortcut belongs to one action.
-    void eachWindowHasItsOwnMenus() {
-        auto first = std::make_shared<ProbeWindow>();
-        platform::Window::registerWindow(first);
-        auto second = std::make_shared<ProbeWindow>();
-        platform::Window::registerWindow(second);
-        const QList<QMenu *> a = menusOf(first->widget());
-        const QList<QMenu *> b = menusOf(second->widget());
-        QCOMPARE(a.size(), 2);
-        QCOMPARE(b.size(), 2);
-        QSet<QAction *> actions;
-        for (int i = 0; i < a.size(); ++i) {
-            QVERIFY(a[i] != b[i]);
-            const QMenu *shared = Menu1::instance().menus()[std::size_t(i)]->menu();
-            QCOMPARE(a[i]->actions(), shared->actions());
-            QCOMPARE(b[i]->actions(), shared->actions());
-            QCOMPARE(a[i]->title(), shared->title());
-            for (const auto &[menu, window] :
-                 {std::pair{a[i], first->widget()}, std::pair{b[i], second->widget()}}) {
-                QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
-                QVERIFY(iface && iface->parent());
-                QObject *parent = iface->parent()->object();
-                QVERIFY(qobject_cast<QMenuBar *>(parent));
-                QCOMPARE(static_cast<QWidget *>(parent)->window(), window);
-            }
-            for (QAction *act : a[i]->actions())
-                actions.insert(act);
-        }
-        QMap<QKeySequence, int> owners;
-        for (QAction *act : std::as_const(actions))
-            for (const QKeySequence &k : act->shortcuts())
-                ++owners[k];
-        QVERIFY(!owners.isEmpty());
-        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
-            QVERIFY2(it.value() == 1, qPrintable(it.key().toString()));
-
-        // The shared state shows in both: one action per item.
-        MenuItem *dB = Menu1::instance().find(QStringLiteral("BearbeitendB"));
-        dB->setChecked(true);
-        for (QMenu *m : {a[1], b[1]})
-            QVERIFY(m->actions().contains(dB->action()) && dB->action()->isChecked());
-        dB->setChecked(false);
-
-        // Each window's shortcut still reaches the front window once.
-        second->activate();
-        QVERIFY(QTest::qWaitForWindowActive(second->widget()));
-        QTest::keyClick(second->widget(), Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(second->dBCalls, 1);
-        QCOMPARE(first->dBCalls, 0);
     }
 
     // "Beenden" quits from the start, with no window open, and closes every

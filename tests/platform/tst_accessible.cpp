@@ -36,8 +36,11 @@ private slots:
         QFETCH(WindowFrame, frame);
         QFETCH(int, role);
         QFETCH(bool, modal);
-        auto w = std::make_shared<Window>(WindowSettings{
-            .title = QStringLiteral("Erster"), .contentSize = QSize(300, 200), .frame = frame});
+        WindowSettings settings;
+        settings.title = QStringLiteral("Erster");
+        settings.contentSize = QSize(300, 200);
+        settings.frame = frame;
+        auto w = std::make_shared<Window>(settings);
         Window::registerWindow(w);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w->widget());
         QVERIFY(iface);
@@ -69,8 +72,10 @@ private slots:
     // Without rows of its own knowledge a list says each cell's heading
     // before its text.
     void listCellsSayTheirColumn() {
-        auto w = std::make_shared<Window>(
-            WindowSettings{.title = QStringLiteral("L"), .contentSize = QSize(300, 200)});
+        WindowSettings settings;
+        settings.title = QStringLiteral("L");
+        settings.contentSize = QSize(300, 200);
+        auto w = std::make_shared<Window>(settings);
         Window::registerWindow(w);
         auto *list =
             w->addControl<ListBox>(QStringLiteral("List"), QRect(0, 0, 300, 200), AnchorAll,

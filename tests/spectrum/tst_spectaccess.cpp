@@ -8,6 +8,8 @@
 #include "base/FolderItem.h"
 #include "spectrum/core/Spoken.h"
 
+#include "../support/AccessibilityOn.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLocale>
@@ -87,7 +89,7 @@ class TstSpectAccess : public QObject {
 private slots:
     void initTestCase() {
         startTestApplication();
-        QAccessible::installUpdateHandler(&record);
+        QVERIFY(switchAccessibilityOn(&record));
     }
     void init() { said().clear(); }
     void cleanup() { closeAllWindows(); }
