@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,8 +39,8 @@ QPointF exactPosition(const QWidget *widget, const QMouseEvent *e) {
 }
 
 // The frame that shows the keyboard focus: on the screen only, never in the
-// picture, whose pixels the program reads back. Two pixels wide along the
-// edges, where a plot keeps its margin, so it covers nothing drawn.
+// picture, whose pixels the program reads back; two pixels wide along the
+// edges, over the background only, so it covers nothing drawn.
 constexpr int kFocusFrame = 2;
 
 class CanvasWidget : public QWidget, public AccessibleWidget {
@@ -58,13 +59,44 @@ protected:
         // One picture pixel per logical pixel; on high-DPI screens Qt scales
         // without smoothing, so lines stay crisp.
         p.drawImage(e->rect(), m_owner->image(), e->rect());
-        if (hasFocus()) {
-            const QColor frame = palette().color(QPalette::Active, QPalette::Highlight);
-            const QRect r = rect();
-            p.fillRect(QRect(0, 0, r.width(), kFocusFrame), frame);
-            p.fillRect(QRect(0, r.height() - kFocusFrame, r.width(), kFocusFrame), frame);
-            p.fillRect(QRect(0, 0, kFocusFrame, r.height()), frame);
-            p.fillRect(QRect(r.width() - kFocusFrame, 0, kFocusFrame, r.height()), frame);
+        if (hasFocus())
+            paintFocusFrame(p);
+    }
+
+    // Only over the background: a line that reaches the edge (a level at
+    // 0 dB reaches the top) stays whole on the screen.
+    void paintFocusFrame(QPainter &p) {
+        const QImage &picture = m_owner->image();
+        const base::Rgb bg = m_owner->background();
+        const QRgb background = qRgb(bg.r, bg.g, bg.b);
+        const QColor frame = palette().color(QPalette::Active, QPalette::Highlight);
+        const int w = std::min(width(), picture.width());
+        const int h = std::min(height(), picture.height());
+        auto isBackground = [&](int x, int y) {
+            return (picture.pixel(x, y) & 0xffffff) == (background & 0xffffff);
+        };
+        // Runs of background along each row of the frame.
+        auto fillRow = [&](int y, int from, int to) {
+            for (int x = from; x < to;) {
+                if (!isBackground(x, y)) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < to && isBackground(end, y))
+                    ++end;
+                p.fillRect(QRect(x, y, end - x, 1), frame);
+                x = end;
+            }
+        };
+        for (int k = 0; k < kFocusFrame && k < h; ++k) {
+            fillRow(k, 0, w);
+            if (h - 1 - k >= kFocusFrame)
+                fillRow(h - 1 - k, 0, w);
+        }
+        for (int y = kFocusFrame; y < h - kFocusFrame; ++y) {
+            fillRow(y, 0, std::min(kFocusFrame, w));
+            fillRow(y, std::max(w - kFocusFrame, kFocusFrame), w);
         }
     }
     void focusInEvent(QFocusEvent *e) override {

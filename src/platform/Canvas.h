@@ -50,9 +50,10 @@ public:
 
     // Marks the picture for a full repaint (erasing first) and schedules it.
     void refresh();
-    // The colour of what a resize uncovers until the next paint; white
-    // unless set.
+    // The colour of what a resize uncovers until the next paint, and what
+    // the focus frame may cover; white unless set.
     void setBackground(base::Rgb c);
+    base::Rgb background() const { return m_background; }
     // Runs the paint handler into the picture now when a repaint is pending.
     void paintNow();
     bool needsPaint() const { return m_dirty; }

@@ -151,27 +151,38 @@ private slots:
         QVERIFY(!table->cellAt(3, 0));
     }
 
+    // The focus frame is on the screen only, two pixels wide along the edges
+    // and only over the background: the picture the program reads keeps its
+    // pixels, and a line that reaches the edge shows whole.
     void tabAndFocusFrame() {
-        auto w = shown(violin(false));
+        Tone loud = violin(false);
+        loud.werte[0][0] = 20.0; // drawn up to the top edge
+        auto w = shown(loud);
         QVERIFY(QTest::qWaitForWindowActive(w->widget()));
         QWidget *canvas = canvasOf(*w)->widget();
         QVERIFY(canvas->focusPolicy() & Qt::TabFocus);
         canvas->setFocus(Qt::TabFocusReason);
         QVERIFY(canvas->hasFocus());
-        // The frame is on the screen only: the picture the program reads keeps
-        // its pixels, and the screen shows them inside the frame's two pixels.
         const QImage screen = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage &picture = canvasOf(*w)->image();
-        QCOMPARE(rgbAt(picture, 0, 0), black);
-        QVERIFY(rgbAt(screen, 0, 0) != black);
-        QVERIFY(rgbAt(screen, 1, 150) != black);
+        QCOMPARE(screen.size(), picture.size());
+        const int x440 = w->scale().x(440.0);
+        QVERIFY(w->scale().levelTop(20.0, false) <= 0);
+        QCOMPARE(rgbAt(picture, x440, 0), blue);
         const QRect inside = picture.rect().adjusted(2, 2, -2, -2);
-        QCOMPARE(differenceIn(screen, picture, inside), QString());
-        // The plot keeps its margin free of drawing where the frame lies.
-        QVERIFY(allBlack(picture, QRect(0, 0, picture.width(), 2)));
-        QVERIFY(allBlack(picture, QRect(0, 0, 2, picture.height())));
-        QVERIFY(allBlack(picture, QRect(picture.width() - 2, 0, 2, picture.height())));
-        QVERIFY(allBlack(picture, QRect(0, picture.height() - 2, picture.width(), 2)));
+        const base::Rgb frame = rgbAt(screen, 0, 0);
+        QVERIFY(frame != black);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const base::Rgb shown = rgbAt(screen, x, y), drawn = rgbAt(picture, x, y);
+                const bool onFrame = !inside.contains(x, y) && drawn == black;
+                QVERIFY2(shown == (onFrame ? frame : drawn),
+                         qPrintable(QStringLiteral("at (%1, %2)").arg(x).arg(y)));
+            }
+
+        canvas->clearFocus();
+        const QImage unfocused = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(differenceIn(unfocused, picture, picture.rect()), QString());
     }
 
     void stepping_data() {
