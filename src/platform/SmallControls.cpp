@@ -146,7 +146,11 @@ protected:
         QPainter p(this);
         QStyleOptionFocusRect option;
         option.initFrom(this);
-        option.rect = contentsRect();
+        // Around the link's text, not the whole width of its label.
+        option.rect = fontMetrics()
+                          .boundingRect(contentsRect(), int(alignment()), text())
+                          .adjusted(-2, 0, 2, 0) &
+                      contentsRect();
         option.backgroundColor = palette().color(backgroundRole());
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
     }
