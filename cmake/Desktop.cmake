@@ -18,6 +18,12 @@ set(KLANO_PACKAGE_orchestra klano-orchestra)
 set(klano_data ${CMAKE_CURRENT_SOURCE_DIR}/data)
 set(klano_icon_sizes 48 128 256)
 
+# The sample orchestra's folder, which the folder chooser offers: seen from
+# the installed program's folder, and in full under the prefix.
+set(klano_orchestra_dir ${CMAKE_INSTALL_DATADIR}/klano-reader)
+set(klano_orchestra_full_dir ${CMAKE_INSTALL_FULL_DATADIR}/klano-reader)
+file(RELATIVE_PATH klano_orchestra_from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${klano_orchestra_full_dir})
+
 # --- identity and window icon ------------------------------------------------
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/app/Version.h.in
   ${CMAKE_CURRENT_BINARY_DIR}/generated/app/Version.h @ONLY)
@@ -50,7 +56,7 @@ install(TARGETS klano-analyse RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPON
 
 # The sample database, where the reader's manual page says it is.
 install(DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/examples/klano ƒ"
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/klano-reader COMPONENT orchestra
+  DESTINATION ${klano_orchestra_dir} COMPONENT orchestra
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
   DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)

@@ -15,7 +15,7 @@ inline constexpr char16_t kCredit[] = u"Projekt KLANO Reader";
 inline constexpr char16_t kDatabaseAuthor[] =
     u"klano-analyse, berechnet aus dem Soundfont FluidR3 GM";
 // What the link label shows: the page it opens.
-inline constexpr char16_t kLinkText[] = u"Handbuch (englisch)";
+inline constexpr char16_t kLinkText[] = u"Handbuch";
 
 // The user guide installed with the program, as a file:// URL. It is looked
 // for only beside the program itself: where the install rules put it relative

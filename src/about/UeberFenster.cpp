@@ -4,6 +4,8 @@
 #include "about/AboutSettings.h"
 #include "platform/Desktop.h"
 
+#include <QUrl>
+
 namespace {
 
 std::shared_ptr<UeberFenster> &theWindow() {
@@ -77,9 +79,15 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
     link->on.mouseEnter = [this] { StaticText2_MouseEnter(); };
     link->on.mouseExit = [this] { StaticText2_MouseExit(); };
     link->on.mouseDown = [this](int x, int y) { return StaticText2_MouseDown(x, y); };
+    // The keyboard and a screen reader reach the link too, after OK.
+    link->setLink(true);
+    link->on.follow = [this] { StaticText2_Follow(); };
 
-    setTabOrder({ok});
+    setTabOrder({ok, link});
     setDefaultButton("PushButton1");
+    // A screen reader reads the description with the window's title, as the
+    // first thing the window says.
+    setAccessibleDescription(platform::screenText(descriptionText()));
 }
 
 std::shared_ptr<UeberFenster> UeberFenster::instance() {
@@ -115,8 +123,28 @@ void UeberFenster::StaticText2_MouseExit() {
 }
 
 bool UeberFenster::StaticText2_MouseDown(int, int) {
-    platform::desktop().openUrl(AboutSettings::guideUrl());
+    OpenGuide();
     return false;
+}
+
+void UeberFenster::StaticText2_Follow() {
+    OpenGuide();
+}
+
+QString UeberFenster::noLauncherText(const QString &guideUrl) {
+    const QUrl url(guideUrl);
+    const QString where = url.isLocalFile() ? url.toLocalFile() : guideUrl;
+    return QStringLiteral("Das Handbuch konnte nicht geöffnet werden: Es ist kein Programm "
+                          "eingerichtet, das es anzeigt. Sie finden es hier:") +
+           QChar(13) + where;
+}
+
+void UeberFenster::OpenGuide() {
+    const QString url = AboutSettings::guideUrl();
+    // Without a launcher the click would do nothing at all: the user is told
+    // where the handbook lies instead.
+    if (!platform::desktop().openUrl(url))
+        platform::desktop().messageBox(noLauncherText(url));
 }
 
 void UeberFenster::Event_Close() {

@@ -26,6 +26,11 @@ public:
     void StaticText2_MouseEnter();
     void StaticText2_MouseExit();
     bool StaticText2_MouseDown(int x, int y);
+    // Return or Space on the link, or a screen reader's press.
+    void StaticText2_Follow();
+
+    // What the user is told when no program opens the handbook at guideUrl.
+    static QString noLauncherText(const QString &guideUrl);
 
     void Event_Close() override;
 
@@ -33,6 +38,8 @@ public:
 
 private:
     platform::Label *link() const; // StaticText2
+    // Opens the handbook, or says where it is when nothing can open it.
+    void OpenGuide();
 };
 
 // The cursor shown over the link label.

@@ -2,7 +2,12 @@
 #include "app/Identity.h"
 
 #include "app/Version.h"
+#include "platform/FolderDialog.h"
 #include "platform/Main.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 QStringList _IconFiles() {
     QStringList files;
@@ -11,7 +16,18 @@ QStringList _IconFiles() {
     return files;
 }
 
+QString _SampleOrchestra() {
+    const QString name = QStringLiteral("klano ƒ");
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QFileInfo beside(
+        program.filePath(QStringLiteral(KLANO_ORCHESTRA_FROM_PROGRAM "/") + name));
+    if (beside.isDir())
+        return QDir::cleanPath(beside.absoluteFilePath());
+    return QStringLiteral(KLANO_ORCHESTRA_INSTALLED "/") + name;
+}
+
 void _SetDesktopIdentity() {
     platform::setApplicationIdentity(QStringLiteral("KLANO Reader"), QStringLiteral(KLANO_VERSION),
                                      QStringLiteral(KLANO_APP_ID), _IconFiles());
+    platform::setFolderDialogPlaces({_SampleOrchestra()});
 }

@@ -10,3 +10,6 @@ QStringList _IconFiles();
 // Hands name, version, application id and icon to the toolkit; start-up runs it
 // before any window opens.
 void _SetDesktopIdentity();
+// The installed sample orchestra "klano ƒ": beside the installed program, else
+// where the build installs it. The folder chooser offers it where it exists.
+QString _SampleOrchestra();

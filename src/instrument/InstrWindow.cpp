@@ -3,6 +3,7 @@
 
 #include "base/Numbers.h"
 #include "instrument/core/Contents.h"
+#include "instrument/core/SpokenCells.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
@@ -39,6 +40,9 @@ public:
     QString cell(int row, int column) const override {
         return instrument::ToneList::cell(row, column);
     }
+    QString accessibleCell(int row, int column, const QString &) const override {
+        return instrument::spokenCell(column, cell(row, column));
+    }
 };
 
 std::shared_ptr<InstrWindow> InstrWindow::create() {
@@ -56,6 +60,7 @@ InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
                     QStringLiteral("(gemessen)"), QStringLiteral("Start"), QStringLiteral("Dauer"),
                     QStringLiteral("Spektral"), QStringLiteral("Name"), QStringLiteral("Pfad")});
     list->setColumnWidths(QStringLiteral("52,48,68,56,82,82,68,68,82,0,*"));
+    list->setAccessibleName(QStringLiteral("Töne"));
     list->setFontPointSize(12);
     list->on.change = [this] { ListBox1_Change(); };
     list->on.doubleClick = [this] { ListBox1_DoubleClick(); };

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Canvas.h"
 
+#include "platform/Accessible.h"
+#include "platform/CanvasAccessible.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,12 +38,19 @@ QPointF exactPosition(const QWidget *widget, const QMouseEvent *e) {
     return exact;
 }
 
-class CanvasWidget : public QWidget {
+// The frame that shows the keyboard focus: on the screen only, never in the
+// picture, whose pixels the program reads back; two pixels wide along the
+// edges, over the background only, so it covers nothing drawn.
+constexpr int kFocusFrame = 2;
+
+class CanvasWidget : public QWidget, public AccessibleWidget {
 public:
     CanvasWidget(Canvas *owner, QWidget *parent) : QWidget(parent), m_owner(owner) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
     }
+
+    QAccessibleInterface *makeAccessible() override { return new CanvasAccessible(this, m_owner); }
 
 protected:
     void paintEvent(QPaintEvent *e) override {
@@ -46,6 +59,60 @@ protected:
         // One picture pixel per logical pixel; on high-DPI screens Qt scales
         // without smoothing, so lines stay crisp.
         p.drawImage(e->rect(), m_owner->image(), e->rect());
+        if (hasFocus())
+            paintFocusFrame(p);
+    }
+
+    // Only over the background: a line that reaches the edge (a level at
+    // 0 dB reaches the top) stays whole on the screen.
+    void paintFocusFrame(QPainter &p) {
+        const QImage &picture = m_owner->image();
+        const base::Rgb bg = m_owner->background();
+        const QRgb background = qRgb(bg.r, bg.g, bg.b);
+        const QColor frame = palette().color(QPalette::Active, QPalette::Highlight);
+        const int w = std::min(width(), picture.width());
+        const int h = std::min(height(), picture.height());
+        auto isBackground = [&](int x, int y) {
+            return (picture.pixel(x, y) & 0xffffff) == (background & 0xffffff);
+        };
+        // Runs of background along each row of the frame.
+        auto fillRow = [&](int y, int from, int to) {
+            for (int x = from; x < to;) {
+                if (!isBackground(x, y)) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < to && isBackground(end, y))
+                    ++end;
+                p.fillRect(QRect(x, y, end - x, 1), frame);
+                x = end;
+            }
+        };
+        for (int k = 0; k < kFocusFrame && k < h; ++k) {
+            fillRow(k, 0, w);
+            if (h - 1 - k >= kFocusFrame)
+                fillRow(h - 1 - k, 0, w);
+        }
+        for (int y = kFocusFrame; y < h - kFocusFrame; ++y) {
+            fillRow(y, 0, std::min(kFocusFrame, w));
+            fillRow(y, std::max(w - kFocusFrame, kFocusFrame), w);
+        }
+    }
+    void focusInEvent(QFocusEvent *e) override {
+        QWidget::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *e) override {
+        QWidget::focusOutEvent(e);
+        update();
+    }
+    void keyPressEvent(QKeyEvent *e) override {
+        if (m_owner->on.keyDown && m_owner->on.keyDown(e->key())) {
+            e->accept();
+            return;
+        }
+        QWidget::keyPressEvent(e);
     }
     void resizeEvent(QResizeEvent *e) override { m_owner->handleResize(e->size()); }
     void mousePressEvent(QMouseEvent *e) override {
@@ -156,6 +223,32 @@ void Canvas::paintNow() {
         return;
     Graphics g(m_picture);
     on.paint(g);
+}
+
+void Canvas::setFocusable(bool on) {
+    m_focusable = on;
+    widget()->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool Canvas::hasFocus() const {
+    return widget()->hasFocus();
+}
+
+void Canvas::setAccessibleTable(std::shared_ptr<const CanvasTable> table) {
+    m_table = std::move(table);
+    m_currentRow = -1;
+    m_announcement.clear();
+    QAccessibleTableModelChangeEvent event(widget(), QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Canvas::setCurrentRow(int row, const QString &announcement) {
+    const int rows = m_table ? m_table->rowCount() : 0;
+    m_currentRow = row >= 0 && row < rows ? row : -1;
+    m_announcement = m_currentRow >= 0 ? announcement : QString();
+    if (m_currentRow < 0 || !widget()->hasFocus())
+        return;
+    announceFocusedChild(widget(), CanvasAccessible::childIndex(*m_table, m_currentRow, 0));
 }
 
 void Canvas::windowClosed() {

@@ -8,7 +8,9 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <functional>
+#include <memory>
 
 namespace platform {
 
@@ -17,6 +19,22 @@ struct CanvasHandlers {
     std::function<bool(int x, int y)> mouseDown; // true claims the press
     std::function<void(int x, int y)> mouseDrag;
     std::function<void(int x, int y)> mouseUp;
+    // A key pressed while the canvas has the keyboard focus (a Qt::Key);
+    // true when the handler used it.
+    std::function<bool(int key)> keyDown;
+};
+
+// What the picture shows, as a table that assistive technology can read:
+// a screen reader cannot see a picture. Cell texts name their column and
+// unit, since a reader that reads a cell alone would not say them.
+class CanvasTable {
+public:
+    virtual ~CanvasTable() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnHeading(int column) const = 0;
+    virtual QString rowHeading(int row) const = 0;
+    virtual QString cell(int row, int column) const = 0;
 };
 
 // A drawing surface that owns its picture. Painting runs on.paint into the
@@ -32,9 +50,10 @@ public:
 
     // Marks the picture for a full repaint (erasing first) and schedules it.
     void refresh();
-    // The colour of what a resize uncovers until the next paint; white
-    // unless set.
+    // The colour of what a resize uncovers until the next paint, and what
+    // the focus frame may cover; white unless set.
     void setBackground(base::Rgb c);
+    base::Rgb background() const { return m_background; }
     // Runs the paint handler into the picture now when a repaint is pending.
     void paintNow();
     bool needsPaint() const { return m_dirty; }
@@ -43,6 +62,22 @@ public:
     Graphics graphics();
     base::Rgb pixel(int x, int y) const;
     const QImage &image() const;
+
+    // Whether Tab and a click give the canvas the keyboard focus, so that
+    // keys reach on.keyDown; it shows a frame while it has it. Off unless set.
+    void setFocusable(bool on);
+    bool isFocusable() const { return m_focusable; }
+    bool hasFocus() const;
+
+    // The table a screen reader reads of the picture; none unless set.
+    void setAccessibleTable(std::shared_ptr<const CanvasTable> table);
+    const CanvasTable *accessibleTable() const { return m_table.get(); }
+    // Makes row the one the keyboard is on and, while the canvas has the
+    // focus, tells the screen reader so, which then says announcement: the
+    // description of that row's first cell. -1: no row.
+    void setCurrentRow(int row, const QString &announcement);
+    int currentRow() const { return m_currentRow; }
+    const QString &announcement() const { return m_announcement; }
 
     // Called by the widget.
     void handleResize(const QSize &size);
@@ -60,6 +95,10 @@ private:
 
     QImage m_picture;
     bool m_dirty = true;
+    bool m_focusable = false;
+    std::shared_ptr<const CanvasTable> m_table;
+    int m_currentRow = -1;
+    QString m_announcement;
     base::Rgb m_background{255, 255, 255};
 };
 

@@ -74,6 +74,14 @@ void Control::setFontPointSize(int points) {
         list->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 4);
 }
 
+void Control::setAccessibleName(const QString &name) {
+    m_widget->setAccessibleName(name);
+}
+
+void Control::setAccessibleDescription(const QString &description) {
+    m_widget->setAccessibleDescription(description);
+}
+
 void Control::applyAnchors(const QSize &parentSize) {
     const int dw = parentSize.width() - m_parentInitial.width();
     const int dh = parentSize.height() - m_parentInitial.height();

@@ -34,6 +34,9 @@ public:
     void setCursor(CursorShape shape);
     CursorShape cursor() const { return m_cursor; }
     void setFontPointSize(int points); // 0: the system's size
+    // What a screen reader calls the control, and what it says of it besides.
+    void setAccessibleName(const QString &name);
+    void setAccessibleDescription(const QString &description);
 
     // Called once its window has closed: a control may let go of what only
     // matters on screen.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Desktop.h"
 
+#include "platform/Accessible.h"
 #include "platform/DialogPlacement.h"
 #include "platform/FolderDialog.h"
 #include "platform/SystemMemory.h"
@@ -73,6 +74,7 @@ private:
 
 // A message box is its window's child.
 QMessageBox *newMessageBox(QWidget *owner) {
+    installAccessibleRoles(); // a dialog, modal, to a screen reader too
     return new Placed<QMessageBox>(owner, owner);
 }
 
@@ -191,8 +193,8 @@ void QtDesktop::beep() {
     QApplication::beep();
 }
 
-void QtDesktop::openUrl(const QString &url) {
-    QDesktopServices::openUrl(QUrl(url));
+bool QtDesktop::openUrl(const QString &url) {
+    return QDesktopServices::openUrl(QUrl(url));
 }
 
 bool QtDesktop::optionKeyDown() {

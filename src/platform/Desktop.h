@@ -45,7 +45,8 @@ public:
     // accepted.
     virtual bool ask(const QString &text, const QString &acceptCaption) = 0;
     virtual void beep() = 0;
-    virtual void openUrl(const QString &url) = 0;
+    // Hands the address to the desktop's launcher; false when none opens it.
+    virtual bool openUrl(const QString &url) = 0;
     // Whether the Option (Alt) key is held at this moment.
     virtual bool optionKeyDown() = 0;
     virtual void setClipboardText(const QString &text) = 0;
@@ -76,7 +77,7 @@ public:
     void messageBox(const QString &text) override;
     bool ask(const QString &text, const QString &acceptCaption) override;
     void beep() override;
-    void openUrl(const QString &url) override;
+    bool openUrl(const QString &url) override;
     bool optionKeyDown() override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;

@@ -8,15 +8,28 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QShowEvent>
 #include <QToolButton>
+#include <QUrl>
 #include <QtGlobal>
 
 namespace platform {
 
 namespace {
+
+// Within one run only: where the chooser was when the user last chose.
+QString &lastChoiceFolder() {
+    static QString folder;
+    return folder;
+}
+
+QStringList &places() {
+    static QStringList folders;
+    return folders;
+}
 
 // Qt 6.4's own folder dialog mirrors the text of its name field into the
 // selection of its list and, after every change of that selection, writes the
@@ -92,6 +105,15 @@ base::FolderItem runFolderDialog() {
     // On the heap and watched: should its parent window go while the dialog
     // runs, Qt deletes the dialog with it.
     QPointer<FolderChooser> dialog = new FolderChooser(QApplication::activeWindow());
+    if (const QString &last = lastChoiceFolder(); !last.isEmpty() && QFileInfo(last).isDir())
+        dialog->setDirectory(last);
+    QList<QUrl> sideBar = dialog->sidebarUrls();
+    for (const QString &place : places()) {
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(place).absoluteFilePath());
+        if (QFileInfo(place).isDir() && !sideBar.contains(url))
+            sideBar.append(url);
+    }
+    dialog->setSidebarUrls(sideBar);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog)
         return {};
@@ -99,7 +121,12 @@ base::FolderItem runFolderDialog() {
     delete dialog;
     if (chosen.isEmpty())
         return {};
+    lastChoiceFolder() = QFileInfo(chosen.first()).absolutePath();
     return base::FolderItem(chosen.first());
+}
+
+void setFolderDialogPlaces(const QStringList &folders) {
+    places() = folders;
 }
 
 } // namespace platform

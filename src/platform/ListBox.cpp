@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ListBox.h"
 
+#include "platform/Accessible.h"
 #include "platform/Desktop.h"
 #include "platform/FreedMemory.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -13,6 +15,11 @@
 #include <algorithm>
 
 namespace platform {
+
+QString ListRows::accessibleCell(int row, int column, const QString &heading) const {
+    const QString text = cell(row, column).trimmed();
+    return text.isEmpty() ? heading : heading + QLatin1Char(' ') + text;
+}
 
 namespace {
 
@@ -45,9 +52,16 @@ public:
         return parent.isValid() ? 0 : int(m_headings.size());
     }
     QVariant data(const QModelIndex &index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
-        return cell(index.row(), index.column());
+        if (role == Qt::DisplayRole)
+            return cell(index.row(), index.column());
+        if (role == Qt::AccessibleTextRole) {
+            const int column = index.column();
+            return rows().accessibleCell(
+                index.row(), column, column < m_headings.size() ? m_headings[column] : QString());
+        }
+        return {};
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
@@ -183,6 +197,22 @@ protected:
         QTableView::focusInEvent(e);
         if (!hadCurrent && currentIndex().isValid() && !selectionModel()->hasSelection())
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // After the toolkit has told of the list itself getting the focus,
+        // which it does once this event is handled.
+        QTimer::singleShot(0, this, [this] { announceCurrentRow(); });
+    }
+
+    // Coming back to the list, a screen reader hears the row the user was
+    // on, as when moving to it, not only the list's size.
+    void announceCurrentRow() {
+        const QModelIndex current = currentIndex();
+        if (!current.isValid() || !hasFocus())
+            return;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(this);
+        QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr;
+        QAccessibleInterface *cell = table ? table->cellAt(current.row(), 0) : nullptr;
+        if (cell)
+            announceFocusedChild(this, iface->indexOfChild(cell));
     }
 
 private:

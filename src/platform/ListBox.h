@@ -23,6 +23,10 @@ public:
     virtual int rowCount() const = 0;
     // Empty for a row or column outside the rows.
     virtual QString cell(int row, int column) const = 0;
+    // What a screen reader says for a cell, which it reads without its
+    // column: the column's heading and the text unless the rows know better
+    // (a unit, the user's number format). heading is the column's.
+    virtual QString accessibleCell(int row, int column, const QString &heading) const;
 };
 
 struct ListBoxHandlers {

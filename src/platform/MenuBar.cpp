@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace platform {
 
@@ -122,9 +123,11 @@ void MenuItem::setCaption(const QString &caption) {
     QString shown = caption;
     shown.replace(u'&', QLatin1String("&&")); // no accidental mnemonics
     if (m_menu) {
-        // A menu's own action stands for it in the bars.
         m_action->setText(menuTitle(shown));
         m_menu->setTitle(menuTitle(shown));
+        for (const QPointer<QMenu> &own : m_windowMenus)
+            if (own)
+                own->setTitle(menuTitle(shown));
         return;
     }
     // Some styles draw a separator's text beside its line; a separator shows
@@ -153,22 +156,47 @@ void MenuItem::setChecked(bool on) {
     m_action->setChecked(on);
 }
 
+namespace {
+
+// Before a menu opens, its items are enabled for the window in front; Alt
+// while it is open shows the option variants.
+void watchMenu(QMenu *menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [] {
+        if (auto *bar = MenuBar::current())
+            bar->runEnablingPass();
+    });
+    menu->installEventFilter(new OptionKeyInMenu(menu));
+}
+
+} // namespace
+
 QMenu *MenuItem::menu() {
     if (!m_menu) {
         m_menu = new QMenu();
         m_action->setMenu(m_menu);
         setCaption(m_caption);
-        QObject::connect(m_menu, &QMenu::aboutToShow, m_menu, [] {
-            if (auto *bar = MenuBar::current())
-                bar->runEnablingPass();
-        });
-        m_menu->installEventFilter(new OptionKeyInMenu(m_menu));
+        watchMenu(m_menu);
     }
     return m_menu;
 }
 
+QMenu *MenuItem::createWindowMenu(QWidget *parent) {
+    auto *own = new QMenu(parent);
+    own->setObjectName(m_name);
+    own->setTitle(menu()->title());
+    own->addActions(menu()->actions());
+    watchMenu(own);
+    m_windowMenus.erase(std::remove(m_windowMenus.begin(), m_windowMenus.end(), nullptr),
+                        m_windowMenus.end());
+    m_windowMenus.emplace_back(own);
+    return own;
+}
+
 void MenuItem::append(std::unique_ptr<MenuItem> child) {
     menu()->addAction(child->action());
+    for (const QPointer<QMenu> &own : m_windowMenus)
+        if (own)
+            own->addAction(child->action());
     m_children.push_back(std::move(child));
 }
 
@@ -214,10 +242,14 @@ bool openFirstMenu(QMenuBar *bar) {
     return true;
 }
 
+// A bar that showed the bar's own menus would be their parent to assistive
+// technology in every window, and Qt names the first window's bar as that
+// parent: each bar gets menus of its own, holding the same item actions, so
+// every item still exists once with one shortcut.
 QMenuBar *MenuBar::createWidgetBar(QWidget *parent) {
     auto *bar = new QMenuBar(parent);
     for (const auto &m : m_menus)
-        bar->addMenu(m->menu());
+        bar->addMenu(m->createWindowMenu(bar));
     return bar;
 }
 

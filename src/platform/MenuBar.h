@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one menu bar of the program. Each item owns one QAction and each menu
-// one QMenu, and every window shows those same objects, so caption, shortcut,
-// enabled state and check mark are shared by construction.
+// The one menu bar of the program. Each item owns one QAction, and every
+// window shows those same actions, so caption, shortcut, enabled state and
+// check mark are shared by construction. Each window's bar holds menus of its
+// own around them, so that a screen reader or magnifier finds each menu in
+// the window it belongs to.
 
 #include <QKeySequence>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -53,7 +56,12 @@ public:
     MenuItem *childNamed(const QString &name) const; // direct children only
 
     QAction *action() const { return m_action; }
-    QMenu *menu(); // created on first use, for items that are menus
+    // The menu's entries, created on first use, for items that are menus:
+    // the bar's own, which no window shows.
+    QMenu *menu();
+    // A menu of the same entries (the same actions) for a window's bar,
+    // owned by parent.
+    QMenu *createWindowMenu(QWidget *parent);
 
 private:
     MenuItemKind m_kind;
@@ -63,6 +71,7 @@ private:
     bool m_autoEnable = false;
     QAction *m_action = nullptr;
     QMenu *m_menu = nullptr;
+    std::vector<QPointer<QMenu>> m_windowMenus;
     std::vector<std::unique_ptr<MenuItem>> m_children;
 };
 
@@ -91,7 +100,8 @@ public:
         }
     }
 
-    // A QMenuBar showing the shared menus, for a window that carries its own.
+    // A QMenuBar showing the shared items in menus of its own, for a window
+    // that carries its own bar.
     QMenuBar *createWidgetBar(QWidget *parent);
 
     // Enabling pass: every item with a handler bound in the current situation

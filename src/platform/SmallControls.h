@@ -45,6 +45,9 @@ struct LabelHandlers {
     std::function<void()> mouseExit;
     // True claims the press.
     std::function<bool(int x, int y)> mouseDown;
+    // A link label followed from the keyboard (Return, Space) or by a
+    // screen reader's press action.
+    std::function<void()> follow;
 };
 
 class Label : public HandledControl<LabelHandlers> {
@@ -55,10 +58,17 @@ public:
     void setText(const QString &text); // carriage returns show as line breaks
     base::Rgb textColor() const { return m_color; }
     void setTextColor(base::Rgb c);
+    // A link takes the keyboard focus (its window's tab order places it),
+    // runs on.follow on Return and Space and is a link with a press action
+    // to a screen reader.
+    void setLink(bool on);
+    bool isLink() const { return m_link; }
+    void follow(); // as Return on the focused link: runs on.follow
 
 private:
     QString m_text;
     base::Rgb m_color{0, 0, 0};
+    bool m_link = false;
 };
 
 } // namespace platform

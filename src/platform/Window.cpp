@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Window.h"
 
+#include "platform/Accessible.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FocusGrab.h"
@@ -76,6 +77,7 @@ void releaseLater(std::shared_ptr<Window> w) {
 } // namespace
 
 Window::Window(const WindowSettings &settings) : m_settings(settings) {
+    installAccessibleRoles();
     m_widget = new WindowWidget(this, settings);
     m_widget->setWindowTitle(settings.title);
     m_title = settings.title;
@@ -330,6 +332,11 @@ void Window::close() {
     releaseLater(std::move(self));
     if (auto *app = Application::instance())
         app->windowsChanged();
+}
+
+void Window::setAccessibleDescription(const QString &description) {
+    if (m_widget)
+        m_widget->setAccessibleDescription(description);
 }
 
 QSize Window::contentSize() const {

@@ -71,7 +71,10 @@ public:
     static Window *frontWindow();
 
     QString title() const;
+    // The title is also the window's name to a screen reader.
     void setTitle(const QString &title);
+    // What a screen reader reads of the window after its name.
+    void setAccessibleDescription(const QString &description);
 
     // The first show brings the window to the front as the active one; the
     // activation itself arrives later from the event loop.

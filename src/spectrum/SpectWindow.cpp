@@ -7,9 +7,11 @@
 #include "spectrum/PlotColours.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"
+#include "spectrum/core/Spoken.h"
 #include "spectrum/core/ToneFile.h"
 
 #include <QSize>
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +49,34 @@ constexpr FrequencyTick kFrequencyTicks[] = {
 
 const std::int32_t *theApplicationRand = nullptr;
 
+// The harmonics as a screen reader reads them: a copy of the tone's values
+// as the window draws them, which never change once it shows.
+class HarmonicTable : public platform::CanvasTable {
+public:
+    HarmonicTable(spectrum::ToneTable werte, std::size_t rows, double freq)
+        : m_werte(std::move(werte)), m_freq(freq) {
+        m_werte.resize(std::min(rows, m_werte.size()));
+    }
+    int rowCount() const override { return int(m_werte.size()); }
+    int columnCount() const override { return spectrum::kHarmonicColumns; }
+    QString columnHeading(int column) const override {
+        return spectrum::harmonicColumnHeading(column);
+    }
+    QString rowHeading(int row) const override {
+        return row >= 0 ? spectrum::harmonicRowHeading(std::size_t(row)) : QString();
+    }
+    QString cell(int row, int column) const override {
+        if (row < 0)
+            return {};
+        return spectrum::harmonicCell(std::size_t(row), column, m_werte, m_freq,
+                                      base::shownNumberSeparators());
+    }
+
+private:
+    spectrum::ToneTable m_werte;
+    double m_freq;
+};
+
 } // namespace
 
 void spectrum::setApplicationRand(const std::int32_t *rand) {
@@ -74,10 +104,12 @@ SpectWindow::SpectWindow() : platform::Window(spectSettings()) {
     c->on.mouseDown = [this](int x, int y) { return Canvas1_MouseDown(x, y); };
     c->on.mouseDrag = [this](int x, int y) { Canvas1_MouseDrag(x, y); };
     c->on.mouseUp = [this](int x, int y) { Canvas1_MouseUp(x, y); };
+    c->on.keyDown = [this](int key) { return Canvas1_KeyDown(key); };
     // What a resize uncovers stays black until the window rescales.
     c->setBackground(kBlack);
-    // The canvas takes no keyboard focus.
-    setTabOrder({});
+    // The keyboard reads the harmonics as the mouse does.
+    c->setFocusable(true);
+    setTabOrder({c});
     AddMenuHandlers();
 }
 
@@ -114,6 +146,54 @@ void SpectWindow::Canvas1_MouseDrag(int x, int y) {
 
 void SpectWindow::Canvas1_MouseUp(int, int) {
     canvas()->setCursor(platform::CursorShape::Arrow);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+bool SpectWindow::Canvas1_KeyDown(int key) {
+    const std::size_t rows = Freq > 0.0 ? spectrum::drawnRows(Werte, Anzahl) : 0;
+    if (rows == 0)
+        return false;
+    const int current = canvas()->currentRow();
+    const std::size_t last = rows - 1;
+    std::size_t next = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        next = current > 0 ? std::min(std::size_t(current - 1), last) : 0;
+        break;
+    case Qt::Key_Right:
+        next = current < 0 ? 0 : std::min(std::size_t(current) + 1, last);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        return false;
+    }
+    ShowHarmonic(next);
+    return true;
+}
+
+// The readout is the one a press on the harmonic's line writes, through the
+// same path: the same texts and colours, and nothing where a press finds no
+// line (a line too short to reach above the axis).
+void SpectWindow::ShowHarmonic(std::size_t row) {
+    auto *c = canvas();
+    c->paintNow(); // the readout reads the picture the user sees
+    WriteVal(scale().x(double(row + 1) * Freq), vert - 3);
+    c->setCurrentRow(int(row), spectrum::harmonicAnnouncement(row, Werte, Freq, Phase,
+                                                              base::shownNumberSeparators()));
+}
+
+void SpectWindow::describeCanvas() {
+    const std::size_t rows = Freq > 0.0 ? spectrum::drawnRows(Werte, Anzahl) : 0;
+    auto *c = canvas();
+    c->setAccessibleName(spectrum::spectrumName(spectrum::toneNameOfFile(TonFile.name()), Werte,
+                                                rows, Freq, base::shownNumberSeparators()));
+    c->setAccessibleTable(std::make_shared<HarmonicTable>(Werte, rows, Freq));
 }
 
 // ---------------------------------------------------------------- painting
@@ -270,6 +350,7 @@ void SpectWindow::Event_Activate() {
 // picture as after an activation, never the title "Spektrum" over an
 // unscaled plot.
 void SpectWindow::Event_BeforeShow() {
+    describeCanvas();
     Event_Activate();
 }
 

@@ -50,6 +50,10 @@ public:
     void Canvas1_MouseDrag(int x, int y);
     void Canvas1_MouseUp(int x, int y);
     void Canvas1_Paint(platform::Graphics &g);
+    // Left and Right step from harmonic to harmonic, Home and End go to the
+    // first and the last: each shows the readout a press on its line shows
+    // and is said by the screen reader. False for other keys.
+    bool Canvas1_KeyDown(int key);
 
     void Event_Resized() override;
     void Event_EnableMenuItems() override;
@@ -73,6 +77,10 @@ public:
 
 private:
     void AddMenuHandlers();
+    // The harmonic the keyboard reached: its readout, and what is said.
+    void ShowHarmonic(std::size_t row);
+    // The canvas's name and table, from the tone once it is filled in.
+    void describeCanvas();
     platform::Canvas *canvas() const;
     std::int32_t margin() const;
 

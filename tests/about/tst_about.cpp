@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -37,6 +38,8 @@ private slots:
     void cleanup() {
         closeAllWindows();
         desk.openedUrls.clear();
+        desk.urlsOpen = true;
+        desk.messages.clear();
         desk.modalRuns = 0;
     }
 
@@ -323,6 +326,98 @@ private slots:
         auto again = UeberFenster::instance();
         QVERIFY(again != w);
         QVERIFY(!again->isVisible());
+    }
+
+    // To a screen reader the window is a modal dialog that reads its
+    // description with its title.
+    void dialogToScreenReaders() {
+        auto w = showAbout();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w->widget());
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Dialog);
+        QVERIFY(iface->state().modal);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Ueber den KLANO Reader"));
+        const QString description = iface->text(QAccessible::Description);
+        QCOMPARE(description.split(u'\n').size(), 4);
+        QCOMPARE(QString(description).replace(u'\n', QChar(13)), UeberFenster::descriptionText());
+    }
+
+    // Tab goes from OK to the link; the link is a link with a press action.
+    void linkFromTheKeyboard() {
+        auto w = showAbout();
+        w->activate();
+        QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+        QWidget *ok = w->control<PushButton>("PushButton1")->widget();
+        QWidget *link = w->control<Label>("StaticText2")->widget();
+        ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        QTest::keyClick(link, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Handbuch"));
+        QVERIFY(iface->state().focusable);
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(desk.openedUrls, QStringList{AboutSettings::guideUrl()});
+        QVERIFY(w->isVisible());
+    }
+
+    void linkKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 1;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << 1;
+        QTest::newRow("Space") << int(Qt::Key_Space) << 1;
+        QTest::newRow("a letter") << int(Qt::Key_H) << 0;
+    }
+    // Return and Space on the focused link open the handbook and leave the
+    // window up; they do not press OK.
+    void linkKeys() {
+        QFETCH(int, key);
+        QFETCH(int, opened);
+        auto w = showAbout();
+        w->activate();
+        QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+        QWidget *link = w->control<Label>("StaticText2")->widget();
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key(key));
+        QCOMPARE(desk.openedUrls.size(), opened);
+        QVERIFY(w->isVisible());
+    }
+
+    // Where nothing opens the handbook, a message says where it lies.
+    void noLauncherNamesTheFile_data() {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("press") << true;
+        QTest::newRow("keyboard") << false;
+    }
+    void noLauncherNamesTheFile() {
+        QFETCH(bool, byMouse);
+        desk.urlsOpen = false;
+        auto w = showAbout();
+        if (byMouse)
+            w->StaticText2_MouseDown(1, 1);
+        else
+            w->control<Label>("StaticText2")->follow();
+        const QString file = QUrl(AboutSettings::guideUrl()).toLocalFile();
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(desk.messages,
+                 QStringList{QStringLiteral("Das Handbuch konnte nicht geöffnet werden: Es ist "
+                                            "kein Programm eingerichtet, das es anzeigt. Sie "
+                                            "finden es hier:") +
+                             QChar(13) + file});
+        QVERIFY(w->isVisible());
+
+        desk.messages.clear();
+        desk.urlsOpen = true;
+        w->StaticText2_MouseDown(1, 1);
+        QVERIFY(desk.messages.isEmpty());
     }
 
     void hasNoMenuHandlers() {

@@ -12,8 +12,10 @@
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QtTest>
 
 using platform::MenuItem;
@@ -45,6 +47,23 @@ private:
         return s;
     }
 };
+
+// The menus of a window's own bar, in order.
+QList<QMenu *> menusOf(QWidget *window) {
+    QList<QMenu *> menus;
+    if (auto *bar = window->findChild<QMenuBar *>())
+        for (QAction *a : bar->actions())
+            if (a->menu())
+                menus << a->menu();
+    return menus;
+}
+
+QMenu *menuOf(QWidget *window, const QString &name) {
+    for (QMenu *m : menusOf(window))
+        if (m->objectName() == name)
+            return m;
+    return nullptr;
+}
 
 } // namespace
 
@@ -351,13 +370,76 @@ private slots:
         QVERIFY(w);
         w->activate();
         QVERIFY(QTest::qWaitForWindowActive(w->widget()));
-        QMenu *expected = Menu1::instance().menuNamed(menu)->menu();
+        QMenu *expected = menuOf(w->widget(), menu);
+        QVERIFY(expected);
         QVERIFY(!expected->isVisible());
         QTest::keyClick(w->widget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(expected->isVisible());
         // Opened from the keyboard, the menu is enabled as for the mouse.
         QVERIFY(Menu1::instance().find("AblageSchließen")->isEnabled());
         expected->hide();
+    }
+
+    // Each window's bar has menus of its own, which name that bar as their
+    // parent to assistive technology, around the same item actions: every
+    // item exists once, and every shortcut belongs to one action.
+    void eachWindowHasItsOwnMenus() {
+        auto first = std::make_shared<ProbeWindow>();
+        platform::Window::registerWindow(first);
+        auto second = std::make_shared<ProbeWindow>();
+        platform::Window::registerWindow(second);
+        const QList<QMenu *> a = menusOf(first->widget());
+        const QList<QMenu *> b = menusOf(second->widget());
+        QCOMPARE(a.size(), 2);
+        QCOMPARE(b.size(), 2);
+        // Its shortcut, one for every window, serves the window in front.
+        QVERIFY(QTest::qWaitForWindowExposed(first->widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(second->widget()));
+        QCoreApplication::processEvents();
+        second->activate();
+        QCOMPARE(platform::Window::frontWindow(), second.get());
+        QTest::keyClick(second->widget(), Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(second->dBCalls, 1);
+        QCOMPARE(first->dBCalls, 0);
+
+        QSet<QAction *> actions;
+        for (int i = 0; i < a.size(); ++i) {
+            QVERIFY(a[i] != b[i]);
+            const QMenu *shared = Menu1::instance().menus()[std::size_t(i)]->menu();
+            QCOMPARE(a[i]->actions(), shared->actions());
+            QCOMPARE(b[i]->actions(), shared->actions());
+            QCOMPARE(a[i]->title(), shared->title());
+            for (const auto &[menu, window] :
+                 {std::pair{a[i], first->widget()}, std::pair{b[i], second->widget()}}) {
+                // Up from the menu (through the bar's item that opens it) to
+                // the first bar.
+                QAccessibleInterface *up = QAccessible::queryAccessibleInterface(menu);
+                QVERIFY(up);
+                QMenuBar *bar = nullptr;
+                for (int level = 0; level < 3 && !bar && up; ++level) {
+                    up = up->parent();
+                    bar = up ? qobject_cast<QMenuBar *>(up->object()) : nullptr;
+                }
+                QVERIFY(bar);
+                QCOMPARE(bar->window(), window);
+            }
+            for (QAction *act : a[i]->actions())
+                actions.insert(act);
+        }
+        QMap<QKeySequence, int> owners;
+        for (QAction *act : std::as_const(actions))
+            for (const QKeySequence &k : act->shortcuts())
+                ++owners[k];
+        QVERIFY(!owners.isEmpty());
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key().toString()));
+
+        // The shared state shows in both: one action per item.
+        MenuItem *dB = Menu1::instance().find(QStringLiteral("BearbeitendB"));
+        dB->setChecked(true);
+        for (QMenu *m : {a[1], b[1]})
+            QVERIFY(m->actions().contains(dB->action()) && dB->action()->isChecked());
+        dB->setChecked(false);
     }
 
     // With no window open, a small window keeps the menu bar on screen, and
@@ -421,7 +503,9 @@ private slots:
                 host->activateWindow();
                 if (!QTest::qWaitForWindowActive(host))
                     return QCoreApplication::exit(5);
-                QMenu *file = Menu1::instance().menuNamed("FileMenu")->menu();
+                QMenu *file = menuOf(host, QStringLiteral("FileMenu"));
+                if (!file)
+                    return QCoreApplication::exit(6);
                 QTest::keyClick(host, Qt::Key_F10);
                 f10Opened = QTest::qWaitFor([file] { return file->isVisible(); }, 2000);
                 file->hide();

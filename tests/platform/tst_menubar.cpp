@@ -223,16 +223,19 @@ private slots:
     }
 
     void menusStayReachableWithNoWindowOpen() {
-        // Visible top-level widgets that show the shared "Ablage" menu.
+        // Visible top-level widgets whose bar shows the "Ablage" menu: a menu
+        // of the bar's own holding the shared items.
         auto hostsShowingMenus = [this] {
             int n = 0;
-            QAction *fileMenu = m_bar.find(QStringLiteral("FileMenu"))->action();
+            const QList<QAction *> items =
+                m_bar.find(QStringLiteral("FileMenu"))->menu()->actions();
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (!top->isVisible())
                     continue;
                 for (QMenuBar *bar : top->findChildren<QMenuBar *>())
-                    if (bar->actions().contains(fileMenu))
-                        ++n;
+                    for (QAction *a : bar->actions())
+                        if (a->menu() && !items.isEmpty() && a->menu()->actions() == items)
+                            ++n;
             }
             return n;
         };

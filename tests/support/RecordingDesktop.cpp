@@ -64,8 +64,9 @@ bool RecordingDesktop::ask(const QString &text, const QString &) {
 void RecordingDesktop::beep() {
     ++beeps;
 }
-void RecordingDesktop::openUrl(const QString &url) {
+bool RecordingDesktop::openUrl(const QString &url) {
     openedUrls.append(url);
+    return urlsOpen;
 }
 bool RecordingDesktop::optionKeyDown() {
     if (onOptionKey)

@@ -28,6 +28,7 @@ public:
     bool answer = false; // what every question is answered: false cancels
     int beeps = 0;
     QStringList openedUrls;
+    bool urlsOpen = true; // false: no launcher opens an address
     bool option = false;
     QString clipboard;
     QStringList drags;
@@ -54,7 +55,7 @@ public:
     void messageBox(const QString &text) override;
     bool ask(const QString &text, const QString &acceptCaption) override;
     void beep() override;
-    void openUrl(const QString &url) override;
+    bool openUrl(const QString &url) override;
     bool optionKeyDown() override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
