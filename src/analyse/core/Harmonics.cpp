@@ -66,6 +66,9 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     const auto lowest = peak(0.97 * f0, 1.03 * f0);
     const double reference =
         lowest.second > strong ? lowest.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    // Above the lowest sharp one, every strong partial is sharp too: a
+    // chord's partials stand sharp where one of its tones is tempered, and
+    // true where another lies.
     int sharp = 0, flat = 0;
     for (int n = 2; n <= std::min(limit, 16); ++n) {
         const auto [frequency, p] = peak((n - 0.3) * f0, (n + 0.3) * f0);
@@ -73,7 +76,7 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
             continue;
         if (frequency - n * reference > tolerance)
             ++sharp;
-        else if (n * reference - frequency > tolerance)
+        else if (n * reference - frequency > tolerance || sharp > 0)
             ++flat;
     }
     if (sharp < kFewestSharpPartials || sharp < 3 * flat)
@@ -109,6 +112,44 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     return found;
 }
 
+// How many of the first kSplitJudged strong harmonics show two peaks in
+// their band more than kSplitRatio apart, the weaker within kSplitLevel of
+// the stronger and parted from it by a dip: two tones whose common
+// fundamental lies between them.
+int splitHarmonics(const std::vector<double> &power, double bin, double lobe,
+                   const std::vector<double> &frequencies) {
+    int split = 0;
+    double loudest = 0.0;
+    for (const double p : power)
+        loudest = std::max(loudest, p);
+    const std::size_t count = std::min(kSplitJudged, frequencies.size());
+    for (std::size_t n = 0; n < count; ++n) {
+        const double f = frequencies[n];
+        const double reach = kOneToneSpread * f + kMainLobeBins * lobe;
+        const auto lo = std::size_t(std::max(2.0, std::ceil((f - reach) / bin)));
+        const auto hi = std::min(power.size() - 2, std::size_t(std::floor((f + reach) / bin)));
+        std::size_t a = 0, b = 0; // the two highest local maxima
+        for (std::size_t k = lo; k <= hi; ++k) {
+            if (!(power[k] > power[k - 1] && power[k] >= power[k + 1]))
+                continue;
+            if (a == 0 || power[k] > power[a]) {
+                b = a;
+                a = k;
+            } else if (b == 0 || power[k] > power[b]) {
+                b = k;
+            }
+        }
+        if (a == 0 || b == 0 || power[a] < loudest * std::pow(10.0, -kStrongRangeDb / 10.0))
+            continue;
+        const double apart = double(std::max(a, b)) / double(std::min(a, b));
+        const double dip = *std::min_element(power.begin() + std::ptrdiff_t(std::min(a, b)),
+                                             power.begin() + std::ptrdiff_t(std::max(a, b)));
+        if (apart > kSplitRatio && power[b] > power[a] * kSplitLevel && dip < 0.25 * power[b])
+            ++split;
+    }
+    return split;
+}
+
 // The squared amplitudes in the bands [f - reach, f + reach] of `power`
 // (bins of `bin` Hz), `scale` turning a band's power into a squared
 // amplitude.
@@ -126,6 +167,15 @@ void addBands(const std::vector<double> &power, double bin, double scale,
     }
 }
 
+// The segments the power is averaged over: kWelchPeriods periods of the
+// fundamental, a power of two, no longer than the stretch.
+std::size_t welchSegment(std::size_t length, double rate, double f0) {
+    std::size_t segment = powerOfTwoAtLeast(std::size_t(kWelchPeriods * rate / f0));
+    while (segment > length && segment > 1)
+        segment /= 2;
+    return segment;
+}
+
 } // namespace
 
 Measurement measureHarmonics(const Channels &window, std::size_t loudest, double rate,
@@ -135,8 +185,7 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
     double f0 = refinePitch(main, rate, coarse);
     const int limit = harmonicLimit(f0, rate, main.size());
     const std::size_t size = powerOfTwoAtLeast(2 * main.size());
-    double squares = 0.0;
-    const std::vector<double> power = powerSpectrum(main, size, nullptr, &squares);
+    const std::vector<double> power = powerSpectrum(main, size);
     const double bin = rate / double(size);
     std::vector<double> frequencies;
     if (limit >= 2) {
@@ -161,31 +210,36 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
     m.f0 = f0;
     m.frequencies = frequencies;
     const std::size_t count = frequencies.size();
-    // Each harmonic's band: its quarter tone and the window's main lobe,
-    // no wider than halfway to its neighbours.
+    // Each harmonic's band: its quarter tone and the main lobe of the
+    // segments' window, no wider than halfway to its neighbours.
     const double lobe = rate / double(main.size());
+    const std::size_t segment = welchSegment(main.size(), rate, f0);
+    const double segmentBin = rate / double(segment);
     std::vector<double> reaches(count);
     for (std::size_t n = 0; n < count; ++n)
-        reaches[n] = std::min(0.5 * f0, kOneToneSpread * frequencies[n] + kMainLobeBins * lobe);
+        reaches[n] =
+            std::min(0.5 * f0, kOneToneSpread * frequencies[n] + kMainLobeBins * segmentBin);
     std::vector<double> bands(count, 0.0);
     double inside = 0.0, total = 0.0;
     double medianBin = 0.0;
     for (std::size_t c = 0; c < window.size(); ++c) {
-        double channelSquares = squares;
         const std::vector<double> channelPower =
-            c == loudest ? power : powerSpectrum(window[c], size, nullptr, &channelSquares);
+            c == loudest ? power : powerSpectrum(window[c], size);
         const auto [near, all] = nearHarmonics(channelPower, bin, lobe, frequencies, f0);
         inside += near;
         total += all;
-        const double scale = channelSquares > 0.0 ? 4.0 / (double(size) * channelSquares) : 0.0;
-        addBands(channelPower, bin, scale, frequencies, reaches, bands);
+        // The power over time: the spectra of overlapping segments averaged.
+        double segmentSquares = 0.0;
+        const std::vector<double> averaged = averagedSpectrum(window[c], segment, &segmentSquares);
+        const double scale = segmentSquares > 0.0 ? 4.0 / (double(segment) * segmentSquares) : 0.0;
+        addBands(averaged, segmentBin, scale, frequencies, reaches, bands);
         // The noise: the median bin halfway between the harmonics.
         std::vector<double> between;
         for (std::size_t n = 0; n + 1 < count; ++n) {
             const std::size_t k = std::min(
-                channelPower.size() - 1,
-                std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / bin)));
-            between.push_back(channelPower[k] * scale);
+                averaged.size() - 1,
+                std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / segmentBin)));
+            between.push_back(averaged[k] * scale);
         }
         if (!between.empty()) {
             std::nth_element(between.begin(), between.begin() + std::ptrdiff_t(between.size() / 2),
@@ -199,11 +253,12 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
         }
     }
     m.explained = total > 0.0 ? inside / total : 0.0;
+    m.split = splitHarmonics(power, bin, lobe, frequencies);
     m.magnitudes.resize(count);
     m.noise.resize(count);
     for (std::size_t n = 0; n < count; ++n) {
         m.magnitudes[n] = std::sqrt(bands[n]);
-        m.noise[n] = std::sqrt(medianBin * (2.0 * reaches[n] / bin));
+        m.noise[n] = std::sqrt(medianBin * (2.0 * reaches[n] / segmentBin));
     }
     return m;
 }

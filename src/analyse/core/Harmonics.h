@@ -24,6 +24,7 @@ struct Measurement {
     // (within kOneToneSpread): what one tone explains.
     double explained = 0.0;
     bool stretched = false; // partials off n * f0, as a stiff string's
+    int split = 0;          // harmonics whose band holds two tones' partials
 };
 
 // The harmonics of `window` (channels of the stretch, `loudest` the one the

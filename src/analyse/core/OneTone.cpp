@@ -55,11 +55,13 @@ bool severalSeries(const std::vector<double> &magnitudes) {
     const double strong = strongest * std::pow(10.0, -kStrongRangeDb / 10.0);
     // Harmonic n (from 1) against the stronger of its neighbours.
     const auto missing = [&](std::size_t n) {
+        // The first harmonic has one neighbour above it: it is judged
+        // against the strongest of the next three.
         double neighbour = 0.0;
         if (n >= 2)
             neighbour = std::max(neighbour, power[n - 2]);
-        if (n < count)
-            neighbour = std::max(neighbour, power[n]);
+        for (std::size_t k = n; k < std::min(count, n == 1 ? n + 3 : n + 1); ++k)
+            neighbour = std::max(neighbour, power[k]);
         return neighbour >= strong && power[n - 1] < kMissingRatio * neighbour;
     };
     const auto present = [&](std::size_t n) { return power[n - 1] >= strong && !missing(n); };
@@ -96,7 +98,8 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     const double strongest = *std::max_element(m.magnitudes.begin(), m.magnitudes.end());
     if (!(strongest > 0.0))
         return Verdict::NoTone;
-    if (lowHarmonicsMissing(m.magnitudes) || (!m.stretched && severalSeries(m.magnitudes)))
+    if (lowHarmonicsMissing(m.magnitudes) || (!m.stretched && severalSeries(m.magnitudes)) ||
+        m.split >= kFewestSplitHarmonics)
         return Verdict::SeveralTones;
     if (m.explained < kLeastExplainedShare)
         return mostlyTonal(loudest) ? Verdict::SeveralTones : Verdict::NoTone;

@@ -143,7 +143,7 @@ const Interpolator &interpolator() {
 
 std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const float>> &channels,
                                                const PitchTrack &track, std::size_t begin,
-                                               std::size_t length) {
+                                               std::size_t length, double rate, double *meanHz) {
     CycleClock clock(track);
     const double from = double(begin);
     const double to = from + double(length);
@@ -151,6 +151,8 @@ std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const
     clock.restart();
     const double c1 = clock.at(to);
     clock.restart();
+    if (meanHz)
+        *meanHz = length > 0 ? (c1 - c0) * rate / double(length) : 0.0;
     std::vector<double> positions(length);
     for (std::size_t j = 0; j < length; ++j)
         positions[j] = clock.positionOf(c0 + (c1 - c0) * double(j) / double(length));

@@ -112,9 +112,10 @@ const Interpolator &interpolator();
 
 // The fourth stage: `range` of each channel read anew at equal steps of the
 // tone's phase along `track`, so that each harmonic stands still at n times
-// the mean fundamental, the time average of the pitch over the range.
+// the mean fundamental, the time average of the pitch over the range, which
+// `meanHz` receives (at `rate` samples per second).
 std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const float>> &channels,
                                                const PitchTrack &track, std::size_t begin,
-                                               std::size_t length);
+                                               std::size_t length, double rate, double *meanHz);
 
 } // namespace analyse::dsp

@@ -131,6 +131,27 @@ std::size_t powerOfTwoAtLeast(std::size_t n) {
     return size;
 }
 
+std::vector<double> averagedSpectrum(std::span<const float> x, std::size_t segment,
+                                     double *windowSquares) {
+    std::vector<double> sum(segment / 2 + 1, 0.0);
+    if (segment == 0 || x.size() < segment)
+        return sum;
+    const std::size_t hop = std::max<std::size_t>(1, segment / 4);
+    const std::size_t count = (x.size() - segment) / hop + 1;
+    // The segments centred on the stretch: what is left over lies half at
+    // either end.
+    const std::size_t first = (x.size() - segment - (count - 1) * hop) / 2;
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::vector<double> power =
+            powerSpectrum(x.subspan(first + s * hop, segment), segment, nullptr, windowSquares);
+        for (std::size_t k = 0; k < sum.size(); ++k)
+            sum[k] += power[k];
+    }
+    for (double &p : sum)
+        p /= double(count);
+    return sum;
+}
+
 bool mostlyTonal(std::span<const float> x) {
     const std::span<const float> piece = x.first(std::min<std::size_t>(x.size(), 1 << 16));
     const std::vector<double> power = powerSpectrum(piece, powerOfTwoAtLeast(piece.size()));

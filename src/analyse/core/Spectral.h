@@ -107,6 +107,14 @@ std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size,
 
 std::size_t powerOfTwoAtLeast(std::size_t n);
 
+// The power spectrum over time: the spectra (bins 0 to segment/2) of
+// segments of `segment` samples, a power of two, a quarter segment apart,
+// each weighted with the Blackman-Harris window, averaged; their overlap
+// weighs every stretch of `x` alike but the first and last quarter
+// segment. `windowSquares` receives the window's sum of squares.
+std::vector<double> averagedSpectrum(std::span<const float> x, std::size_t segment,
+                                     double *windowSquares);
+
 // Whether most of the power lies in a few narrow peaks: tones (a chord)
 // rather than noise.
 bool mostlyTonal(std::span<const float> x);

@@ -18,7 +18,7 @@ namespace {
 // loudest frame. Wider than a steady tone's few dB, for the wobble that
 // vibrato gives the level in a room; narrow enough to leave attack and
 // release out.
-constexpr double kHeldRangeDb = 10.0;
+constexpr double kHeldRangeDb = 15.0;
 // Vibrato is looked for this far (s) either side of the steady window's
 // middle.
 constexpr double kHeldReachSeconds = 1.5;
@@ -209,24 +209,33 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     if (!trackable)
         return stretch;
 
-    // Where the tone is held, around the steady window: vibrato is followed
-    // through all of it, whatever its level does within kHeldRangeDb.
+    // Where the tone is held: the longest run of frames within kHeldRangeDb
+    // of the loudest, at most kHeldReachSeconds either side of its middle.
+    // Vibrato is followed through all of it, whatever its level does
+    // there.
     const std::vector<double> &db = levels.db;
     const double top = *std::max_element(db.begin(), db.end());
-    const double middle = double(steady->begin) + 0.5 * double(steady->length);
-    const std::size_t centre = std::min(db.size() - 1, std::size_t(middle) / levels.frame);
+    std::size_t first = 0, last = 0, runBegin = 0;
+    for (std::size_t k = 0; k < db.size(); ++k) {
+        if (db[k] < top - kHeldRangeDb) {
+            runBegin = k + 1;
+            continue;
+        }
+        if (k - runBegin > last - first) {
+            first = runBegin;
+            last = k;
+        }
+    }
     const std::size_t reach = std::size_t(kHeldReachSeconds * rate) / levels.frame;
-    std::size_t first = centre, last = centre;
-    while (first > 0 && centre - first < reach && db[first - 1] >= top - kHeldRangeDb)
-        --first;
-    while (last + 1 < db.size() && last - centre < reach && db[last + 1] >= top - kHeldRangeDb)
-        ++last;
+    const std::size_t centre = (first + last) / 2;
+    first = std::max(first, centre > reach ? centre - reach : 0);
+    last = std::min(last, centre + reach);
     const std::size_t trim = std::size_t(std::ceil(kSteadyTrimSeconds * rate));
     std::size_t from = first * levels.frame + trim, to = (last + 1) * levels.frame;
     to = to > trim ? to - trim : 0;
     from = std::min(from, steady->begin);
     to = std::max(to, steady->begin + steady->length);
-
+    const double middle = 0.5 * double(from + to);
     PitchTrack track = trackPitch(main, from, to, rate, coarse);
     if (track.centre.size() < 3 || track.spread <= kSteadyPitchSpread) {
         // Steady in pitch: measured directly over the steady window, the

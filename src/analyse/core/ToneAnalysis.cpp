@@ -81,7 +81,7 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate) {
     const auto coarse = coarsePitch(middle, rate);
     if (!coarse)
         return fail(mostlyTonal(main) ? ToneError::SeveralTones : ToneError::NoPitch);
-    if (*coarse > kHighestToneHz)
+    if (*coarse > kHighestToneHz * kCoarsePitchError)
         return fail(ToneError::OutOfRange,
                     spectralPeak(middle, rate, 0.9 * *coarse, 1.1 * *coarse));
 
@@ -108,15 +108,18 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate) {
     }
 
     // Reading along the pitch, where it moves.
+    // The pitch the track found over the stretch is a better start than
+    // the first estimate, which a slow vibrato may take far from its centre.
     std::vector<std::vector<float>> along;
     Channels measured = window;
+    double pitch = *coarse;
     if (stretch->follow) {
-        along = readAlongPitch(sound, stretch->track, range.begin, range.length);
+        along = readAlongPitch(sound, stretch->track, range.begin, range.length, rate, &pitch);
         measured.assign(along.begin(), along.end());
     }
 
     // Harmonics, and the one-tone decision.
-    Measurement m = measureHarmonics(measured, loudest, rate, *coarse);
+    Measurement m = measureHarmonics(measured, loudest, rate, pitch);
     if (!m.magnitudes.empty() && octaveBelow(measured, rate, m))
         m = measureHarmonics(measured, loudest, rate, 0.5 * m.f0);
     switch (judgeOneTone(m, window[loudest])) {

@@ -24,6 +24,9 @@ constexpr double kLowestToneHz = kA0Hz / kQuarterTone;
 constexpr double kHighestToneHz = kC8Hz * kQuarterTone;
 constexpr double kLowestPitchHz = 10.0;
 constexpr double kHighestPitchHz = 12000.0;
+// The first estimate of the pitch may read this much (a ratio) high or low;
+// only beyond it is a tone refused before its pitch is refined.
+constexpr double kCoarsePitchError = 1.02;
 
 // --- sounds (splitting a recording) ---
 
@@ -101,6 +104,11 @@ constexpr double kOneToneSpreadOfF0 = 0.25;
 // The window's main lobe spreads even a steady harmonic this many bins (of
 // the unpadded window) either way.
 constexpr double kMainLobeBins = 4.0;
+// The power of each harmonic is averaged over segments of this many periods
+// of the fundamental: short enough that every part of the stretch counts
+// alike (a room and vibrato make a partial's power rise and fall), long
+// enough that the window's main lobe stays within a quarter of f0.
+constexpr double kWelchPeriods = 16.0;
 // A harmonic is kept while it stands this far (power ratio, 12 dB) above
 // the noise in its band, and never below -100 dB.
 constexpr double kAboveNoise = 16.0;
@@ -126,5 +134,15 @@ constexpr double kLeastExplainedShare = 0.75;
 constexpr double kMissingRatio = 1e-2;
 // Harmonics judged for that.
 constexpr std::size_t kSeriesJudged = 12;
+// Two peaks in one harmonic's band more than 60 cents apart (a ratio), the
+// weaker within 10 dB of the stronger (a power ratio), are two tones
+// whose common pitch lies between them (a semitone's two tones are 100
+// cents apart; a sampled instrument's layers, a section's players, what a
+// room leaves of vibrato, some 30 cents at most). Two such harmonics of
+// the first kSplitJudged make several tones.
+constexpr double kSplitRatio = 1.0353;
+constexpr double kSplitLevel = 0.1;
+constexpr std::size_t kSplitJudged = 8;
+constexpr int kFewestSplitHarmonics = 2;
 
 } // namespace analyse
