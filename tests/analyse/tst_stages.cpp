@@ -123,7 +123,7 @@ private slots:
 
         QTest::newRow("a4 with vibrato, offset 0.003, then digital zeros") << "offset3" << 1 << 1;
         QTest::newRow("a4 with vibrato, offset 0.001, then digital zeros") << "offset1" << 1 << 1;
-        QTest::newRow("c3, offset -0.0004 throughout, silence at the offset")
+        QTest::newRow("a4 with vibrato, offset -0.0004, then digital zeros")
             << "negative" << 1 << 1;
         QTest::newRow("a note with a 0.15 s dip (a bow change)") << "dip" << 1 << 1;
         QTest::newRow("three notes, the third 35 dB softer") << "soft" << 3 << 3;
@@ -133,18 +133,20 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, sounds);
         QFETCH(int, tones);
-        const double a4 = 440.0, c3 = equalTempered(-21);
+        const double a4 = 440.0;
         std::vector<float> samples;
-        if (kind == "offset3" || kind == "offset1") {
+        if (kind == "offset3" || kind == "offset1" || kind == "negative") {
+            // The note fades to the offset, which holds for a while before
+            // the zeros: with the whole file's mean taken off, that silence
+            // or the zeros became a sound.
             synth::ToneSpec t = withVibrato(held(a4, 12, 2.0), 20.0, 5.5);
-            t.tail = 0.0;
-            samples = offsetThenZeros(t, kind == "offset3" ? 0.003 : 0.001, 2.0);
-        } else if (kind == "negative") {
-            synth::ToneSpec t = held(c3, 16, 2.0);
-            t.noiseDb = -200.0;
-            t.offset = -0.0004;
-            t.tail = 2.0;
-            samples = synth::render(t, kRate, 3);
+            t.peak = kind == "negative" ? 0.02 : 0.05;
+            t.tail = kind == "negative" ? 2.0 : 0.5;
+            samples = offsetThenZeros(t,
+                                      kind == "offset3"   ? 0.003
+                                      : kind == "offset1" ? 0.001
+                                                          : -0.0004,
+                                      2.0);
         } else if (kind == "dip") {
             synth::ToneSpec t = held(a4, 8, 3.0);
             samples = synth::render(t, kRate, 3);
