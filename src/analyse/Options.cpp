@@ -8,16 +8,20 @@
 
 namespace analyse {
 
-extern const char *const kHelp;
 const char *const kHelp =
     "Aufruf: klano-analyse --instrument NAME --out ORDNER [--force] [-j N] DATEI…\n"
     "\n"
-    "Wertet Aufnahmen gehaltener Töne aus (WAV, FLAC, AIFF, Ogg Vorbis, Opus, MP3;\n"
-    "mono oder mehrkanalig) und schreibt daraus einen Instrumentenordner für\n"
-    "KLANO Reader: ORDNER/NAME/CONTENTS und je Ton eine Tondatei „NAME Ton.txt“\n"
-    "mit Pegel und Phase jedes Obertons bis 10 kHz. Eine Datei darf mehrere Töne\n"
-    "nacheinander enthalten, durch Stille getrennt; jeder Ton muss ein einzelner\n"
-    "Ton zwischen a0 (27,5 Hz) und c8 (4,2 kHz) sein. Der Ton wird nach der\n"
+    "Wertet Aufnahmen von Tönen aus (WAV, FLAC, AIFF, Ogg Vorbis, Opus, MP3 und was\n"
+    "libsndfile sonst liest; mono oder mehrkanalig, die Kanäle nach ihrer Leistung\n"
+    "zusammengefasst) und schreibt daraus einen Instrumentenordner für KLANO\n"
+    "Reader: ORDNER/NAME/CONTENTS und je Ton eine Tondatei „NAME Ton.txt“ mit Pegel\n"
+    "und Phase jedes Obertons bis 10 kHz. Der Pegel ist die Leistung des Obertons\n"
+    "in seinem Band um n × f0, auch bei Vibrato und Raumhall. Eine Datei beliebiger\n"
+    "Länge darf mehrere Töne nacheinander enthalten, durch Stille getrennt; jeder\n"
+    "muss ein einzelner Ton zwischen a0 (27,5 Hz) und c8 (4,2 kHz) sein, Akkorde\n"
+    "werden abgelehnt. Gemessen wird der ruhige Teil eines gehaltenen Tons, bei\n"
+    "Vibrato ganze Perioden (mindestens zwei), bei ausklingenden Tönen (Klavier,\n"
+    "gezupft) 0,25 s ab 0,05 s nach dem lautesten Moment. Der Ton wird nach der\n"
     "gemessenen Grundfrequenz benannt (c4 ist das eingestrichene c, a4 = 440 Hz;\n"
     "c c# d d# e f f# g g# a a# h).\n"
     "\n"
