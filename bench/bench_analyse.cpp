@@ -6,6 +6,7 @@
 
 #include "analyse/Analyse.h"
 #include "analyse/AudioInput.h"
+#include "analyse/Workers.h"
 #include "analyse/core/ToneAnalysis.h"
 
 #include <QTemporaryDir>
@@ -65,21 +66,22 @@ const std::string &wavFile(double f0) {
     return path;
 }
 
+// The first pass alone: the file read through in blocks for its level.
 void BM_ReadSamples(benchmark::State &state) {
     const std::string &path = wavFile(double(state.range(0)));
     for (auto _ : state) {
-        auto read = analyse::readRecording(path);
+        auto read = analyse::Recording::open(path);
         benchmark::DoNotOptimize(read);
     }
 }
 
+// What one worker does with a file: both passes and the analysis.
 void BM_AnalyseFile(benchmark::State &state) {
     const std::string &path = wavFile(double(state.range(0)));
     for (auto _ : state) {
-        const auto read = analyse::readRecording(path);
-        const auto &recording = std::get<analyse::Recording>(read);
-        auto result = analyse::analyseTone(recording.channels.front(), recording.rate);
-        if (!std::holds_alternative<analyse::ToneAnalysis>(result))
+        const analyse::FileResult result = analyse::analyseFile(path);
+        if (result.sounds.size() != 1 ||
+            !std::holds_alternative<analyse::ToneAnalysis>(result.sounds.front().result))
             state.SkipWithError("no tone found");
         benchmark::DoNotOptimize(result);
     }

@@ -51,10 +51,12 @@ The package klano-orchestra holds a sample database to open.")
 set(CPACK_DEBIAN_ANALYSE_PACKAGE_NAME ${KLANO_PACKAGE_analyse})
 set(CPACK_DEBIAN_ANALYSE_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_ANALYSE_DESCRIPTION "instrument folders for KLANO Reader from recordings of single tones
-klano-analyse reads recordings of sustained instrument tones (WAV, FLAC or
-AIFF), finds each tone's fundamental, measures the level and phase of its
-harmonics and writes them as an instrument folder of the KLANO TIMBRE
-DATABASE, which KLANO Reader shows. Its messages are German.")
+klano-analyse reads recordings of instrument tones in any format libsndfile
+reads (WAV, FLAC, AIFF, Ogg Vorbis, Opus, MP3), mono or with channels
+combined by power, finds each tone's fundamental between a0 and c8 from its
+whole harmonic series, measures the power and phase of its harmonics up to
+10 kHz in a band around each, and writes them as an instrument folder of the
+KLANO TIMBRE DATABASE, which KLANO Reader shows. Its messages are German.")
 
 set(CPACK_DEBIAN_ORCHESTRA_PACKAGE_NAME ${KLANO_PACKAGE_orchestra})
 set(CPACK_DEBIAN_ORCHESTRA_PACKAGE_ARCHITECTURE all)

@@ -6,74 +6,136 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
+#include <string>
 #include <system_error>
 
 namespace analyse {
 
-std::variant<Recording, ReadError> readRecording(const std::filesystem::path &path) {
+namespace {
+
+constexpr sf_count_t kBlockFrames = 8192;
+
+// Whether libsndfile's account of the header says the data is longer than
+// the file holds: "data : 176400 (should be 58770)". Streaming writers that
+// leave the length unknown (0 or all ones) are not cut short.
+bool headerPromisesMore(SNDFILE *file) {
+    char log[8192] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log - 1);
+    const std::string text(log);
+    for (const char *chunk : {"data :", "SSND :"}) {
+        for (std::size_t at = text.find(chunk); at != std::string::npos;
+             at = text.find(chunk, at + 1)) {
+            const std::size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+            const std::size_t should = line.find("(should be ");
+            if (should == std::string::npos)
+                continue;
+            const unsigned long long said =
+                std::strtoull(line.c_str() + std::strlen(chunk), nullptr, 10);
+            const unsigned long long real = std::strtoull(line.c_str() + should + 11, nullptr, 10);
+            if (said > real && said != 0xFFFFFFFFull && said != 0xFFFFFFFFFFFFFFFFull)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Recording::Recording(sf_private_tag *file, std::size_t channels, double rate)
+    : m_file(file), m_channels(channels), m_rate(rate), m_meter(channels, rate) {}
+
+Recording::~Recording() {
+    sf_close(m_file);
+}
+
+std::variant<std::unique_ptr<Recording>, ReadError>
+Recording::open(const std::filesystem::path &path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return ReadError::Missing;
     if (std::filesystem::file_size(path, error) == 0 || error)
         return error ? ReadError::Missing : ReadError::Empty;
-
     SF_INFO info{};
-    const std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> file(sf_open(path.c_str(), SFM_READ, &info),
-                                                            sf_close);
-    if (!file || info.channels < 1 || info.samplerate < 1)
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
         return ReadError::NotAudio;
+    return scan(file);
+}
+
+std::variant<std::unique_ptr<Recording>, ReadError> Recording::scan(sf_private_tag *file) {
+    SF_INFO info{};
+    sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(file);
+        return ReadError::NotAudio;
+    }
+    std::unique_ptr<Recording> recording(
+        new Recording(file, std::size_t(info.channels), double(info.samplerate)));
     if (info.frames <= 0)
         return ReadError::NoFrames;
-
-    Recording recording;
-    recording.rate = info.samplerate;
-    // At very high sample rates a minute is still too much to hold.
-    const sf_count_t limit = std::min<sf_count_t>(
-        static_cast<sf_count_t>(kLongestReadSeconds * info.samplerate), kMostFrames);
-    const sf_count_t wanted = std::min<sf_count_t>(info.frames, limit);
-    recording.shortened = info.frames > limit;
-    const int channels = info.channels;
-    recording.channels.assign(std::size_t(channels), {});
-    for (auto &channel : recording.channels)
-        channel.reserve(static_cast<std::size_t>(wanted));
-
-    constexpr sf_count_t block = 8192;
-    std::vector<float> buffer(static_cast<std::size_t>(block * channels));
-    std::vector<int> clipRun(std::size_t(channels), 0); // +n: n samples at +full, -n at -full
-    sf_count_t done = 0;
-    while (done < wanted) {
-        const sf_count_t got =
-            sf_readf_float(file.get(), buffer.data(), std::min(block, wanted - done));
-        if (got <= 0)
-            break;
-        for (sf_count_t f = 0; f < got; ++f) {
-            for (int c = 0; c < channels; ++c) {
-                float v = buffer[static_cast<std::size_t>(f * channels + c)];
-                int &run = clipRun[std::size_t(c)];
-                if (!std::isfinite(v)) {
-                    ++recording.notFinite;
-                    v = 0.0f;
-                }
-                const int side = v >= kClipLevel ? 1 : v <= -kClipLevel ? -1 : 0;
-                if (side == 0 || (run != 0 && (run > 0) != (side > 0))) {
-                    run = side;
-                } else {
-                    run += side;
-                    // The first two samples of a run count at once.
-                    if (run == 2 || run == -2)
-                        recording.clipped += 2;
-                    else if (std::abs(run) > 2)
-                        ++recording.clipped;
-                }
-                recording.channels[std::size_t(c)].push_back(v);
-            }
-        }
-        done += got;
-    }
-    if (recording.frames() == 0)
+    recording->readThrough(info.frames);
+    if (recording->frames() == 0)
         return ReadError::NoFrames;
     return recording;
+}
+
+void Recording::readThrough(long long headerFrames) {
+    const std::size_t channels = m_channels;
+    std::vector<float> buffer(std::size_t(kBlockFrames) * channels);
+    std::vector<int> clipRun(channels, 0); // +n: n samples at +full, -n at -full
+    sf_count_t got = 0;
+    while ((got = sf_readf_float(m_file, buffer.data(), kBlockFrames)) > 0) {
+        const std::size_t samples = std::size_t(got) * channels;
+        for (std::size_t i = 0; i < samples; ++i) {
+            float v = buffer[i];
+            int &run = clipRun[i % channels];
+            if (!std::isfinite(v)) {
+                ++m_notFinite;
+                v = 0.0f;
+            }
+            const int side = v >= kClipLevel ? 1 : v <= -kClipLevel ? -1 : 0;
+            if (side == 0 || (run != 0 && (run > 0) != (side > 0))) {
+                run = side;
+            } else {
+                run += side;
+                // The first two samples of a run count at once.
+                if (run == 2 || run == -2)
+                    m_clipped += 2;
+                else if (std::abs(run) > 2)
+                    ++m_clipped;
+            }
+        }
+        m_meter.feed(std::span<const float>(buffer.data(), samples));
+    }
+    m_truncated = (long long)(m_meter.frames()) < headerFrames || headerPromisesMore(m_file);
+}
+
+std::vector<std::vector<float>> Recording::read(SampleRange range) {
+    std::vector<std::vector<float>> channels(m_channels);
+    if (sf_seek(m_file, sf_count_t(range.begin), SEEK_SET) < 0)
+        return {};
+    const std::vector<double> offsets = m_meter.offsets(range);
+    for (auto &channel : channels)
+        channel.reserve(range.length);
+    std::vector<float> buffer(std::size_t(kBlockFrames) * m_channels);
+    std::size_t done = 0;
+    while (done < range.length) {
+        const sf_count_t want = std::min<sf_count_t>(kBlockFrames, sf_count_t(range.length - done));
+        const sf_count_t got = sf_readf_float(m_file, buffer.data(), want);
+        if (got <= 0)
+            break;
+        for (sf_count_t f = 0; f < got; ++f)
+            for (std::size_t c = 0; c < m_channels; ++c) {
+                const float v = buffer[std::size_t(f) * m_channels + c];
+                channels[c].push_back(std::isfinite(v) ? float(v - offsets[c]) : 0.0f);
+            }
+        done += std::size_t(got);
+    }
+    if (done < range.length)
+        return {};
+    return channels;
 }
 
 } // namespace analyse

@@ -4,6 +4,7 @@
 // little noise, an attack, a steady stretch, a release and silence again,
 // written as audio files through libsndfile.
 
+#include <fftw3.h>
 #include <sndfile.h>
 
 #include <QString>
@@ -35,6 +36,9 @@ struct ToneSpec {
     // Stretched partials, as a stiff string has them: partial n stands at
     // n * f0 * sqrt((1 + B n^2) / (1 + B)), so partial 1 stays at f0.
     double stretching = 0.0;
+    // The level swings this many dB either way in step with the vibrato (a
+    // bowed string's or a room's wobble).
+    double tremoloDb = 0.0;
     // Added to every sample, silence included.
     double offset = 0.0;
 };
@@ -104,9 +108,75 @@ inline std::vector<float> render(const ToneSpec &t, double rate, std::uint64_t s
                   std::pow(2.0, t.vibratoCents / 1200.0 *
                                     std::sin(2.0 * std::numbers::pi * t.vibratoHz * middle)) /
                   rate;
-        out[i] = static_cast<float>(v * envelope(t, time) + noiseScale * noise.next() + t.offset);
+        const double tremolo =
+            t.tremoloDb == 0.0
+                ? 1.0
+                : std::pow(10.0, t.tremoloDb / 20.0 *
+                                     std::sin(2.0 * std::numbers::pi * t.vibratoHz * time));
+        out[i] = static_cast<float>(v * envelope(t, time) * tremolo + noiseScale * noise.next() +
+                                    t.offset);
     }
     return out;
+}
+
+// A room: the impulse response of a direct sound followed, after 5 ms, by
+// noise whose level falls by 60 dB in `rt60` seconds, carrying `reverbShare`
+// times the direct sound's energy. The noise is seeded, so the room is the
+// same on every run.
+inline std::vector<double> roomResponse(double rate, double rt60, double reverbShare,
+                                        std::uint64_t seed) {
+    const auto length = static_cast<std::size_t>(rt60 * rate);
+    std::vector<double> h(length, 0.0);
+    h[0] = 1.0;
+    Noise noise(seed);
+    double energy = 0.0;
+    for (std::size_t i = static_cast<std::size_t>(0.005 * rate); i < length; ++i) {
+        const double t = double(i) / rate;
+        h[i] = noise.next() * std::pow(10.0, -3.0 * t / rt60);
+        energy += h[i] * h[i];
+    }
+    const double scale = std::sqrt(reverbShare / energy);
+    for (std::size_t i = 1; i < length; ++i)
+        h[i] *= scale;
+    return h;
+}
+
+// `dry` heard through the room `h`, as long as `dry` (a linear convolution
+// through FFTW).
+inline std::vector<float> throughRoom(const std::vector<float> &dry, const std::vector<double> &h) {
+    std::size_t size = 1;
+    while (size < dry.size() + h.size())
+        size *= 2;
+    const std::size_t bins = size / 2 + 1;
+    double *a = fftw_alloc_real(size), *b = fftw_alloc_real(size);
+    fftw_complex *fa = fftw_alloc_complex(bins), *fb = fftw_alloc_complex(bins);
+    const fftw_plan pa = fftw_plan_dft_r2c_1d(int(size), a, fa, FFTW_ESTIMATE);
+    const fftw_plan pb = fftw_plan_dft_r2c_1d(int(size), b, fb, FFTW_ESTIMATE);
+    const fftw_plan back = fftw_plan_dft_c2r_1d(int(size), fa, a, FFTW_ESTIMATE);
+    std::fill(a, a + size, 0.0);
+    std::fill(b, b + size, 0.0);
+    std::copy(dry.begin(), dry.end(), a);
+    std::copy(h.begin(), h.end(), b);
+    fftw_execute(pa);
+    fftw_execute(pb);
+    for (std::size_t k = 0; k < bins; ++k) {
+        const double re = fa[k][0] * fb[k][0] - fa[k][1] * fb[k][1];
+        const double im = fa[k][0] * fb[k][1] + fa[k][1] * fb[k][0];
+        fa[k][0] = re / double(size);
+        fa[k][1] = im / double(size);
+    }
+    fftw_execute(back);
+    std::vector<float> wet(dry.size());
+    for (std::size_t i = 0; i < wet.size(); ++i)
+        wet[i] = static_cast<float>(a[i]);
+    fftw_destroy_plan(pa);
+    fftw_destroy_plan(pb);
+    fftw_destroy_plan(back);
+    fftw_free(a);
+    fftw_free(b);
+    fftw_free(fa);
+    fftw_free(fb);
+    return wet;
 }
 
 // Channels of equal length, one frame after another, through libsndfile.

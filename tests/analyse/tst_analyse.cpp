@@ -99,6 +99,8 @@ const char *describe(const analyse::AnalysisResult &result) {
         return "Silent";
     case analyse::ToneError::TooShort:
         return "TooShort";
+    case analyse::ToneError::TooLong:
+        return "TooLong";
     case analyse::ToneError::NoSteadyTone:
         return "NoSteadyTone";
     case analyse::ToneError::NoPitch:
@@ -152,6 +154,11 @@ private slots:
         plucked.decayDbPerSecond = 90.0;
         plucked.release = 0.02;
         writeTone("gezupft.wav", plucked);
+        synth::ToneSpec brief = tone(30.87, {0.0, -3.0, -6.0}, {0.0, 0.0, 0.0});
+        brief.attack = 0.02;
+        brief.sustain = 0.12;
+        brief.release = 0.02;
+        writeTone("kurz-tief.wav", brief);
         // Steady noise: a stable level, but no period.
         synth::ToneSpec hiss = tone(440.0, {}, {});
         hiss.noiseDb = -20.0;
@@ -409,9 +416,14 @@ private slots:
         QTest::newRow("silent") << QStringList{"stumm.wav", "c4.wav"} << "Horn" << noContents
                                 << false << 1 << "stumm.wav“: die Aufnahme ist stumm."
                                 << QStringList{"c4"};
+        // A struck tone has no steady part, but its stretch after the
+        // attack; a b0 of 0.12 s does not hold the ten periods a stretch
+        // needs.
+        QTest::newRow("struck tone") << QStringList{"gezupft.wav", "c4.wav"} << "Horn" << noContents
+                                     << false << 0 << QString() << QStringList{"c4", "a4"};
         QTest::newRow("no steady tone")
-            << QStringList{"gezupft.wav", "c4.wav"} << "Horn" << noContents << false << 1
-            << "gezupft.wav“: kein gleichbleibender Ton gefunden" << QStringList{"c4"};
+            << QStringList{"kurz-tief.wav", "c4.wav"} << "Horn" << noContents << false << 1
+            << "kurz-tief.wav“: kein gleichbleibender Ton gefunden" << QStringList{"c4"};
         QTest::newRow("no pitch")
             << QStringList{"rauschen.wav", "c4.wav"} << "Horn" << noContents << false << 1
             << "rauschen.wav“: keine Tonhöhe gefunden (Rauschen oder Geräusch, kein periodischer "

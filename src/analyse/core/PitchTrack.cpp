@@ -2,7 +2,6 @@
 #include "analyse/core/PitchTrack.h"
 
 #include "analyse/core/Spectral.h"
-#include "analyse/core/ToneAnalysis.h"
 
 #include <algorithm>
 #include <complex>
@@ -34,8 +33,7 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
         const double omega = 2.0 * kPi * n * f0 / rate;
         for (std::size_t m = 0; m < length; ++m) {
             const double a = 2.0 * kPi * double(m) / double(length - 1);
-            const double win = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) -
-                               0.01168 * std::cos(3 * a);
+            const double win = blackmanHarris(a);
             kernelRe[m] = win * std::cos(omega * double(m));
             kernelIm[m] = -win * std::sin(omega * double(m));
         }
@@ -104,8 +102,8 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
     return track;
 }
 
-std::optional<std::pair<double, double>> wholeVibratoCycles(const PitchTrack &track, double from,
-                                                            double to, double least) {
+std::vector<double> vibratoCycleStarts(const PitchTrack &track, double from, double to) {
+    std::vector<double> starts;
     std::vector<double> inside;
     for (std::size_t k = 0; k < track.frequency.size(); ++k) {
         const double at = 0.5 * (track.centre[k] + track.centre[k + 1]);
@@ -113,7 +111,7 @@ std::optional<std::pair<double, double>> wholeVibratoCycles(const PitchTrack &tr
             inside.push_back(track.frequency[k]);
     }
     if (inside.size() < 4)
-        return std::nullopt;
+        return starts;
     const double mean = std::accumulate(inside.begin(), inside.end(), 0.0) / double(inside.size());
     double squares = 0.0;
     for (double f : inside)
@@ -121,7 +119,6 @@ std::optional<std::pair<double, double>> wholeVibratoCycles(const PitchTrack &tr
     // A rise counts once the pitch has been well below its mean, so that
     // the jitter of a frame does not.
     const double below = -0.3 * std::sqrt(squares / double(inside.size()));
-    std::optional<double> first, last;
     bool armed = false;
     for (std::size_t k = 0; k + 1 < track.frequency.size(); ++k) {
         const double a = track.frequency[k] - mean, b = track.frequency[k + 1] - mean;
@@ -132,21 +129,38 @@ std::optional<std::pair<double, double>> wholeVibratoCycles(const PitchTrack &tr
         if (a < below)
             armed = true;
         if (armed && a < 0.0 && b >= 0.0) {
-            const double crossing = at + (next - at) * (-a / (b - a));
-            if (!first)
-                first = crossing;
-            last = crossing;
+            starts.push_back(at + (next - at) * (-a / (b - a)));
             armed = false;
         }
     }
-    if (!first || *last - *first < least)
-        return std::nullopt;
-    return std::pair{*first, *last};
+    return starts;
 }
 
 const Interpolator &interpolator() {
     static const Interpolator instance;
     return instance;
+}
+
+std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const float>> &channels,
+                                               const PitchTrack &track, std::size_t begin,
+                                               std::size_t length, double rate, double *meanHz) {
+    CycleClock clock(track);
+    const double from = double(begin);
+    const double to = from + double(length);
+    const double c0 = clock.at(from);
+    clock.restart();
+    const double c1 = clock.at(to);
+    clock.restart();
+    if (meanHz)
+        *meanHz = length > 0 ? (c1 - c0) * rate / double(length) : 0.0;
+    std::vector<double> positions(length);
+    for (std::size_t j = 0; j < length; ++j)
+        positions[j] = clock.positionOf(c0 + (c1 - c0) * double(j) / double(length));
+    std::vector<std::vector<float>> read(channels.size(), std::vector<float>(length));
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        for (std::size_t j = 0; j < length; ++j)
+            read[c][j] = interpolator().at(channels[c], positions[j]);
+    return read;
 }
 
 } // namespace analyse::dsp

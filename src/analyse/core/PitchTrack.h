@@ -4,6 +4,7 @@
 // anew along it: how a tone with vibrato is measured as if it held still.
 
 #include "analyse/core/Spectral.h"
+#include "analyse/core/Tuning.h"
 
 #include <cmath>
 #include <cstddef>
@@ -29,16 +30,10 @@ struct PitchTrack {
 PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to, double rate,
                       double f0);
 
-// Within [from, to): the stretch from the first to the last time the pitch
-// rises through its mean, so that it holds whole cycles of the vibrato and
-// its mean pitch is the vibrato's centre. Nothing when there are not two
-// such times at least `least` samples apart.
-// Within [from, to): the stretch from the first to the last time the pitch
-// rises through its mean, so that it holds whole cycles of the vibrato and
-// its mean pitch is the vibrato's centre. Nothing when there are not two
-// such times at least `least` samples apart.
-std::optional<std::pair<double, double>> wholeVibratoCycles(const PitchTrack &track, double from,
-                                                            double to, double least);
+// Within [from, to): the times (samples) at which the pitch rises through
+// its mean, each the start of a whole cycle of the vibrato; between two of
+// them the mean pitch is the vibrato's centre.
+std::vector<double> vibratoCycleStarts(const PitchTrack &track, double from, double to);
 
 // The cycle count of a track at a position, linear between its frames and
 // continued at the end frames' speed beyond them.
@@ -114,5 +109,13 @@ private:
 };
 
 const Interpolator &interpolator();
+
+// The fourth stage: `range` of each channel read anew at equal steps of the
+// tone's phase along `track`, so that each harmonic stands still at n times
+// the mean fundamental, the time average of the pitch over the range, which
+// `meanHz` receives (at `rate` samples per second).
+std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const float>> &channels,
+                                               const PitchTrack &track, std::size_t begin,
+                                               std::size_t length, double rate, double *meanHz);
 
 } // namespace analyse::dsp

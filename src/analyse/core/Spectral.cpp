@@ -1,22 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyse/core/Spectral.h"
 
-#include "analyse/core/ToneAnalysis.h"
-
-#include <fftw3.h>
+#include "analyse/core/Fft.h"
+#include "analyse/core/Tuning.h"
 
 #include <numeric>
 
 namespace analyse::dsp {
 
-std::mutex &fftwPlanner() {
-    static std::mutex m;
-    return m;
-}
-
 Weighted weigh(std::span<const float> samples) {
     // Four-term Blackman-Harris (periodic form).
-    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
+    const auto [a0, a1, a2, a3] = kBlackmanHarris;
     Weighted w;
     const std::size_t n = samples.size();
     w.values.resize(n);
@@ -26,6 +20,7 @@ Weighted weigh(std::span<const float> samples) {
         const double win = a0 - a1 * c + a2 * (2.0 * c * c - 1.0) - a3 * c * (4.0 * c * c - 3.0);
         w.values[i] = win * samples[i];
         w.sum += win;
+        w.squares += win * win;
     }
     return w;
 }
@@ -109,25 +104,23 @@ double powerDb(double power) {
     return 10.0 * std::log10(power + 1e-30);
 }
 
-std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size, double *windowSum) {
+std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size, double *windowSum,
+                                  double *windowSquares) {
     const Weighted w = weigh(x);
     if (windowSum)
         *windowSum = w.sum;
-    std::unique_lock planning(fftwPlanner());
-    double *in = fftw_alloc_real(size);
-    fftw_complex *out = fftw_alloc_complex(size / 2 + 1);
-    const fftw_plan plan = fftw_plan_dft_r2c_1d(int(size), in, out, FFTW_ESTIMATE);
-    planning.unlock();
-    std::fill(in, in + size, 0.0);
-    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(std::min(size, x.size())), in);
-    fftw_execute(plan);
-    std::vector<double> power(size / 2 + 1);
+    if (windowSquares)
+        *windowSquares = w.squares;
+    const RealFft &fft = RealFft::ofSize(size);
+    const RealBuffer in = realBuffer(size);
+    const ComplexBuffer out = complexBuffer(fft.bins());
+    std::fill(in.get(), in.get() + size, 0.0);
+    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(std::min(size, x.size())),
+              in.get());
+    fft.forward(in.get(), out.get());
+    std::vector<double> power(fft.bins());
     for (std::size_t k = 0; k < power.size(); ++k)
         power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
-    planning.lock();
-    fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
     return power;
 }
 
@@ -136,6 +129,27 @@ std::size_t powerOfTwoAtLeast(std::size_t n) {
     while (size < n)
         size *= 2;
     return size;
+}
+
+std::vector<double> averagedSpectrum(std::span<const float> x, std::size_t segment,
+                                     double *windowSquares) {
+    std::vector<double> sum(segment / 2 + 1, 0.0);
+    if (segment == 0 || x.size() < segment)
+        return sum;
+    const std::size_t hop = std::max<std::size_t>(1, segment / 4);
+    const std::size_t count = (x.size() - segment) / hop + 1;
+    // The segments centred on the stretch: what is left over lies half at
+    // either end.
+    const std::size_t first = (x.size() - segment - (count - 1) * hop) / 2;
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::vector<double> power =
+            powerSpectrum(x.subspan(first + s * hop, segment), segment, nullptr, windowSquares);
+        for (std::size_t k = 0; k < sum.size(); ++k)
+            sum[k] += power[k];
+    }
+    for (double &p : sum)
+        p /= double(count);
+    return sum;
 }
 
 bool mostlyTonal(std::span<const float> x) {

@@ -6,10 +6,10 @@
 // in memory.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
-#include <mutex>
 #include <numbers>
 #include <span>
 #include <utility>
@@ -19,15 +19,20 @@ namespace analyse::dsp {
 
 constexpr double kPi = std::numbers::pi;
 
-// FFTW's planner is not thread-safe; only running a plan is. Whoever makes
-// or destroys a plan holds this.
-std::mutex &fftwPlanner();
+// The four-term Blackman-Harris window, whose side lobes (below -92 dB)
+// keep the neighbouring harmonics out: a0 - a1 cos x + a2 cos 2x - a3 cos 3x.
+constexpr std::array<double, 4> kBlackmanHarris{0.35875, 0.48829, 0.14128, 0.01168};
+inline double blackmanHarris(double x) {
+    const auto [a0, a1, a2, a3] = kBlackmanHarris;
+    return a0 - a1 * std::cos(x) + a2 * std::cos(2.0 * x) - a3 * std::cos(3.0 * x);
+}
 
 // The samples of a stretch multiplied by the window once, with the window's
 // sum, so that each harmonic costs one pass.
 struct Weighted {
     std::vector<double> values;
-    double sum = 0.0;
+    double sum = 0.0;     // of the window
+    double squares = 0.0; // of the window's squares
 };
 
 Weighted weigh(std::span<const float> samples);
@@ -94,11 +99,21 @@ double powerDb(double power);
 // The power spectrum (bins 0 to size/2) of `x` weighted with a
 // Blackman-Harris window and padded with zeros to `size`, a power of two.
 // `windowSum`, when given, receives the window's sum: 2 sqrt(power) / sum
-// is the amplitude of a cosine at a bin's frequency.
+// is the amplitude of a cosine at a bin's frequency; `windowSquares` the
+// sum of its squares: 4 (sum of power over a band) / (size * squares) is
+// the squared amplitude of what the band holds, whatever its spread.
 std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size,
-                                  double *windowSum = nullptr);
+                                  double *windowSum = nullptr, double *windowSquares = nullptr);
 
 std::size_t powerOfTwoAtLeast(std::size_t n);
+
+// The power spectrum over time: the spectra (bins 0 to segment/2) of
+// segments of `segment` samples, a power of two, a quarter segment apart,
+// each weighted with the Blackman-Harris window, averaged; their overlap
+// weighs every stretch of `x` alike but the first and last quarter
+// segment. `windowSquares` receives the window's sum of squares.
+std::vector<double> averagedSpectrum(std::span<const float> x, std::size_t segment,
+                                     double *windowSquares);
 
 // Whether most of the power lies in a few narrow peaks: tones (a chord)
 // rather than noise.

@@ -2,6 +2,7 @@
 #include "analyse/core/ToneOutput.h"
 
 #include "base/ContentsLayout.h"
+#include "base/ToneFileLayout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -79,7 +80,9 @@ std::string toneFileText(const std::vector<Harmonic> &harmonics) {
         double phase = std::round(h.phase * 1e4) / 1e4;
         if (std::abs(phase) > std::numbers::pi)
             phase = 3.1415;
-        text += leftAligned(fixed(level, 2), 10) + leftAligned(fixed(phase, 4), 10) + '\n';
+        using namespace tonefile;
+        text += leftAligned(fixed(level, kLevel.decimals), std::size_t(kLevel.width)) +
+                leftAligned(fixed(phase, kPhase.decimals), std::size_t(kPhase.width)) + '\n';
     }
     return text;
 }

@@ -2,6 +2,7 @@
 #include "spectrum/core/ToneFile.h"
 
 #include "base/Numbers.h"
+#include "base/ToneFileLayout.h"
 
 #include <algorithm>
 
@@ -12,8 +13,9 @@ std::int32_t boundedHarmonicCount(std::int32_t anzahl) {
 }
 
 std::array<double, 2> parseToneLine(const QString &line) {
-    return {base::lenientNumber(base::columnText(line, 1, 10)),
-            base::lenientNumber(base::columnText(line, 11, 10))};
+    using namespace tonefile;
+    return {base::lenientNumber(base::columnText(line, kLevel.pos1, kLevel.width)),
+            base::lenientNumber(base::columnText(line, kPhase.pos1, kPhase.width))};
 }
 
 ToneTable toneTableFromLines(const QStringList &lines, qsizetype rows) {

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyse/Messages.h"
+
+#include "analyse/core/ToneOutput.h"
+
+#include <algorithm>
+
+namespace analyse {
+
+std::string inQuotes(const std::string &text) {
+    return "„" + text + "“";
+}
+
+std::string germanNumber(double value, int decimals) {
+    std::string text = fixedRight(value, 32, decimals).value_or("?");
+    text.erase(0, text.find_first_not_of(' '));
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+std::string readErrorText(ReadError error) {
+    switch (error) {
+    case ReadError::Missing:
+        return "Datei nicht gefunden oder keine gewöhnliche Datei";
+    case ReadError::Empty:
+        return "die Datei ist leer";
+    case ReadError::NotAudio:
+        return "keine lesbare Audiodatei (WAV, FLAC, AIFF, Ogg Vorbis, Opus oder MP3)";
+    case ReadError::NoFrames:
+        return "die Audiodatei enthält keine Samples";
+    }
+    return {};
+}
+
+std::string toneErrorText(ToneError error, double pitch) {
+    switch (error) {
+    case ToneError::Empty:
+        return "die Audiodatei enthält keine Samples";
+    case ToneError::Silent:
+        return "die Aufnahme ist stumm";
+    case ToneError::TooShort:
+        return "enthält nur ein kurzes Geräusch (ein Knacken?), keinen Ton";
+    case ToneError::TooLong:
+        return "der Ton dauert länger als " + germanNumber(kLongestSoundSeconds, 0) +
+               " Sekunden (oder hat zu viele Kanäle), so viel wird nicht auf einmal gelesen";
+    case ToneError::NoSteadyTone:
+        return "kein gleichbleibender Ton gefunden (der Pegel schwankt zu stark, oder der Ton ist "
+               "zu kurz)";
+    case ToneError::NoPitch:
+        return "keine Tonhöhe gefunden (Rauschen oder Geräusch, kein periodischer Ton)";
+    case ToneError::SeveralTones:
+        return "enthält mehrere gleichzeitige Töne";
+    case ToneError::OutOfRange:
+        return "der Grundton (" + germanNumber(pitch, 1) + " Hz) liegt außerhalb von " +
+               germanNumber(kA0Hz, 1) + " Hz – " + germanNumber(kC8Hz / 1000.0, 1) +
+               " kHz (a0 bis c8)";
+    }
+    return {};
+}
+
+} // namespace analyse

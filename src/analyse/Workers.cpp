@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyse/Workers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <variant>
+
+namespace analyse {
+
+FileResult analyseFile(const std::string &path) {
+    FileResult result;
+    auto opened = Recording::open(std::filesystem::path(path));
+    if (const auto *readError = std::get_if<ReadError>(&opened)) {
+        result.readError = *readError;
+        return result;
+    }
+    Recording &recording = *std::get<std::unique_ptr<Recording>>(opened);
+    result.notFinite = recording.notFinite();
+    result.clipped = recording.clipped();
+    result.truncated = recording.truncated();
+    if (result.notFinite > 0)
+        return result;
+    const double rate = recording.rate();
+    for (const SampleRange &range : recording.sounds()) {
+        if (soundTooLong(range.length, recording.channels(), rate)) {
+            result.sounds.push_back({double(range.begin) / rate,
+                                     double(range.begin + range.length) / rate,
+                                     ToneError::TooLong});
+            continue;
+        }
+        const std::vector<std::vector<float>> samples = recording.read(range);
+        if (samples.empty()) {
+            result.readError = ReadError::NotAudio;
+            return result;
+        }
+        const Channels channels(samples.begin(), samples.end());
+        result.sounds.push_back(analyseSound(channels, range.begin, rate));
+    }
+    return result;
+}
+
+Workers::Workers(const std::vector<std::string> &files, unsigned jobs)
+    : m_files(files), m_results(files.size()) {
+    const unsigned count = std::max(1u, std::min<unsigned>(jobs, unsigned(files.size())));
+    for (unsigned t = 0; t < count; ++t)
+        m_threads.emplace_back([this] { work(); });
+}
+
+Workers::~Workers() {
+    for (std::thread &t : m_threads)
+        t.join();
+}
+
+FileResult Workers::take(std::size_t i) {
+    std::unique_lock lock(m_mutex);
+    m_ready.wait(lock, [&] { return m_results[i].has_value(); });
+    FileResult result = std::move(*m_results[i]);
+    m_results[i].reset();
+    return result;
+}
+
+void Workers::work() {
+    for (std::size_t i = m_next++; i < m_files.size(); i = m_next++) {
+        FileResult result = analyseFile(m_files[i]);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_results[i] = std::move(result);
+        }
+        m_ready.notify_all();
+    }
+}
+
+} // namespace analyse

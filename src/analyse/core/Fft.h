@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Real FFTs through FFTW, their plans made once per size and kept. Making a
+// plan is not thread-safe in FFTW, running one on other arrays is: so a plan
+// is made under a lock the first time a size is asked for, and from then on
+// every thread runs it on its own buffers without any lock.
+
+#include <fftw3.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace analyse::dsp {
+
+// Memory as FFTW wants it (aligned for its vector instructions), freed with
+// the owner.
+template <typename T> struct FftwFree {
+    void operator()(T *p) const { fftw_free(p); }
+};
+using RealBuffer = std::unique_ptr<double[], FftwFree<double>>;
+using ComplexBuffer = std::unique_ptr<fftw_complex[], FftwFree<fftw_complex>>;
+RealBuffer realBuffer(std::size_t count);
+ComplexBuffer complexBuffer(std::size_t count);
+
+class RealFft {
+public:
+    // The transforms of `size` points, made on the first call for a size.
+    static const RealFft &ofSize(std::size_t size);
+
+    std::size_t size() const { return m_size; }
+    std::size_t bins() const { return m_size / 2 + 1; }
+    // `in` of size() values to bins() values; the buffers from realBuffer
+    // and complexBuffer.
+    void forward(double *in, fftw_complex *out) const;
+    // bins() values to size() values, unscaled; `in` is overwritten.
+    void backward(fftw_complex *in, double *out) const;
+
+    ~RealFft();
+    RealFft(const RealFft &) = delete;
+    RealFft &operator=(const RealFft &) = delete;
+
+private:
+    explicit RealFft(std::size_t size);
+    std::size_t m_size;
+    fftw_plan m_forward;
+    fftw_plan m_backward;
+};
+
+} // namespace analyse::dsp

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyse/core/Harmonics.h"
+
+#include "analyse/core/Pitch.h"
+#include "analyse/core/Spectral.h"
+#include "analyse/core/Tuning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace analyse {
+
+using namespace dsp;
+
+namespace {
+
+// The power in `power` (bins of `bin` Hz, an unpadded bin `lobe` Hz) that
+// lies near one of `frequencies`, the partials of `f0`, and all of it.
+std::pair<double, double> nearHarmonics(const std::vector<double> &power, double bin, double lobe,
+                                        const std::vector<double> &frequencies, double f0) {
+    std::vector<char> near(power.size(), 0);
+    for (const double f : frequencies) {
+        const double reach =
+            std::min(kOneToneSpread * f, kOneToneSpreadOfF0 * f0) + kMainLobeBins * lobe;
+        const auto lo = std::size_t(std::max(1.0, std::ceil((f - reach) / bin)));
+        const auto hi = std::min(power.size() - 1, std::size_t(std::floor((f + reach) / bin)));
+        for (std::size_t k = lo; k <= hi; ++k)
+            near[k] = 1;
+    }
+    double inside = 0.0, total = 0.0;
+    for (std::size_t k = 1; k < power.size(); ++k) {
+        total += power[k];
+        if (near[k])
+            inside += power[k];
+    }
+    return {inside, total};
+}
+
+// The partials of a tone whose overtones are stretched (a piano's): each
+// one the peak found near where the ones below it predict it, f0 the
+// first. Nothing when the peaks stand where n * f0 puts them.
+struct Partials {
+    std::vector<double> frequencies;
+    bool firstShows = true; // false: the first one is half the second
+};
+
+std::optional<Partials> stretchedPartials(const std::vector<double> &power, double bin,
+                                          std::span<const float> x, double rate, double f0,
+                                          int limit) {
+    const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
+    auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
+    double strongest = 0.0;
+    for (int n = 1; n <= std::min(limit, 16); ++n)
+        strongest = std::max(strongest, peak((n - 0.3) * f0, (n + 0.3) * f0).second);
+    // Harmonic when every strong one of the first sixteen peaks lies within
+    // a bin and a half of n * f1 (a bin of the window, not of the padding),
+    // f1 the first partial where it is strong, else half the second.
+    // Stretching pulls the partials sharp, more so the higher they are; a
+    // room or noise moves a peak either way. So at least three strong ones
+    // must stand sharp, and far more sharp than flat.
+    const double tolerance = 1.5 * rate / double(x.size());
+    const double strong = strongest * std::pow(10.0, -kStrongRangeDb / 10.0);
+    const auto lowest = peak(0.97 * f0, 1.03 * f0);
+    const double reference =
+        lowest.second > strong ? lowest.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    // Above the lowest sharp one, every strong partial is sharp too: a
+    // chord's partials stand sharp where one of its tones is tempered, and
+    // true where another lies.
+    int sharp = 0, flat = 0;
+    for (int n = 2; n <= std::min(limit, 16); ++n) {
+        const auto [frequency, p] = peak((n - 0.3) * f0, (n + 0.3) * f0);
+        if (!(p > strong))
+            continue;
+        if (frequency - n * reference > tolerance)
+            ++sharp;
+        else if (n * reference - frequency > tolerance || sharp > 0)
+            ++flat;
+    }
+    if (sharp < kFewestSharpPartials || sharp < 3 * flat)
+        return std::nullopt;
+
+    // The first partial lies within the few cents that stretching pulls
+    // the estimate.
+    const auto first = peak(0.97 * f0, 1.03 * f0);
+    // A first partial far below the strong ones (a horn's, 80 dB down)
+    // is noise as often as not; then the second one stands in for it.
+    const double weakest = strongest * std::pow(10.0, -kStrongRangeDb / 10.0);
+    const bool shows =
+        first.second > weakest && first.first > 0.97 * f0 + bin && first.first < 1.03 * f0 - bin;
+    const double f1 = shows ? first.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    std::vector<double> partials{f1};
+    Partials found;
+    found.firstShows = shows;
+    double b = 0.0; // the stretching: f_n = n f1 sqrt((1 + b n^2) / (1 + b))
+    for (int n = 2;; ++n) {
+        const double predicted = n * f1 * std::sqrt((1.0 + b * n * n) / (1.0 + b));
+        const double halfway = 0.5 * (predicted - partials.back());
+        if (predicted + halfway > top || n > 999)
+            break;
+        const auto [frequency, p] = peak(predicted - halfway, predicted + halfway);
+        partials.push_back(frequency);
+        if (p > strongest * std::pow(10.0, -kStrongRangeDb / 10.0)) {
+            const double q = (frequency / (n * f1)) * (frequency / (n * f1));
+            if (double(n * n) > q)
+                b = std::max(0.0, (q - 1.0) / (double(n * n) - q));
+        }
+    }
+    found.frequencies = std::move(partials);
+    return found;
+}
+
+// How many of the first kSplitJudged strong harmonics show two peaks in
+// their band more than kSplitRatio apart, the weaker within kSplitLevel of
+// the stronger and parted from it by a dip: two tones whose common
+// fundamental lies between them.
+int splitHarmonics(const std::vector<double> &power, double bin, double lobe,
+                   const std::vector<double> &frequencies) {
+    int split = 0;
+    double loudest = 0.0;
+    for (const double p : power)
+        loudest = std::max(loudest, p);
+    const std::size_t count = std::min(kSplitJudged, frequencies.size());
+    for (std::size_t n = 0; n < count; ++n) {
+        const double f = frequencies[n];
+        const double reach = kOneToneSpread * f + kMainLobeBins * lobe;
+        const auto lo = std::size_t(std::max(2.0, std::ceil((f - reach) / bin)));
+        const auto hi = std::min(power.size() - 2, std::size_t(std::floor((f + reach) / bin)));
+        std::size_t a = 0, b = 0; // the two highest local maxima
+        for (std::size_t k = lo; k <= hi; ++k) {
+            if (!(power[k] > power[k - 1] && power[k] >= power[k + 1]))
+                continue;
+            if (a == 0 || power[k] > power[a]) {
+                b = a;
+                a = k;
+            } else if (b == 0 || power[k] > power[b]) {
+                b = k;
+            }
+        }
+        if (a == 0 || b == 0 || power[a] < loudest * std::pow(10.0, -kStrongRangeDb / 10.0))
+            continue;
+        const double apart = double(std::max(a, b)) / double(std::min(a, b));
+        const double dip = *std::min_element(power.begin() + std::ptrdiff_t(std::min(a, b)),
+                                             power.begin() + std::ptrdiff_t(std::max(a, b)));
+        if (apart > kSplitRatio && power[b] > power[a] * kSplitLevel && dip < 0.25 * power[b])
+            ++split;
+    }
+    return split;
+}
+
+// The squared amplitudes in the bands [f - reach, f + reach] of `power`
+// (bins of `bin` Hz), `scale` turning a band's power into a squared
+// amplitude.
+void addBands(const std::vector<double> &power, double bin, double scale,
+              const std::vector<double> &frequencies, const std::vector<double> &reaches,
+              std::vector<double> &into) {
+    for (std::size_t n = 0; n < frequencies.size(); ++n) {
+        const double f = frequencies[n], reach = reaches[n];
+        const auto lo = std::size_t(std::max(1.0, std::ceil((f - reach) / bin)));
+        const auto hi = std::min(power.size() - 1, std::size_t(std::floor((f + reach) / bin)));
+        double sum = 0.0;
+        for (std::size_t k = lo; k <= hi; ++k)
+            sum += power[k];
+        into[n] += sum * scale;
+    }
+}
+
+// The segments the power is averaged over: kWelchPeriods periods of the
+// fundamental, a power of two, no longer than the stretch.
+std::size_t welchSegment(std::size_t length, double rate, double f0) {
+    std::size_t segment = powerOfTwoAtLeast(std::size_t(kWelchPeriods * rate / f0));
+    while (segment > length && segment > 1)
+        segment /= 2;
+    return segment;
+}
+
+} // namespace
+
+Measurement measureHarmonics(const Channels &window, std::size_t loudest, double rate,
+                             double coarse) {
+    Measurement m;
+    const std::span<const float> main = window[loudest];
+    double f0 = refinePitch(main, rate, coarse);
+    const int limit = harmonicLimit(f0, rate, main.size());
+    const std::size_t size = powerOfTwoAtLeast(2 * main.size());
+    const std::vector<double> power = powerSpectrum(main, size);
+    const double bin = rate / double(size);
+    std::vector<double> frequencies;
+    if (limit >= 2) {
+        if (auto partials = stretchedPartials(power, bin, main, rate, f0, limit)) {
+            frequencies = std::move(partials->frequencies);
+            f0 = frequencies.front();
+            m.stretched = true;
+            if (partials->firstShows) {
+                // The first partial to the precision of the direct measurement.
+                const Weighted w = weigh(main);
+                const double step = rate / double(main.size());
+                const auto power1 = [&](double f) { return std::norm(amplitudeAt(w, rate, f)); };
+                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * 0.05);
+                f0 = parabolicMaximum(power1, f0, 0.25 * step, 4);
+                frequencies.front() = f0;
+            }
+        }
+    }
+    if (frequencies.empty())
+        for (int n = 1; n <= limit; ++n)
+            frequencies.push_back(n * f0);
+    m.f0 = f0;
+    m.frequencies = frequencies;
+    const std::size_t count = frequencies.size();
+    // Each harmonic's band: its quarter tone and the main lobe of the
+    // segments' window, no wider than halfway to its neighbours.
+    const double lobe = rate / double(main.size());
+    const std::size_t segment = welchSegment(main.size(), rate, f0);
+    const double segmentBin = rate / double(segment);
+    std::vector<double> reaches(count);
+    for (std::size_t n = 0; n < count; ++n)
+        reaches[n] =
+            std::min(0.5 * f0, kOneToneSpread * frequencies[n] + kMainLobeBins * segmentBin);
+    std::vector<double> bands(count, 0.0);
+    double inside = 0.0, total = 0.0;
+    double medianBin = 0.0;
+    for (std::size_t c = 0; c < window.size(); ++c) {
+        const std::vector<double> channelPower =
+            c == loudest ? power : powerSpectrum(window[c], size);
+        const auto [near, all] = nearHarmonics(channelPower, bin, lobe, frequencies, f0);
+        inside += near;
+        total += all;
+        // The power over time: the spectra of overlapping segments averaged.
+        double segmentSquares = 0.0;
+        const std::vector<double> averaged = averagedSpectrum(window[c], segment, &segmentSquares);
+        const double scale = segmentSquares > 0.0 ? 4.0 / (double(segment) * segmentSquares) : 0.0;
+        addBands(averaged, segmentBin, scale, frequencies, reaches, bands);
+        // The noise: the median bin halfway between the harmonics.
+        std::vector<double> between;
+        for (std::size_t n = 0; n + 1 < count; ++n) {
+            const std::size_t k = std::min(
+                averaged.size() - 1,
+                std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / segmentBin)));
+            between.push_back(averaged[k] * scale);
+        }
+        if (!between.empty()) {
+            std::nth_element(between.begin(), between.begin() + std::ptrdiff_t(between.size() / 2),
+                             between.end());
+            medianBin += between[between.size() / 2];
+        }
+        if (c == loudest) {
+            const Weighted w = weigh(window[c]);
+            for (std::size_t n = 0; n < count; ++n)
+                m.loudest.push_back(amplitudeAt(w, rate, frequencies[n]));
+        }
+    }
+    m.explained = total > 0.0 ? inside / total : 0.0;
+    m.split = splitHarmonics(power, bin, lobe, frequencies);
+    m.magnitudes.resize(count);
+    m.noise.resize(count);
+    for (std::size_t n = 0; n < count; ++n) {
+        m.magnitudes[n] = std::sqrt(bands[n]);
+        m.noise[n] = std::sqrt(medianBin * (2.0 * reaches[n] / segmentBin));
+    }
+    return m;
+}
+
+} // namespace analyse

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The sixth stage: whether the harmonics measured are one tone, and which
+// octave of it.
+
+#include "analyse/core/Harmonics.h"
+
+#include <span>
+#include <vector>
+
+namespace analyse {
+
+// Whether the tone is an octave below `m.f0`: its odd harmonics weak, but
+// standing out all the same. The first estimate of the pitch takes such a
+// tone (a horn's, a bassoon's, a double bass's low notes) for its octave;
+// the partials halfway between the ones found tell (half the first, and
+// midway between each two).
+bool octaveBelow(const Channels &window, double rate, const Measurement &m);
+
+// Whether the harmonics (band powers, harmonic 1 first) are two or more
+// harmonic series over their common divisor: the first missing, the
+// present ones the multiples of two or more different harmonics, and some
+// between them missing (a fifth: 2, 3, 4, 6, 8, 9 present, 1, 5, 7
+// missing). A tone with a weak fundamental has every harmonic from the
+// second on; a clarinet's weak even ones leave its first.
+bool severalSeries(const std::vector<double> &magnitudes);
+
+// Whether the strong harmonics (within kStrongRangeDb of the strongest)
+// begin only at the fourth: the "fundamental" is then a common divisor of
+// several tones, not a tone of its own.
+bool lowHarmonicsMissing(const std::vector<double> &magnitudes);
+
+enum class Verdict { OneTone, SeveralTones, NoTone };
+
+// One tone, several, or noise: the share of the power its harmonics
+// explain, and the series they form. `loudest` is the loudest channel's
+// stretch, to tell tones from noise.
+Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest);
+
+} // namespace analyse

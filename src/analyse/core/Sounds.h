@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The first stage: where the sounds of a recording lie. The level is kept
+// per hop of 10 ms while the recording streams by, so a file of any length
+// costs a few numbers per hop; each sound is then read on its own.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace analyse {
+
+// The channels of a recording (or of one sound), each of the same length.
+using Channels = std::vector<std::span<const float>>;
+
+struct SampleRange {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+
+// The level of a recording fed block by block. Each frame's level is the
+// power about the frame's own mean, so an offset adds nothing; runs of one
+// repeated sample value (digital silence, at whatever value) are left out
+// altogether, so the step from an offset into digital zeros is no sound.
+class LevelMeter {
+public:
+    LevelMeter(std::size_t channels, double rate);
+
+    // Frames one after another, the channels interleaved.
+    void feed(std::span<const float> interleaved);
+    // The channels side by side, each `frames` long, from `from` on.
+    void feed(const Channels &channels, std::size_t from, std::size_t frames);
+
+    // The stretches of sound set off by silence (kSoundRangeDb,
+    // kLeastGapSeconds), judged on the power of all channels. Call once all
+    // is fed.
+    std::vector<SampleRange> sounds();
+
+    // Each channel's mean within `range`, digital silence left out: the
+    // offset of that sound alone.
+    std::vector<double> offsets(SampleRange range) const;
+
+    std::size_t frames() const { return m_position; }
+
+private:
+    void closeRun();
+    std::size_t m_channels;
+    std::size_t m_hop;
+    std::size_t m_leastRun;
+    std::size_t m_position = 0;
+    // Per hop, and per hop and channel: the count of samples that are not
+    // digital silence, their sum and their sum of squares.
+    std::vector<double> m_count, m_sum, m_squares;
+    // The run of one repeated frame that the last frames belong to.
+    std::vector<float> m_runValue;
+    std::size_t m_runBegin = 0;
+};
+
+// The sounds of channels held in memory.
+std::vector<SampleRange> findSounds(const Channels &channels, double rate);
+
+} // namespace analyse

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Every value the analysis is tuned by, with its unit and the reason for
+// it. The stages take them from here, and the messages that name a limit
+// are built from them.
+
+#include <cstddef>
+
+namespace analyse {
+
+// --- what a tone is ---
+
+// Harmonics are measured up to this frequency (and below the Nyquist
+// frequency), the range the viewer draws. Hz.
+constexpr double kHighestHarmonicHz = 10000.0;
+// The fundamentals that make a tone: a0 to c8, the orchestra's whole range,
+// with a quarter tone to spare at either end. Hz. The pitch search looks
+// further, so that a tone outside is named as such and not taken for its
+// octave.
+constexpr double kA0Hz = 27.5;
+constexpr double kC8Hz = 4186.0;
+constexpr double kQuarterTone = 1.0293; // frequency ratio, 50 cents
+constexpr double kLowestToneHz = kA0Hz / kQuarterTone;
+constexpr double kHighestToneHz = kC8Hz * kQuarterTone;
+constexpr double kLowestPitchHz = 10.0;
+constexpr double kHighestPitchHz = 12000.0;
+// The first estimate of the pitch may read this much (a ratio) high or low;
+// only beyond it is a tone refused before its pitch is refined.
+constexpr double kCoarsePitchError = 1.02;
+
+// --- sounds (splitting a recording) ---
+
+// Below this level (dB re full scale) a recording counts as silent.
+constexpr double kSilenceDb = -90.0;
+// A sound ends where its level falls this far (dB) below the loudest moment
+// of the recording, and one sound is set off from the next by at least
+// kLeastGapSeconds of such silence; shorter dips (a bow change) belong to
+// the sound.
+constexpr double kSoundRangeDb = 45.0;
+constexpr double kLeastGapSeconds = 0.2;
+// A sound shorter than this (s) is a click, not a tone.
+constexpr double kShortestSoundSeconds = 0.1;
+// The level is kept per hop (s) and judged over frames (s) longer than a
+// period of a0.
+constexpr double kLevelHopSeconds = 0.01;
+constexpr double kLevelFrameSeconds = 0.05;
+// A run of one repeated sample value this long (s) is digital silence,
+// whatever the value: no instrument holds a sample still for 50 ms (a
+// hard-clipped a0 holds it for less than half its period, 18 ms).
+constexpr double kDigitalSilenceSeconds = 0.05;
+// The longest sound that is read into memory (s), and the most samples
+// (all channels) it may hold; a longer sound is refused with its reason.
+constexpr double kLongestSoundSeconds = 60.0;
+constexpr std::size_t kMostSoundSamples = std::size_t(1) << 24; // 64 MB of floats
+
+// --- the stretch that is measured ---
+
+// The longest stretch (s): long enough for a sharp frequency estimate,
+// short enough that slow drifts of pitch do not smear the higher harmonics.
+constexpr double kLongestWindowSeconds = 1.0;
+// The fewest periods of the fundamental a stretch must hold so that the
+// harmonics stay apart under the window's main lobe.
+constexpr double kFewestPeriods = 10.0;
+// A steady stretch lies within this many dB of the loudest frame, lasts at
+// least kShortestSteadySeconds, and its level stays within the first of
+// kSteadyToleranceDb that gives three times that (dB).
+constexpr double kSteadyRangeDb = 20.0;
+constexpr double kShortestSteadySeconds = 0.1;
+constexpr double kSteadyToleranceDb[] = {2.0, 4.0, 6.0};
+// Steadiness is judged over frames of at least this many periods: over a
+// shorter frame the level of a low tone rises and falls with its own waves.
+constexpr double kSteadyFramePeriods = 3.0;
+// The first and last this many seconds of a steady run may still hold the
+// attack or the release.
+constexpr double kSteadyTrimSeconds = 0.05;
+// A tone whose level falls faster than this (dB/s) over its steadiest
+// stretch decays (piano, harp, plucked and struck tones): it has no
+// steady part, and every such tone is measured over the same stretch:
+// kDecayingDelaySeconds after its loudest moment, kDecayingSeconds long
+// (or kFewestPeriods periods when these are longer).
+constexpr double kDecayingDbPerSecond = 6.0;
+constexpr double kDecayingDelaySeconds = 0.05;
+constexpr double kDecayingSeconds = 0.25;
+// A pitch track whose frequency varies by less than this (relative RMS,
+// 0.35 cent) is a steady tone: measured directly, without following it.
+constexpr double kSteadyPitchSpread = 2e-4;
+// A tone with vibrato is measured over at least this many whole cycles of
+// it, and as many as the held part of the tone and kLongestWindowSeconds
+// allow.
+constexpr int kFewestVibratoCycles = 2;
+
+// --- harmonics ---
+
+// A harmonic counts as strong within this many dB of the strongest.
+constexpr double kStrongRangeDb = 40.0;
+// How far from its place a harmonic's power may lie and still belong to it,
+// relative to its frequency: a quarter tone. Within it, copies of a tone a
+// few cents apart (a sampled instrument's layers, a section, a chorus) and
+// what the reading along the pitch leaves of their vibrato are heard as one
+// tone; further off lies another note. Never more than a quarter of the
+// fundamental, so that the neighbouring harmonics' bands stay apart.
+constexpr double kOneToneSpread = kQuarterTone - 1.0;
+constexpr double kOneToneSpreadOfF0 = 0.25;
+// The window's main lobe spreads even a steady harmonic this many bins (of
+// the unpadded window) either way.
+constexpr double kMainLobeBins = 4.0;
+// The power of each harmonic is averaged over segments of this many periods
+// of the fundamental: short enough that every part of the stretch counts
+// alike (a room and vibrato make a partial's power rise and fall), long
+// enough that the window's main lobe stays within a quarter of f0.
+constexpr double kWelchPeriods = 16.0;
+// A harmonic is kept while it stands this far (power ratio, 12 dB) above
+// the noise in its band, and never below -100 dB.
+constexpr double kAboveNoise = 16.0;
+constexpr double kLowestHarmonicRatio = 1e-10;
+// Partials are stretched (a piano's) when at least this many strong ones of
+// the first sixteen stand sharp of n * f0 by more than a bin and a half.
+constexpr int kFewestSharpPartials = 3;
+
+// --- one tone or several ---
+
+// One tone: the power near its harmonics (kOneToneSpread) is at least
+// this share of all its power; the rest is noise, or another tone. A
+// sampled instrument's held note puts more than 95 % there, two equally
+// loud tones a semitone apart little more than half.
+constexpr double kLeastExplainedShare = 0.75;
+// A harmonic is missing where its power lies this far (ratio, 20 dB) below
+// the stronger of its neighbours; a tone whose first harmonic is missing
+// and whose present harmonics are the multiples of two or more different
+// partials, with others missing between them, is several tones over their
+// common divisor (a fifth, a fourth, a triad), not one tone with a weak
+// fundamental (horn, tuba, bassoon, double bass: all partials from the
+// second on present).
+constexpr double kMissingRatio = 1e-2;
+// Harmonics judged for that.
+constexpr std::size_t kSeriesJudged = 12;
+// Two peaks in one harmonic's band more than 60 cents apart (a ratio), the
+// weaker within 10 dB of the stronger (a power ratio), are two tones
+// whose common pitch lies between them (a semitone's two tones are 100
+// cents apart; a sampled instrument's layers, a section's players, what a
+// room leaves of vibrato, some 30 cents at most). Two such harmonics of
+// the first kSplitJudged make several tones.
+constexpr double kSplitRatio = 1.0353;
+constexpr double kSplitLevel = 0.1;
+constexpr std::size_t kSplitJudged = 8;
+constexpr int kFewestSplitHarmonics = 2;
+
+} // namespace analyse

@@ -1,0 +1,412 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The analysis stage by stage, each on synthetic sounds whose truth is known
+// and each with what it must hand on: the sounds of a recording, the pitch,
+// the stretch that is measured, the harmonics' levels, the one-tone
+// decision. The tones are played as they are recorded: with vibrato, in a
+// room, with an offset before digital silence, struck and decaying, several
+// at once.
+
+#include "ToneSynth.h"
+#include "analyse/core/Sounds.h"
+#include "analyse/core/Stretch.h"
+#include "analyse/core/ToneAnalysis.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+Q_DECLARE_METATYPE(synth::ToneSpec)
+
+namespace {
+
+constexpr int kRate = 44100;
+
+double equalTempered(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
+
+double cents(double f, double c) {
+    return f * std::pow(2.0, c / 1200.0);
+}
+
+// A held tone with `count` harmonics falling by `slopeDb` each, every third
+// one a little stronger, phases spread over the circle.
+synth::ToneSpec held(double f0, int count, double slopeDb) {
+    synth::ToneSpec t;
+    t.f0 = f0;
+    for (int n = 0; n < count; ++n) {
+        t.levelsDb.push_back(-slopeDb * n + (n % 3 == 2 ? 3.0 : 0.0));
+        t.phases.push_back(std::remainder(0.7 * n * n + 0.4, 2.0 * std::numbers::pi));
+    }
+    t.peak = 0.5 / std::sqrt(double(count));
+    return t;
+}
+
+synth::ToneSpec withVibrato(synth::ToneSpec t, double centsEitherWay, double hz) {
+    t.vibratoCents = centsEitherWay;
+    t.vibratoHz = hz;
+    return t;
+}
+
+// Struck: the level falls from the attack on, partials stretched as a
+// stiff string's.
+synth::ToneSpec struck(double f0, int count, double dbPerSecond, double stretching) {
+    synth::ToneSpec t = held(f0, count, 3.0);
+    t.attack = 0.005;
+    t.sustain = 2.0;
+    t.release = 0.05;
+    t.decayDbPerSecond = dbPerSecond;
+    t.stretching = stretching;
+    return t;
+}
+
+// Tones sounding at once.
+std::vector<float> together(const std::vector<synth::ToneSpec> &tones) {
+    std::vector<float> all;
+    std::uint64_t seed = 5;
+    for (const synth::ToneSpec &t : tones) {
+        const std::vector<float> part = synth::render(t, kRate, seed++);
+        all.resize(std::max(all.size(), part.size()), 0.0f);
+        for (std::size_t i = 0; i < part.size(); ++i)
+            all[i] += part[i];
+    }
+    return all;
+}
+
+// Tones one after another.
+std::vector<float> joined(const std::vector<synth::ToneSpec> &tones) {
+    std::vector<float> all;
+    std::uint64_t seed = 11;
+    for (const synth::ToneSpec &t : tones) {
+        const std::vector<float> part = synth::render(t, kRate, seed++);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// A tone with an offset on every sample up to its end, then `zeros`
+// seconds of digital silence: how an editor leaves a trimmed recording.
+std::vector<float> offsetThenZeros(synth::ToneSpec t, double offset, double zeros) {
+    t.offset = offset;
+    t.noiseDb = -200.0; // the tail holds exactly the offset
+    std::vector<float> samples = synth::render(t, kRate, 3);
+    samples.resize(samples.size() + std::size_t(zeros * kRate), 0.0f);
+    return samples;
+}
+
+const char *describe(const analyse::AnalysisResult &result) {
+    if (std::holds_alternative<analyse::ToneAnalysis>(result))
+        return "a tone";
+    static const char *const names[] = {"Empty",        "Silent",  "TooShort",     "TooLong",
+                                        "NoSteadyTone", "NoPitch", "SeveralTones", "OutOfRange"};
+    return names[int(std::get<analyse::ToneError>(result))];
+}
+
+double centsBetween(double a, double b) {
+    return 1200.0 * std::log2(a / b);
+}
+
+} // namespace
+
+class TestStages : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Sounds: each sound of a recording found once, an offset and digital
+    // silence never a sound of their own, a short dip inside a note no
+    // gap, a soft note among loud ones still a note.
+    void sounds_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("sounds");
+        QTest::addColumn<int>("tones");
+
+        QTest::newRow("a4 with vibrato, offset 0.003, then digital zeros") << "offset3" << 1 << 1;
+        QTest::newRow("a4 with vibrato, offset 0.001, then digital zeros") << "offset1" << 1 << 1;
+        QTest::newRow("a4 with vibrato, offset -0.0004, then digital zeros")
+            << "negative" << 1 << 1;
+        QTest::newRow("a note with a 0.15 s dip (a bow change)") << "dip" << 1 << 1;
+        QTest::newRow("three notes, the third 35 dB softer") << "soft" << 3 << 3;
+    }
+
+    void sounds() {
+        QFETCH(QString, kind);
+        QFETCH(int, sounds);
+        QFETCH(int, tones);
+        const double a4 = 440.0;
+        std::vector<float> samples;
+        if (kind == "offset3" || kind == "offset1" || kind == "negative") {
+            // The note fades to the offset, which holds for a while before
+            // the zeros: with the whole file's mean taken off, that silence
+            // or the zeros became a sound.
+            synth::ToneSpec t = withVibrato(held(a4, 12, 2.0), 20.0, 5.5);
+            t.peak = kind == "negative" ? 0.02 : 0.05;
+            t.tail = kind == "negative" ? 2.0 : 0.5;
+            samples = offsetThenZeros(t,
+                                      kind == "offset3"   ? 0.003
+                                      : kind == "offset1" ? 0.001
+                                                          : -0.0004,
+                                      2.0);
+        } else if (kind == "dip") {
+            synth::ToneSpec t = held(a4, 8, 3.0);
+            samples = synth::render(t, kRate, 3);
+            const auto from = std::size_t((t.lead + t.attack + 0.7) * kRate);
+            for (std::size_t i = from; i < from + std::size_t(0.15 * kRate); ++i)
+                samples[i] *= 0.003f; // 50 dB down
+        } else if (kind == "soft") {
+            std::vector<synth::ToneSpec> notes{held(equalTempered(-9), 8, 3.0),
+                                               held(equalTempered(-5), 8, 3.0),
+                                               held(equalTempered(-2), 8, 3.0)};
+            notes[2].peak *= std::pow(10.0, -35.0 / 20.0);
+            for (synth::ToneSpec &n : notes)
+                n.sustain = 0.8;
+            samples = joined(notes);
+        }
+        const analyse::Channels channels{samples};
+        QCOMPARE(int(analyse::findSounds(channels, kRate).size()), sounds);
+        const std::vector<analyse::Sound> found = analyse::analyseRecording(channels, kRate);
+        QCOMPARE(int(found.size()), sounds);
+        const auto good = std::count_if(found.begin(), found.end(), [](const analyse::Sound &s) {
+            return std::holds_alternative<analyse::ToneAnalysis>(s.result);
+        });
+        QCOMPARE(int(good), tones);
+    }
+
+    // Pitch: f0 against the truth, at the ends of the range, with a weak
+    // first partial in a room, and the stretched-partial path only where
+    // the partials do stretch.
+    void pitch_data() {
+        QTest::addColumn<synth::ToneSpec>("spec");
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<double>("truth"); // Hz
+        QTest::addColumn<double>("toleranceCents");
+
+        const double a0Flat = cents(27.5, -10.0);
+        QTest::newRow("a0 10 cents flat") << held(a0Flat, 40, 0.8) << false << a0Flat << 0.1;
+        const double c8Sharp = cents(4186.0, 45.0);
+        QTest::newRow("c8 45 cents sharp") << held(c8Sharp, 2, 6.0) << false << c8Sharp << 0.1;
+        // A horn's low note: its first partial 80 dB below the strong ones.
+        synth::ToneSpec horn = held(equalTempered(-28), 20, 1.5);
+        horn.levelsDb[0] -= 80.0;
+        QTest::newRow("f2, first partial 80 dB down, in a room") << horn << true << horn.f0 << 2.0;
+        synth::ToneSpec piano = held(equalTempered(-21), 30, 1.0);
+        piano.stretching = 0.0004;
+        QTest::newRow("c3, partials stretched") << piano << false << piano.f0 << 0.1;
+    }
+
+    void pitch() {
+        QFETCH(synth::ToneSpec, spec);
+        QFETCH(bool, room);
+        QFETCH(double, truth);
+        QFETCH(double, toleranceCents);
+        std::vector<float> samples = synth::render(spec, kRate, 3);
+        if (room)
+            samples = synth::throughRoom(samples, synth::roomResponse(kRate, 0.8, 1.0, 17));
+        const auto result = analyse::analyseTone(samples, kRate);
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
+        const double f0 = std::get<analyse::ToneAnalysis>(result).f0;
+        QVERIFY2(std::abs(centsBetween(f0, truth)) < toleranceCents,
+                 qPrintable(QStringLiteral("%1 Hz, %2 cents off")
+                                .arg(f0, 0, 'f', 4)
+                                .arg(centsBetween(f0, truth), 0, 'f', 2)));
+    }
+
+    // Stretch: what kind of stretch each tone gets and where. A decaying
+    // tone: kDecayingSeconds from kDecayingDelaySeconds after its loudest
+    // moment, whatever its pitch. A vibrato tone: whole cycles, at least
+    // two, however much its level wobbles, and "(gemessen)" the vibrato's
+    // centre.
+    void stretch_data() {
+        QTest::addColumn<synth::ToneSpec>("spec");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("leastCycles"); // of the vibrato; 0 without
+
+        QTest::newRow("piano c7, 25 dB/s") << struck(equalTempered(27), 4, 25.0, 0.0005)
+                                           << int(analyse::StretchKind::Decaying) << 0;
+        QTest::newRow("piano c5, 12 dB/s") << struck(equalTempered(3), 12, 12.0, 0.0003)
+                                           << int(analyse::StretchKind::Decaying) << 0;
+        QTest::newRow("harp c3, 8 dB/s")
+            << struck(equalTempered(-21), 16, 8.0, 0.0) << int(analyse::StretchKind::Decaying) << 0;
+        synth::ToneSpec violin = withVibrato(held(equalTempered(3), 12, 2.0), 25.0, 5.5);
+        violin.tremoloDb = 5.0;
+        QTest::newRow("c5, vibrato, level wobbling 5 dB either way")
+            << violin << int(analyse::StretchKind::Vibrato) << 5;
+        synth::ToneSpec slow = withVibrato(held(equalTempered(-9), 12, 2.0), 30.0, 2.2);
+        slow.tremoloDb = 3.0;
+        QTest::newRow("c4, slow vibrato") << slow << int(analyse::StretchKind::Vibrato) << 2;
+        QTest::newRow("c4, held") << held(equalTempered(-9), 8, 3.0)
+                                  << int(analyse::StretchKind::Steady) << 0;
+    }
+
+    void stretch() {
+        QFETCH(synth::ToneSpec, spec);
+        QFETCH(int, kind);
+        QFETCH(int, leastCycles);
+        const std::vector<float> samples = synth::render(spec, kRate, 3);
+        const analyse::Channels channels{samples};
+        const auto ranges = analyse::findSounds(channels, kRate);
+        QCOMPARE(ranges.size(), std::size_t(1));
+        const analyse::Channels sound{channels[0].subspan(ranges[0].begin, ranges[0].length)};
+        const auto stretch = analyse::findStretch(sound, 0, kRate, spec.f0);
+        QVERIFY(stretch);
+        QCOMPARE(int(stretch->kind), kind);
+
+        const auto result = analyse::analyseTone(samples, kRate);
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
+        const auto &got = std::get<analyse::ToneAnalysis>(result);
+        QVERIFY(std::abs(got.start - double(ranges[0].begin + stretch->range.begin) / kRate) <
+                0.02);
+        if (kind == int(analyse::StretchKind::Decaying)) {
+            // The loudest moment of a struck tone is the end of its attack.
+            const double attackEnd = spec.lead + spec.attack;
+            QVERIFY2(std::abs(got.start - (attackEnd + analyse::kDecayingDelaySeconds)) < 0.03,
+                     qPrintable(QString::number(got.start)));
+            QVERIFY2(std::abs(got.duration - analyse::kDecayingSeconds) < 0.001,
+                     qPrintable(QString::number(got.duration)));
+        }
+        if (leastCycles > 0) {
+            const double cycles = got.duration * spec.vibratoHz;
+            QVERIFY2(cycles >= leastCycles - 0.05, qPrintable(QString::number(cycles)));
+            QVERIFY2(std::abs(cycles - std::round(cycles)) < 0.1,
+                     qPrintable(QString::number(cycles)));
+            QVERIFY(got.duration <= analyse::kLongestWindowSeconds + 1e-9);
+            QVERIFY2(std::abs(centsBetween(got.f0, spec.f0)) < 1.0,
+                     qPrintable(QString::number(centsBetween(got.f0, spec.f0))));
+        }
+    }
+
+    // Harmonics: each level the power of its partial over the stretch,
+    // against the truth: each harmonic rendered alone, through the same
+    // room, its mean square over the stretch the analysis chose.
+    void harmonics_data() {
+        QTest::addColumn<synth::ToneSpec>("spec");
+        QTest::addColumn<double>("rt60"); // 0: dry
+        QTest::addColumn<double>("tolerance");
+
+        QTest::newRow("a4, vibrato 18 cents, room")
+            << withVibrato(held(440.0, 12, 2.0), 18.0, 5.5) << 0.8 << 1.5;
+        QTest::newRow("d4, vibrato 30 cents, room")
+            << withVibrato(held(equalTempered(-7), 16, 1.5), 30.0, 5.0) << 1.2 << 1.5;
+        QTest::newRow("c6, vibrato 20 cents, room")
+            << withVibrato(held(equalTempered(15), 8, 3.0), 20.0, 6.0) << 0.6 << 1.5;
+        QTest::newRow("c4, vibrato 3 cents, 30 harmonics")
+            << withVibrato(held(equalTempered(-9), 30, 1.2), 3.0, 5.5) << 0.0 << 0.5;
+        QTest::newRow("a4, held, dry") << held(440.0, 12, 2.0) << 0.0 << 0.1;
+    }
+
+    void harmonics() {
+        QFETCH(synth::ToneSpec, spec);
+        QFETCH(double, rt60);
+        QFETCH(double, tolerance);
+        const std::vector<double> room =
+            rt60 > 0.0 ? synth::roomResponse(kRate, rt60, 1.0, 23) : std::vector<double>{1.0};
+        const std::vector<float> samples = synth::throughRoom(synth::render(spec, kRate, 3), room);
+        const auto result = analyse::analyseTone(samples, kRate);
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
+        const auto &got = std::get<analyse::ToneAnalysis>(result);
+        QVERIFY(got.harmonics.size() >= spec.levelsDb.size());
+
+        const auto from = std::size_t(std::lround(got.start * kRate));
+        const auto count = std::size_t(std::lround(got.duration * kRate));
+        std::vector<double> truth;
+        for (std::size_t n = 0; n < spec.levelsDb.size(); ++n) {
+            synth::ToneSpec alone = spec;
+            for (std::size_t m = 0; m < alone.levelsDb.size(); ++m)
+                if (m != n)
+                    alone.levelsDb[m] = -400.0;
+            alone.noiseDb = -400.0;
+            const std::vector<float> part = synth::throughRoom(synth::render(alone, kRate), room);
+            double power = 0.0;
+            for (std::size_t i = from; i < from + count; ++i)
+                power += double(part[i]) * part[i];
+            truth.push_back(10.0 * std::log10(power / double(count)));
+        }
+        const double strongest = *std::max_element(truth.begin(), truth.end());
+        for (std::size_t n = 0; n < truth.size(); ++n) {
+            if (truth[n] - strongest < -40.0)
+                continue;
+            QVERIFY2(std::abs(got.harmonics[n].levelDb - (truth[n] - strongest)) < tolerance,
+                     qPrintable(QStringLiteral("harmonic %1: %2 dB, its power %3 dB")
+                                    .arg(n + 1)
+                                    .arg(got.harmonics[n].levelDb, 0, 'f', 2)
+                                    .arg(truth[n] - strongest, 0, 'f', 2)));
+        }
+    }
+
+    // The one-tone decision: several series refused whatever their common
+    // divisor; one tone accepted under its name however weak its
+    // fundamental or its even harmonics.
+    void oneTone_data() {
+        QTest::addColumn<QList<synth::ToneSpec>>("tones");
+        QTest::addColumn<QString>("name"); // empty: refused as several tones
+
+        const double c3 = equalTempered(-21), c4 = equalTempered(-9), e4 = equalTempered(-5),
+                     f4 = equalTempered(-4), g4 = equalTempered(-2), c5 = equalTempered(3),
+                     cs4 = equalTempered(-8);
+        const auto voice = [](double f) { return held(f, 10, 3.0); };
+        QTest::newRow("fifth c4 g4") << QList{voice(c4), voice(g4)} << QString();
+        QTest::newRow("fourth c4 f4") << QList{voice(c4), voice(f4)} << QString();
+        QTest::newRow("fifth and octave c4 g4 c5")
+            << QList{voice(c4), voice(g4), voice(c5)} << QString();
+        QTest::newRow("triad c4 e4 g4") << QList{voice(c4), voice(e4), voice(g4)} << QString();
+        QTest::newRow("triad with sub-octave c3 c4 e4 g4")
+            << QList{voice(c3), voice(c4), voice(e4), voice(g4)} << QString();
+        synth::ToneSpec softer = voice(cs4);
+        softer.peak *= std::pow(10.0, -3.0 / 20.0);
+        QTest::newRow("c4 c#4, the upper 3 dB softer") << QList{voice(c4), softer} << QString();
+        synth::ToneSpec shortLow = voice(c4), shortHigh = voice(cs4);
+        shortLow.sustain = shortHigh.sustain = 0.3;
+        QTest::newRow("c4 c#4 held 0.3 s") << QList{shortLow, shortHigh} << QString();
+        synth::ToneSpec wobbling = withVibrato(voice(cs4), 10.0, 6.1);
+        wobbling.peak *= std::pow(10.0, -2.0 / 20.0);
+        QTest::newRow("c4 c#4 with vibrato, 2 dB apart")
+            << QList{withVibrato(voice(c4), 10.0, 5.5), wobbling} << QString();
+
+        synth::ToneSpec sine = held(220.0, 1, 0.0);
+        sine.peak = held(440.0, 10, 3.0).peak * std::pow(10.0, -25.0 / 20.0);
+        QTest::newRow("a4 with a 220 Hz sine 25 dB down")
+            << QList{held(440.0, 10, 3.0), sine} << "a4";
+        const auto weakFirst = [](double f, int count, double firstDb) {
+            synth::ToneSpec t = held(f, count, 1.0);
+            t.levelsDb[0] -= firstDb;
+            return t;
+        };
+        QTest::newRow("horn f2, first partial 60 dB down")
+            << QList{weakFirst(equalTempered(-28), 20, 60.0)} << "f2";
+        QTest::newRow("tuba f1, first partial 25 dB down")
+            << QList{weakFirst(equalTempered(-40), 30, 25.0)} << "f1";
+        QTest::newRow("bassoon a#1, first partial 30 dB down")
+            << QList{weakFirst(equalTempered(-35), 30, 30.0)} << "a#1";
+        QTest::newRow("double bass e1, first partial 20 dB down")
+            << QList{weakFirst(equalTempered(-41), 40, 20.0)} << "e1";
+        synth::ToneSpec clarinet = held(equalTempered(-14), 16, 1.5);
+        for (std::size_t n = 1; n < clarinet.levelsDb.size(); n += 2)
+            clarinet.levelsDb[n] -= 30.0;
+        QTest::newRow("clarinet g3, even harmonics 30 dB down") << QList{clarinet} << "g3";
+    }
+
+    void oneTone() {
+        QFETCH(QList<synth::ToneSpec>, tones);
+        QFETCH(QString, name);
+        const auto result =
+            analyse::analyseTone(together(std::vector(tones.begin(), tones.end())), kRate);
+        if (name.isEmpty()) {
+            QVERIFY2(std::holds_alternative<analyse::ToneError>(result) &&
+                         std::get<analyse::ToneError>(result) == analyse::ToneError::SeveralTones,
+                     std::holds_alternative<analyse::ToneAnalysis>(result)
+                         ? qPrintable(QStringLiteral("a tone of %1 Hz")
+                                          .arg(std::get<analyse::ToneAnalysis>(result).f0))
+                         : describe(result));
+            return;
+        }
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
+        const double f0 = std::get<analyse::ToneAnalysis>(result).f0;
+        const int midi = int(std::lround(69.0 + 12.0 * std::log2(f0 / 440.0)));
+        static const char *const names[] = {"c",  "c#", "d",  "d#", "e",  "f",
+                                            "f#", "g",  "g#", "a",  "a#", "h"};
+        QCOMPARE(QString::fromLatin1(names[midi % 12]) + QString::number(midi / 12 - 1), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStages)
+#include "tst_stages.moc"
