@@ -7,6 +7,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/MenuBar.h"
 #include "platform/Placement.h"
+#include "platform/WindowBatch.h"
 #include "platform/WindowWidget.h"
 
 #include <QCoreApplication>
@@ -196,12 +197,21 @@ void Window::show() {
     // created the window has finished filling it in. A window manager that
     // gives it no focus (a message box is in front, or the user clicked
     // elsewhere just now) would otherwise also stack it below the window
-    // the user was working in.
+    // the user was working in. In a batch only its last window asks.
     if (first) {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            m_widget->raise();
-        m_widget->activateWindow();
+        if (WindowBatch *batch = WindowBatch::current())
+            batch->windowShown(*this);
+        else
+            requestFront();
     }
+}
+
+void Window::requestFront() {
+    if (m_closed || m_closing || !m_widget)
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        m_widget->raise();
+    m_widget->activateWindow();
 }
 
 void Window::showOver(const Window &parent) {
