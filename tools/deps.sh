@@ -12,9 +12,11 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # of the real-window tests, screenshots, clipboard tools, locales, the
 # formatter, the validators of the installed desktop files, the Debian
 # package tools (dpkg-shlibdeps needs dpkg-dev and file) and the packages'
-# checkers (lintian; man-db renders the manual pages).
+# checkers (lintian; man-db renders the manual pages), and the Wayland
+# compositor, the toolkit's Wayland platform and XWayland of the real-window
+# runs on Wayland.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
-    desktop-file-utils appstream dpkg-dev file lintian man-db)
+    desktop-file-utils appstream dpkg-dev file lintian man-db weston qt6-wayland xwayland)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font).
