@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace platform {
 
@@ -19,7 +20,7 @@ WindowBatch *g_current = nullptr;
 } // namespace
 
 BatchPacing xwaylandPacing() {
-    return {.freeWindows = 30, .intervalMs = 40, .showTimeoutMs = 2000, .waitForShow = true};
+    return {.freeWindows = 10, .intervalMs = 50, .showTimeoutMs = 2000, .waitForShow = true};
 }
 
 BatchPacing directPacing() {
@@ -69,13 +70,19 @@ void WindowBatch::beforeNextWindow() {
     if (!last)
         return;
     const bool paced = m_opened >= m_pacing.freeWindows && m_pacing.intervalMs > 0;
+    // A compositor that is slow to show windows is slow to take their
+    // pictures too: the pause grows with the time the last window took.
+    qint64 shownAfter = -1;
     const auto waiting = [&] {
         if (last->isClosed())
             return false;
         if (m_pacing.waitForShow && !last->hasBeenShownOnScreen() &&
             m_sinceLast.elapsed() < m_pacing.showTimeoutMs)
             return true;
-        return paced && m_sinceLast.elapsed() < m_pacing.intervalMs;
+        if (shownAfter < 0)
+            shownAfter = m_sinceLast.elapsed();
+        return paced &&
+               m_sinceLast.elapsed() < std::max<qint64>(m_pacing.intervalMs, 2 * shownAfter);
     };
     if (!waiting())
         return;
