@@ -162,11 +162,12 @@ public:
 
 private:
     // A compositor puts each new window on top, and a program cannot raise
-    // its own: now and then the progress opens again, over the window
-    // opened last, which the compositor then keeps it above. (On X11 it
-    // stays on top by itself.)
+    // its own: four times a second the progress opens again, over the
+    // window opened last, which the compositor then keeps it above. (On
+    // X11 it stays on top by itself.) Every window would slow a batch down
+    // to a third.
     void surface() {
-        static constexpr int kResurfaceMs = 1000;
+        static constexpr int kResurfaceMs = 250;
         if (windowSystem() != WindowSystem::Wayland || m_shownAt.elapsed() < kResurfaceMs)
             return;
         Window *front = Window::frontWindow();

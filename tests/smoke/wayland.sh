@@ -114,8 +114,18 @@ xdotool key ctrl+a Return
 wl_wait_title "KLANO Reader" 20 || fail "no question before $rows windows"
 sleep 0.5
 xdotool key Tab space
-sleep 3
+# The compositor puts each new window on top: the progress comes back above
+# them.
+progress_front=
+for _ in $(seq 12); do
+    sleep 0.5
+    if wl_windows | head -n3 | cut -f1 | grep -qxF "KLANO Reader"; then
+        progress_front=1
+        break
+    fi
+done
 screenshot "${shot_prefix}_batch.png"
+[[ -n "$progress_front" ]] || fail "the progress stayed below the batch's windows"
 # The compositor gave the keyboard to the newest window, which the progress
 # blocks.
 xdotool key Escape
