@@ -66,6 +66,7 @@ kill "$spy_pid" "$clients_pid" 2>/dev/null
 cp "$work/active.log" "$outdir/${shot_prefix}_active.log"
 # The list's last growth: the batch's last window mapped.
 done_at=$(awk 'NR > 1 && $2 > n { t = $1 } { n = $2 } END { print t }' "$work/clients.log")
+echo "batch of $rows windows: $(echo "$done_at - $started" | bc) s to the last window"
 shot="$outdir/${shot_prefix}_end.png"
 import -window root "$shot" || fail "no screenshot"
 echo "screenshot: $shot"
