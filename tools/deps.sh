@@ -12,14 +12,16 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # of the real-window tests, screenshots, clipboard tools, locales, the
 # formatter, the validators of the installed desktop files, the Debian
 # package tools (dpkg-shlibdeps needs dpkg-dev and file) and the packages'
-# checkers (lintian; man-db renders the manual pages), and for the run that
+# checkers (lintian; man-db renders the manual pages); for the run that
 # reads the reader as a screen reader does, the accessibility bus and its
 # Python client on a session bus of the run's own (dbus-run-session); the
 # suites that check what a screen reader is told switch Qt's accessibility
-# on as a screen reader's bridge does, through Qt's private headers.
+# on as a screen reader's bridge does, through Qt's private headers; and the
+# Wayland compositor, the toolkit's Wayland platform and XWayland of the
+# real-window runs on Wayland.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file lintian man-db
-    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev)
+    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font

@@ -7,6 +7,8 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
+#include "platform/WindowBatch.h"
+#include "platform/WindowSystem.h"
 #include "spectrum/SpectWindow.h"
 
 using platform::CheckBox;
@@ -188,6 +190,11 @@ bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
     return true;
 }
 
+qint64 InstrWindow::windowMemory() {
+    return platform::windowSystem() == platform::WindowSystem::Wayland ? kWindowMemoryWayland
+                                                                       : kWindowMemory;
+}
+
 void InstrWindow::ButtonZeigen_Action() {
     auto *list = this->list();
     // Every selected row, however long the list.
@@ -201,6 +208,10 @@ void InstrWindow::ButtonZeigen_Action() {
                                  QStringLiteral("Öffnen")))
         return;
 
+    // Its windows open in step with the window system, and the last one
+    // comes to the front once they are all open (after the progress has
+    // gone, which is made after it).
+    platform::WindowBatch batch;
     // A long batch shows how far it has come, and the user may stop it:
     // between windows the events are handled, the progress's among them.
     std::unique_ptr<platform::Progress> progress;
@@ -221,10 +232,13 @@ void InstrWindow::ButtonZeigen_Action() {
             if (progress->cancelled() || isClosed())
                 return;
         }
+        batch.beforeNextWindow();
+        if (isClosed() || (progress && progress->cancelled()))
+            return;
         // Each window holds its pictures, and the X server a copy: a window
         // that would leave the system too little to go on is not opened.
         const qint64 freeMemory = platform::desktop().availableMemory();
-        if (freeMemory >= 0 && freeMemory < kMemoryReserve + kWindowMemory) {
+        if (freeMemory >= 0 && freeMemory < kMemoryReserve + windowMemory()) {
             progress.reset();
             platform::desktop().messageBox(
                 QStringLiteral("Für weitere Spektrumfenster ist nicht genug Arbeitsspeicher frei. "

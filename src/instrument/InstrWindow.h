@@ -33,6 +33,13 @@ public:
     // under openbox on X, a window as it opens costs the program 1.6 MB and
     // the X server 1.5 MB (its picture twice, once on each side), rounded up.
     static constexpr qint64 kWindowMemory = qint64(4) << 20;
+    // Natively on Wayland a window costs more: the program keeps two
+    // pictures of it to hand to the compositor, which keeps its own copy.
+    // Measured under weston: 4.2 MB, and 5.3 MB (3.6 MB in the program,
+    // 1.7 MB in weston drawing without a graphics card), rounded up.
+    static constexpr qint64 kWindowMemoryWayland = qint64(6) << 20;
+    // The figure for the window system the program runs on.
+    static qint64 windowMemory();
     // What the show command leaves to the rest of the system: enough for the
     // desktop and the user's other programs to go on working and for the
     // user to close windows again, and some page cache, which the free

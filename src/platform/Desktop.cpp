@@ -7,20 +7,24 @@
 #include "platform/SystemMemory.h"
 #include "platform/ToolkitSettings.h"
 #include "platform/Window.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDrag>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform {
 
@@ -72,6 +76,19 @@ private:
     QPointer<QWidget> m_owner;
 };
 
+// Natively on Wayland no window can place itself, nor stay above others: a
+// compositor keeps a window above the one it is transient for, so every
+// dialog is. (On X11 a widget's parent makes it so; the progress has none
+// there.)
+void makeTransientFor(QWidget *dialog, QWidget *owner) {
+    if (!dialog || !owner || windowSystem() != WindowSystem::Wayland)
+        return;
+    dialog->winId();
+    owner->winId();
+    if (QWindow *window = dialog->windowHandle())
+        window->setTransientParent(owner->windowHandle());
+}
+
 // A message box is its window's child.
 QMessageBox *newMessageBox(QWidget *owner) {
     installAccessibleRoles(); // a dialog, modal, to a screen reader too
@@ -100,6 +117,7 @@ public:
         // maps it, after the program has raised the progress: only a
         // progress kept above other windows stays in sight.
         m_dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        makeTransientFor(m_dialog, m_owner);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
         m_dialog->setMinimumDuration(0);
@@ -107,7 +125,26 @@ public:
         // The cancel button, Escape and the close box all stop the batch.
         QObject::connect(m_dialog, &QProgressDialog::canceled, [this] { m_cancelled = true; });
         QObject::connect(m_dialog, &QDialog::rejected, [this] { m_cancelled = true; });
+        // Each window a batch opens takes the keyboard as it comes up, and
+        // the toolkit drops the keys that reach a window the progress
+        // blocks: Escape stops the batch in whichever of the program's
+        // windows it is pressed.
+        // The dialog's own Escape (its cancel shortcut) is widened to the
+        // whole program; a second one would make the key ambiguous.
+        bool ownEscape = false;
+        for (QShortcut *shortcut : m_dialog->findChildren<QShortcut *>()) {
+            if (shortcut->key() == QKeySequence(Qt::Key_Escape)) {
+                shortcut->setContext(Qt::ApplicationShortcut);
+                ownEscape = true;
+            }
+        }
+        if (!ownEscape) {
+            auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_dialog);
+            escape->setContext(Qt::ApplicationShortcut);
+            QObject::connect(escape, &QShortcut::activated, [this] { m_cancelled = true; });
+        }
         m_dialog->show();
+        m_shownAt.start();
     }
     ~QtProgress() override { delete m_dialog; }
     QtProgress(const QtProgress &) = delete;
@@ -120,19 +157,34 @@ public:
         }
         m_dialog->setLabelText(text);
         m_dialog->setValue(done);
-        // The windows a batch opens come to the front and take the keyboard:
-        // the progress takes it back, so Escape reaches it.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            m_dialog->raise();
-        m_dialog->activateWindow();
+        surface();
         QCoreApplication::processEvents();
     }
     bool cancelled() override { return m_cancelled || !m_dialog || m_dialog->wasCanceled(); }
 
 private:
+    // A compositor puts each new window on top, and a program cannot raise
+    // its own: four times a second the progress opens again, over the
+    // window opened last, which the compositor then keeps it above. (On
+    // X11 it stays on top by itself.) Every window would slow a batch down
+    // to a third.
+    void surface() {
+        static constexpr int kResurfaceMs = 250;
+        if (windowSystem() != WindowSystem::Wayland || m_shownAt.elapsed() < kResurfaceMs)
+            return;
+        Window *front = Window::frontWindow();
+        if (!front || !front->widget())
+            return;
+        m_dialog->hide();
+        m_dialog->windowHandle()->setTransientParent(front->widget()->windowHandle());
+        m_dialog->show();
+        m_shownAt.start();
+    }
+
     QPointer<QWidget> m_owner;
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
+    QElapsedTimer m_shownAt;
 };
 
 } // namespace
@@ -231,6 +283,7 @@ void QtDesktop::runModal(Window &window) {
         placeDialog(w, owner);
     }
     keepDialogOnOwner(w, owner);
+    makeTransientFor(w, owner);
     w->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     HideWatcher watcher(w, &loop);

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/FocusGrab.h"
 #include "platform/ToolkitSettings.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,7 +18,15 @@ namespace {
 std::unique_ptr<QApplication> buildApplication(int &argc, char **argv) {
     roundScalesToWhole();
     WholeScalesWhileBuilding scales;
-    return std::make_unique<QApplication>(argc, argv);
+    // The toolkit reads its platform from the environment while it starts;
+    // the programs the reader starts (a browser) must not inherit the choice.
+    const QString platform = chosenPlatform(QProcessEnvironment::systemEnvironment());
+    if (platform.isEmpty())
+        return std::make_unique<QApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qunsetenv("QT_QPA_PLATFORM");
+    return app;
 }
 
 // Posted events include the releases of closed windows: deliver them while

@@ -97,6 +97,7 @@ void Window::fitIntoScreen(const QSize &wanted, const QSize &frameBorders, const
 }
 
 void Window::handleFirstExpose() {
+    m_shownOnScreen = true;
     if (m_closed || !m_widget || !m_widget->isVisible())
         return;
     QScreen *screen = m_widget->screen();

@@ -8,6 +8,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/MenuBar.h"
 #include "platform/Placement.h"
+#include "platform/WindowBatch.h"
 #include "platform/WindowWidget.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,10 @@
 namespace platform {
 
 namespace {
+
+// What Qt::WA_ShowWithoutActivating sets on a native window when the widget
+// creates it; a window made before a batch began is told the same way.
+constexpr const char *kShowWithoutActivating = "_q_showWithoutActivating";
 
 // Front first. The list holds the open windows; a closed window leaves it.
 std::vector<std::shared_ptr<Window>> &windowList() {
@@ -192,18 +197,36 @@ void Window::show() {
         if (QWindow *native = m_widget->windowHandle())
             native->installEventFilter(new FirstExposeWatcher(this, m_widget));
     }
+    // A window of a batch asks the window manager not to give it the
+    // keyboard as it maps it: openbox otherwise hands the focus to each new
+    // window and on to the batch's progress, several changes a window, and
+    // worked through them for a minute after the batch had ended.
+    QWindow *quiet = first && WindowBatch::current() ? m_widget->windowHandle() : nullptr;
+    if (quiet)
+        quiet->setProperty(kShowWithoutActivating, true);
     m_widget->show();
+    if (quiet)
+        quiet->setProperty(kShowWithoutActivating, QVariant());
     // A new window comes to the front as the active one; the activation
     // itself arrives later from the event loop, after the code that
     // created the window has finished filling it in. A window manager that
     // gives it no focus (a message box is in front, or the user clicked
     // elsewhere just now) would otherwise also stack it below the window
-    // the user was working in.
+    // the user was working in. In a batch only its last window asks.
     if (first) {
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            m_widget->raise();
-        m_widget->activateWindow();
+        if (WindowBatch *batch = WindowBatch::current())
+            batch->windowShown(*this);
+        else
+            requestFront();
     }
+}
+
+void Window::requestFront() {
+    if (m_closed || m_closing || !m_widget)
+        return;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        m_widget->raise();
+    m_widget->activateWindow();
 }
 
 void Window::showOver(const Window &parent) {

@@ -87,6 +87,11 @@ public:
     bool isVisible() const;
     // Brings the window to the front and raises Event_Activate.
     void activate();
+    // Asks the window system to bring the window to the front with the
+    // keyboard; the activation arrives later from the event loop.
+    void requestFront();
+    // Whether the window system has shown the window on screen yet.
+    bool hasBeenShownOnScreen() const { return m_shownOnScreen; }
 
     // Runs the close handling once, then hides the window and leaves the
     // window list. Once the event loop has run, a closed window has given up
@@ -175,6 +180,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_shownOnce = false;
+    bool m_shownOnScreen = false;
     bool m_placed = false; // over a parent, on the parent's screen
     // The content size before a fit cut it down for its first showing.
     QSize m_sizeBeforeFit;

@@ -60,28 +60,46 @@ private slots:
 
     void stoppedBy_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("\"Abbrechen\"") << "button";
-        QTest::newRow("Escape") << "escape";
-        QTest::newRow("the close box") << "close";
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("\"Abbrechen\"") << "button" << true;
+        QTest::newRow("Escape") << "escape" << true;
+        QTest::newRow("the close box") << "close" << true;
+        // The batch's newest window has the keyboard: the toolkit drops the
+        // keys that reach a window the progress blocks.
+        QTest::newRow("Escape in a blocked window") << "escape elsewhere" << true;
+        QTest::newRow("Return in a blocked window") << "return elsewhere" << false;
     }
     void stoppedBy() {
         QFETCH(QString, how);
+        QFETCH(bool, stops);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Spektrum"));
+        other.resize(300, 200);
+        other.show();
         auto progress = qt.beginProgress(150);
         progress->step(0, QStringLiteral("1 von 150"));
         QProgressDialog *dialog = shownProgress();
         QVERIFY(dialog);
+        if (how.endsWith(QLatin1String("elsewhere"))) {
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
+        }
         // The user's action waits in the event queue until the next step.
-        QTimer::singleShot(0, dialog, [dialog, how] {
+        QTimer::singleShot(0, dialog, [dialog, how, &other] {
             if (how == "button")
                 QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
             else if (how == "escape")
                 QTest::keyClick(dialog, Qt::Key_Escape);
+            else if (how == "escape elsewhere")
+                QTest::keyClick(&other, Qt::Key_Escape);
+            else if (how == "return elsewhere")
+                QTest::keyClick(&other, Qt::Key_Return);
             else
                 dialog->close();
         });
         QVERIFY(!progress->cancelled());
         progress->step(1, QStringLiteral("2 von 150"));
-        QVERIFY(progress->cancelled());
+        QCOMPARE(progress->cancelled(), stops);
     }
 };
 

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A run of new windows that one command opens, kept in step with the window
+// system. While a batch lasts, its windows come up without each asking the
+// window manager for the keyboard: a window manager works through such
+// requests one by one and went on changing the front window long after the
+// last one had opened. The next window waits until the window system has
+// shown the one before, and on XWayland, whose connection to the compositor
+// breaks under a burst of new windows (taking the X server down with every
+// program on it), past the first few dozen windows a little longer. When
+// the batch ends, the last window it opened comes to the front, once.
+
+#include <QElapsedTimer>
+#include <memory>
+
+namespace platform {
+
+class Window;
+
+// How long the next window of a batch waits, on each window system. Plain
+// numbers, so the rule can be checked without one.
+struct BatchPacing {
+    // Windows that open at full speed, each once the one before is shown.
+    int freeWindows;
+    // The least time from one window to the next after those, in ms.
+    int intervalMs;
+    // The longest wait for the window system to show a window, in ms: a
+    // window it never shows (minimised at once, a window manager that hangs)
+    // must not stop the batch.
+    int showTimeoutMs;
+    // Whether the next window waits for the one before to be shown at all.
+    bool waitForShow;
+};
+
+// The pacing on the window system the program runs on.
+BatchPacing batchPacing();
+// The pacing on XWayland, on a plain X server or natively on Wayland, and
+// headless.
+BatchPacing xwaylandPacing();
+BatchPacing directPacing();
+BatchPacing headlessPacing();
+
+class WindowBatch {
+public:
+    explicit WindowBatch(const BatchPacing &pacing = batchPacing());
+    ~WindowBatch();
+    WindowBatch(const WindowBatch &) = delete;
+    WindowBatch &operator=(const WindowBatch &) = delete;
+
+    // Call before opening each window: waits as the pacing says, handling
+    // the window system's events meanwhile (the user's too while a modal
+    // progress is up, so that it can be stopped; else none of them).
+    void beforeNextWindow();
+    // How many windows the batch has opened so far.
+    int opened() const { return m_opened; }
+
+    // The batch running now; nullptr when none.
+    static WindowBatch *current();
+    // Called by a window as it is first shown.
+    void windowShown(Window &w);
+
+private:
+    BatchPacing m_pacing;
+    WindowBatch *m_outer;
+    std::weak_ptr<Window> m_last;
+    int m_opened = 0;
+    QElapsedTimer m_sinceLast;
+};
+
+} // namespace platform
