@@ -353,6 +353,16 @@ private slots:
             << QList{voice(c3), voice(c4), voice(e4), voice(g4)} << QString();
         synth::ToneSpec softer = voice(cs4);
         softer.peak *= std::pow(10.0, -3.0 / 20.0);
+        // Stiff strings: each tone's partials stretched, so the pair reads as
+        // one stretched tone over their common divisor.
+        const auto struck = [&](double f) {
+            synth::ToneSpec t = voice(f);
+            t.stretching = 4e-4;
+            t.decayDbPerSecond = 8.0;
+            return t;
+        };
+        QTest::newRow("piano fifth c4 g4, stretched partials")
+            << QList{struck(c4), struck(g4)} << QString();
         QTest::newRow("c4 c#4, the upper 3 dB softer") << QList{voice(c4), softer} << QString();
         synth::ToneSpec shortLow = voice(c4), shortHigh = voice(cs4);
         shortLow.sustain = shortHigh.sustain = 0.3;
@@ -383,6 +393,22 @@ private slots:
         for (std::size_t n = 1; n < clarinet.levelsDb.size(); n += 2)
             clarinet.levelsDb[n] -= 30.0;
         QTest::newRow("clarinet g3, even harmonics 30 dB down") << QList{clarinet} << "g3";
+        // Levels read off recorded notes whose third and fifth lie 20 to 26 dB
+        // under the second: weak partials of one tone, not a gap between two.
+        const auto measured = [](double f, std::initializer_list<double> levels) {
+            synth::ToneSpec t = held(f, int(levels.size()), 0.0);
+            t.levelsDb.assign(levels);
+            return t;
+        };
+        QTest::newRow("double bass g#1, weak first, third and fifth")
+            << QList{measured(equalTempered(-37),
+                              {-23.8, 0.0, -22.1, -6.4, -26.0, -24.4, -16.2, -21.1, -24.4, -32.6,
+                               -24.9, -45.0, -36.3, -38.5})}
+            << "g#1";
+        QTest::newRow("bassoon a#3, weak first and third")
+            << QList{measured(equalTempered(-11),
+                              {-23.6, 0.0, -20.9, -15.8, -27.5, -31.0, -40.2, -35.2, -37.9, -50.7})}
+            << "a#3";
     }
 
     void oneTone() {

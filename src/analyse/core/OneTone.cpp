@@ -54,7 +54,7 @@ bool severalSeries(const std::vector<double> &magnitudes) {
     const double strongest = *std::max_element(power.begin(), power.end());
     const double strong = strongest * std::pow(10.0, -kStrongRangeDb / 10.0);
     // Harmonic n (from 1) against the stronger of its neighbours.
-    const auto missing = [&](std::size_t n) {
+    const auto missing = [&](std::size_t n, double ratio) {
         // The first harmonic has one neighbour above it: it is judged
         // against the strongest of the next three.
         double neighbour = 0.0;
@@ -62,10 +62,12 @@ bool severalSeries(const std::vector<double> &magnitudes) {
             neighbour = std::max(neighbour, power[n - 2]);
         for (std::size_t k = n; k < std::min(count, n == 1 ? n + 3 : n + 1); ++k)
             neighbour = std::max(neighbour, power[k]);
-        return neighbour >= strong && power[n - 1] < kMissingRatio * neighbour;
+        return neighbour >= strong && power[n - 1] < ratio * neighbour;
     };
-    const auto present = [&](std::size_t n) { return power[n - 1] >= strong && !missing(n); };
-    if (!missing(1))
+    const auto present = [&](std::size_t n) {
+        return power[n - 1] >= strong && !missing(n, kGapRatio);
+    };
+    if (!missing(1, kMissingRatio))
         return false;
     // The present harmonics that are no multiple of a present one below
     // them: the fundamentals of the series, in units of the divisor.
@@ -75,7 +77,7 @@ bool severalSeries(const std::vector<double> &magnitudes) {
         if (present(n)) {
             if (std::none_of(roots.begin(), roots.end(), [&](std::size_t r) { return n % r == 0; }))
                 roots.push_back(n);
-        } else if (missing(n) && !roots.empty() && n > roots.front()) {
+        } else if (missing(n, kGapRatio) && !roots.empty() && n > roots.front()) {
             gap = gap || std::none_of(roots.begin(), roots.end(),
                                       [&](std::size_t r) { return n % r == 0; });
         }
@@ -98,7 +100,9 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     const double strongest = *std::max_element(m.magnitudes.begin(), m.magnitudes.end());
     if (!(strongest > 0.0))
         return Verdict::NoTone;
-    if (lowHarmonicsMissing(m.magnitudes) || (!m.stretched && severalSeries(m.magnitudes)) ||
+    // Stretched partials are no reason to skip the series: two piano tones a
+    // fifth apart read as one stretched tone over their common divisor.
+    if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) ||
         m.split >= kFewestSplitHarmonics)
         return Verdict::SeveralTones;
     if (m.explained < kLeastExplainedShare)

@@ -124,7 +124,7 @@ constexpr int kFewestSharpPartials = 3;
 // sampled instrument's held note puts more than 95 % there, two equally
 // loud tones a semitone apart little more than half.
 constexpr double kLeastExplainedShare = 0.75;
-// A harmonic is missing where its power lies this far (ratio, 20 dB) below
+// The first harmonic is missing where its power lies this far (ratio, 20 dB) below
 // the stronger of its neighbours; a tone whose first harmonic is missing
 // and whose present harmonics are the multiples of two or more different
 // partials, with others missing between them, is several tones over their
@@ -132,6 +132,12 @@ constexpr double kLeastExplainedShare = 0.75;
 // fundamental (horn, tuba, bassoon, double bass: all partials from the
 // second on present).
 constexpr double kMissingRatio = 1e-2;
+// A harmonic above the first is missing only this far (ratio, 30 dB)
+// below the stronger of its neighbours. A real tone's weak partials (a
+// double bass's or a bassoon's third and fifth, 20 to 25 dB under the
+// second) stand above that; where two tones share a common divisor, the
+// partials of neither lie 35 to 50 dB down, also through a room.
+constexpr double kGapRatio = 1e-3;
 // Harmonics judged for that.
 constexpr std::size_t kSeriesJudged = 12;
 // Two peaks in one harmonic's band more than 60 cents apart (a ratio), the
