@@ -44,7 +44,7 @@ instr=$(open_instrument "$db/Violine") || exit 1
 sleep 1
 xdotool windowactivate --sync "$instr" 2>/dev/null
 
-/usr/bin/python3 "$here/atspi_read.py" "$reader_pid" Violine 2>&1 | tee "$work/read.log"
+/usr/bin/python3 "$here/atspi_read.py" "$reader_pid" Violine "$db/Violine/CONTENTS" 2>&1 | tee "$work/read.log"
 status=${PIPESTATUS[0]}
 screenshot "${shot_prefix}_spectrum.png"
 ((status == 0)) || fail "the screen reader's reading (above)"

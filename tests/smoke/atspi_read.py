@@ -16,6 +16,22 @@ from gi.repository import GLib
 
 pid = int(sys.argv[1])
 folder = sys.argv[2]
+contents = sys.argv[3]
+
+# What the list must say for the second row: each field of the CONTENTS line
+# (its fixed columns, 1-based start and width) with its column name and unit,
+# numbers as written (the run uses the C locale).
+FIELDS = [("Ton", 1, 3, None), ("Nr.", 5, 3, None), ("Obertöne", 9, 3, None),
+          ("Pegel", 13, 5, "dB"), ("Frequenz", 19, 8, "Hz"), ("Frequenz gemessen", 28, 8, "Hz"),
+          ("Start", 46, 6, "s"), ("Dauer", 53, 6, "s"), ("Spektral", 60, 8, "Hz")]
+with open(contents, encoding="utf-8") as f:
+    second = f.read().splitlines()[1]
+cells = {name: second[pos - 1:pos - 1 + width].strip() for name, pos, width, _ in FIELDS}
+expected_row = [name + " " + cells[name] + (" " + unit if unit else "")
+                for name, _, _, unit in FIELDS]
+tone = cells["Ton"]
+count = int(cells["Obertöne"])
+f0 = float(cells["Frequenz gemessen"])
 
 
 def fail(what):
@@ -122,27 +138,26 @@ table = tones.queryTable()
 check(table.nRows > 1, "the list has %d rows" % table.nRows)
 row = [table.getAccessibleAt(1, c).name for c in range(9)]
 print("row 2 as read: " + " | ".join(row))
-expected = ["Ton g#3", "Nr. 2", "Obertöne 35", "Pegel -25.3 dB", "Frequenz 207.65 Hz",
-            "Frequenz gemessen 207.59 Hz", "Start 1.781 s", "Dauer 0.732 s", "Spektral 1204.8 Hz"]
+expected = expected_row
 check(row == expected, "row 2 reads %s, not %s" % (row, expected))
 
 # Down selects the first row, Down the second; each is said as it is reached.
 said = keys_and_focus(["Down", "Down"])
 print("said on Down, Down: " + " / ".join(n for n, _ in said))
-check(any(n == "Ton g#3" for n, _ in said), "Down did not say the second row")
+check(any(n == "Ton " + tone for n, _ in said), "Down did not say the second row")
 
 # --- a spectrum window -------------------------------------------------------
 subprocess.run(["xdotool", "key", "Return"], check=False)
-spectrum = wait_for_frame("Violine g#3.txt")
+spectrum = wait_for_frame("Violine %s.txt" % tone)
 print("spectrum window:")
 show_tree(spectrum)
 check(role(spectrum) == "frame", 'the spectrum window is a "%s", not a frame' % role(spectrum))
 plot = find(spectrum, "table")
 check(plot is not None, "no harmonics table in the spectrum window")
-check(plot.name.startswith("Spektrum Violine g#3, 35 Obertöne, stärkster bei ")
+check(plot.name.startswith("Spektrum Violine %s, %d Obertöne, stärkster bei " % (tone, count))
       and plot.name.endswith(" Hz"), 'the spectrum is named "%s"' % plot.name)
 harmonics = plot.queryTable()
-check(harmonics.nRows == 35 and harmonics.nColumns == 3,
+check(harmonics.nRows == count and harmonics.nColumns == 3,
       "the harmonics table is %d x %d" % (harmonics.nRows, harmonics.nColumns))
 columns = [harmonics.getColumnDescription(c) for c in range(3)]
 print("harmonic columns: " + " | ".join(columns))
@@ -153,8 +168,8 @@ said = keys_and_focus(["Right", "Right", "End"])
 for name, description in said:
     print('said: "%s" - "%s"' % (name, description))
 descriptions = [d for _, d in said]
-for start in ("Oberton 1: 207.59 Hz, Pegel ", "Oberton 2: 415.18 Hz, Pegel ",
-              "Oberton 35: 7265.65 Hz, Pegel "):
+for start in ("Oberton 1: %.2f Hz, Pegel " % f0, "Oberton 2: %.2f Hz, Pegel " % (2 * f0),
+              "Oberton %d: %.2f Hz, Pegel " % (count, count * f0)):
     check(any(d.startswith(start) for d in descriptions), 'nothing said begins "%s"' % start)
 check(not any("Phase" in d for d in descriptions), "a phase was said with phases hidden")
 print("read as a screen reader would: passed", flush=True)

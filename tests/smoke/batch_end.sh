@@ -19,7 +19,7 @@ need_tools "${tools[@]}"
 rows=${KLANO_BATCH_ROWS:-300}
 db="$work/klano ƒ"
 mkdir -p "$db/Viele"
-cp "$examples/klano ƒ/Violine/Violine a3.txt" "$db/Viele/" || fail "cannot copy a tone file"
+cp "$examples/klano ƒ/Violine/Violine d4.txt" "$db/Viele/" || fail "cannot copy a tone file"
 line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
 awk -v l="$line" -v n="$rows" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$db/Viele/CONTENTS"
 
