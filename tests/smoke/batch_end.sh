@@ -19,14 +19,16 @@ need_tools "${tools[@]}"
 rows=${KLANO_BATCH_ROWS:-300}
 db="$work/klano ƒ"
 mkdir -p "$db/Viele"
-cp "$examples/klano ƒ/Violine/Violine d4.txt" "$db/Viele/" || fail "cannot copy a tone file"
+# The tone of line 3 of the sample violin's CONTENTS, which every row repeats.
+tone=d4
+cp "$examples/klano ƒ/Violine/Violine $tone.txt" "$db/Viele/" || fail "cannot copy a tone file"
 line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
 awk -v l="$line" -v n="$rows" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$db/Viele/CONTENTS"
 
 # The windows openbox manages, oldest first.
 client_list() { xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'; }
-spect_windows() { xdotool search --onlyvisible --name '^Violine a3\.txt$' 2>/dev/null | wc -l; }
+spect_windows() { xdotool search --onlyvisible --name "^Violine $tone\\.txt\$" 2>/dev/null | wc -l; }
 
 start_display
 start_reader "$reader"
