@@ -15,17 +15,13 @@ need_tools "${tools[@]}"
 [[ "$wm" == openbox ]] || fail "batch.sh needs openbox"
 
 rows=600
-db="$work/klano ƒ"
-mkdir -p "$db/Viele"
-cp "$examples/klano ƒ/Violine/Violine d4.txt" "$db/Viele/" || fail "cannot copy a tone file"
-line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
-awk -v l="$line" -v n="$rows" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$db/Viele/CONTENTS"
+make_many_rows "$rows"
 
-spect_windows() { xdotool search --onlyvisible --name '^Violine d4\.txt$' 2>/dev/null | wc -l; }
+spect_windows() { xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" 2>/dev/null | wc -l; }
 
 start_display
 start_reader "$reader"
-instr=$(open_instrument "$db/Viele") || exit 1
+instr=$(open_instrument "$many_db") || exit 1
 sleep 1
 read -r ix iy iw ih < <(geometry "$instr")
 bar=$((ih - 478))

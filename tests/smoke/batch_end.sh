@@ -17,22 +17,16 @@ need_tools "${tools[@]}"
 [[ "$wm" == openbox ]] || fail "batch_end.sh needs openbox"
 
 rows=${KLANO_BATCH_ROWS:-300}
-db="$work/klano ƒ"
-mkdir -p "$db/Viele"
-# The tone of line 3 of the sample violin's CONTENTS, which every row repeats.
-tone=d4
-cp "$examples/klano ƒ/Violine/Violine $tone.txt" "$db/Viele/" || fail "cannot copy a tone file"
-line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
-awk -v l="$line" -v n="$rows" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$db/Viele/CONTENTS"
+make_many_rows "$rows"
 
 # The windows openbox manages, oldest first.
 client_list() { xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'; }
-spect_windows() { xdotool search --onlyvisible --name "^Violine $tone\\.txt\$" 2>/dev/null | wc -l; }
+spect_windows() { xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" 2>/dev/null | wc -l; }
 
 start_display
 start_reader "$reader"
-instr=$(open_instrument "$db/Viele") || exit 1
+instr=$(open_instrument "$many_db") || exit 1
 sleep 1
 read -r ix iy iw ih < <(geometry "$instr")
 bar=$((ih - 478))

@@ -290,3 +290,17 @@ open_instrument() {
     [[ -n "$found" ]] || fail "no window titled \"$name\" appeared"
     echo "$found"
 }
+
+# An instrument folder "Viele" in $work/klano ƒ whose rows all repeat line 3
+# of the sample violin's CONTENTS (its d4), with that one tone file: a batch
+# of any length from one file. Sets many_db (the folder) and many_tone (the
+# title of each spectrum window). Needs $examples, the examples folder.
+make_many_rows() { # rows
+    many_db="$work/klano ƒ/Viele"
+    many_tone="Violine d4.txt"
+    mkdir -p "$many_db"
+    cp "$examples/klano ƒ/Violine/$many_tone" "$many_db/" || fail "cannot copy a tone file"
+    local line
+    line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
+    awk -v l="$line" -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$many_db/CONTENTS"
+}

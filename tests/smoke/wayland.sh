@@ -26,14 +26,10 @@ if ((${#missing[@]})); then
 fi
 
 rows=600
-db="$work/klano ƒ"
-mkdir -p "$db/Viele"
-cp "$examples/klano ƒ/Violine/Violine d4.txt" "$db/Viele/" || fail "cannot copy a tone file"
-line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
-awk -v l="$line" -v n="$rows" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$db/Viele/CONTENTS"
+make_many_rows "$rows"
 # weston's own keyboard map drops what xdotool maps for a moment ("ƒ"):
 # the path typed is plain ASCII, through a link.
-ln -s "$db/Viele" "$work/Viele"
+ln -s "$many_db" "$work/Viele"
 
 start_display
 weston_pid=
@@ -100,12 +96,12 @@ screenshot "${shot_prefix}_instrument.png"
 
 # ------------------------------------------------ show one tone, close it
 xdotool key Home Return
-wl_wait_title "Violine d4.txt" 20 || fail "\"Zeigen\" opened no spectrum window"
+wl_wait_title "$many_tone" 20 || fail "\"Zeigen\" opened no spectrum window"
 sleep 1
 screenshot "${shot_prefix}_spectrum.png"
 xdotool key ctrl+w
 sleep 1
-(($(wl_count "Violine d4.txt") == 0)) || fail "Ctrl+W left the spectrum window open"
+(($(wl_count "$many_tone") == 0)) || fail "Ctrl+W left the spectrum window open"
 echo "opened and closed one spectrum window"
 
 # ------------------------------------------- a long batch, stopped by Escape
@@ -132,7 +128,7 @@ xdotool key Escape
 opened=-1
 for _ in $(seq 20); do
     sleep 1
-    now=$(wl_count "Violine d4.txt")
+    now=$(wl_count "$many_tone")
     ((now == opened)) && break
     opened=$now
 done
@@ -148,7 +144,7 @@ xdotool key w
 sleep 0.2
 xdotool keyup ctrl+alt
 sleep 2
-(($(wl_count "Violine d4.txt") == 0)) || fail "Ctrl+Alt+W left spectrum windows open"
+(($(wl_count "$many_tone") == 0)) || fail "Ctrl+Alt+W left spectrum windows open"
 xdotool key alt+a
 sleep 0.5
 xdotool key Up Return
