@@ -111,9 +111,10 @@ wl_wait_title "KLANO Reader" 20 || fail "no question before $rows windows"
 sleep 0.5
 xdotool key Tab space
 # The compositor puts each new window on top: the progress comes back above
-# them.
+# them. A slow build (the sanitizers') takes longer to get there, so look
+# for up to 20 s: a batch of this length is still running then.
 progress_front=
-for _ in $(seq 12); do
+for _ in $(seq 40); do
     sleep 0.5
     if wl_windows | head -n3 | cut -f1 | grep -qxF "KLANO Reader"; then
         progress_front=1
