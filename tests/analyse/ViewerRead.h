@@ -66,4 +66,12 @@ inline Folder read(const QString &folderPath) {
     return result;
 }
 
+// The "Ton" column of every row, in list order.
+inline QStringList tones(const Folder &folder) {
+    QStringList names;
+    for (const Row &row : folder.rows)
+        names << row.cells[0];
+    return names;
+}
+
 } // namespace viewer

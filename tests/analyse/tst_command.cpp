@@ -34,13 +34,6 @@ synth::ToneSpec held(double f0, double seconds) {
     return t;
 }
 
-QStringList tonesOf(const viewer::Folder &folder) {
-    QStringList tones;
-    for (const viewer::Row &row : folder.rows)
-        tones << row.cells[0];
-    return tones;
-}
-
 } // namespace
 
 class TestCommand : public QObject, private AnalyseFolders {
@@ -152,7 +145,7 @@ private slots:
                                    QStringList{input("a4.wav"), input("c4.wav")});
         QCOMPARE(run.status, status);
         if (status == analyse::kExitOk)
-            QCOMPARE(tonesOf(viewer::read(top + "/Horn")), (QStringList{"c4", "a4"}));
+            QCOMPARE(viewer::tones(viewer::read(top + "/Horn")), (QStringList{"c4", "a4"}));
         else
             QVERIFY2(run.err.contains("Die Option „-j“ braucht eine Zahl von 1 bis 256."),
                      qPrintable(run.err));
@@ -180,7 +173,7 @@ private slots:
         QCOMPARE(run.err.count("Horn a4.txt"), 1);
         QVERIFY2(run.err.contains("gibt es schon; sie wird nur mit --force überschrieben."),
                  qPrintable(run.err));
-        QCOMPARE(tonesOf(viewer::read(top + "/Horn")), QStringList{"c4"});
+        QCOMPARE(viewer::tones(viewer::read(top + "/Horn")), QStringList{"c4"});
     }
 };
 

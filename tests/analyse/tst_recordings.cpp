@@ -98,13 +98,6 @@ QMap<QString, QByteArray> folderBytes(const QString &folder) {
     return files;
 }
 
-QStringList tonesOf(const viewer::Folder &folder) {
-    QStringList tones;
-    for (const viewer::Row &row : folder.rows)
-        tones << row.cells[0];
-    return tones;
-}
-
 } // namespace
 
 class TestRecordings : public QObject, private AnalyseFolders {
@@ -276,7 +269,7 @@ private slots:
         const Run run = runCommand({"-i", "Geige", "-o", top, input(name)});
         QVERIFY2(run.status == analyse::kExitOk, qPrintable(run.err));
         const viewer::Folder read = viewer::read(top + "/Geige");
-        QCOMPARE(tonesOf(read), QStringList{tone});
+        QCOMPARE(viewer::tones(read), QStringList{tone});
         double lowest = std::numeric_limits<double>::max(), highest = 0.0;
         for (const auto &layers : {left, right})
             for (const synth::ToneSpec &t : layers) {
@@ -359,7 +352,7 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("„%1“: ").arg(input(name)) + message),
                  qPrintable(run.err));
         const viewer::Folder read = viewer::read(top + "/Horn");
-        QCOMPARE(tonesOf(read), QStringList{"a4"});
+        QCOMPARE(viewer::tones(read), QStringList{"a4"});
         QCOMPARE(QDir(top + "/Horn").entryList(QDir::Files).size(), 2);
     }
 
@@ -393,7 +386,7 @@ private slots:
         const Run run = runCommand({"-i", "Oboe", "-o", top, input(name)});
         QCOMPARE(run.status, analyse::kExitOk);
         const viewer::Folder read = viewer::read(top + "/Oboe");
-        QCOMPARE(tonesOf(read), QStringList{"c4"});
+        QCOMPARE(viewer::tones(read), QStringList{"c4"});
         const viewer::Row &row = read.rows.front();
         QVERIFY(std::abs(row.measured - spec.f0) < 0.01);
         double power = 0.0;
@@ -445,7 +438,7 @@ private slots:
                      QStringLiteral("Warnung: „%1“ ist übersteuert (").arg(input("laut.wav"))),
                  qPrintable(run.err));
         QVERIFY2(!run.err.contains(input("leise.wav") + "“ ist übersteuert"), qPrintable(run.err));
-        QCOMPARE(tonesOf(viewer::read(top + "/Horn")), (QStringList{"a3", "h3"}));
+        QCOMPARE(viewer::tones(viewer::read(top + "/Horn")), (QStringList{"a3", "h3"}));
     }
 
     // A run of notes set off by silence gives one tone each, "Start" its
@@ -472,7 +465,7 @@ private slots:
         QCOMPARE(run.status, analyse::kExitOk);
         QVERIFY2(run.err.contains("3 Töne: c4 e4 g4"), qPrintable(run.err));
         const viewer::Folder read = viewer::read(top + "/Flöte");
-        QCOMPARE(tonesOf(read), (QStringList{"c4", "e4", "g4"}));
+        QCOMPARE(viewer::tones(read), (QStringList{"c4", "e4", "g4"}));
         for (int k = 0; k < 3; ++k) {
             const double start = read.rows[std::size_t(k)].cells[6].toDouble();
             const double heldFrom = k * noteLength + notes[0].lead + notes[0].attack;
@@ -501,7 +494,7 @@ private slots:
                                   "überschrieben."),
                  qPrintable(run.err));
         QCOMPARE(fileBytes(top + "/Horn/Horn a4.txt"), QByteArray("0.00      0.0000    \n"));
-        QCOMPARE(tonesOf(viewer::read(top + "/Horn")), QStringList{"c5"});
+        QCOMPARE(viewer::tones(viewer::read(top + "/Horn")), QStringList{"c5"});
 
         // A new run with --force that has no a4 keeps the old file.
         QFile::remove(top + "/Horn/CONTENTS");
@@ -560,7 +553,7 @@ private slots:
         const Run run = runCommand({"-i", "Horn", "-o", top, input(name)});
         QCOMPARE(run.status, analyse::kExitOk);
         const viewer::Folder read = viewer::read(top + "/Horn");
-        QCOMPARE(tonesOf(read), QStringList{"g4"});
+        QCOMPARE(viewer::tones(read), QStringList{"g4"});
         QVERIFY(std::abs(read.rows.front().measured - spec.f0) < 0.05);
         // Lossy coding keeps the strong harmonics' levels within a few tenths.
         for (std::size_t n = 0; n < 4; ++n)
