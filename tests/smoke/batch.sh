@@ -17,21 +17,12 @@ need_tools "${tools[@]}"
 rows=600
 make_many_rows "$rows"
 
-spect_windows() { xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" 2>/dev/null | wc -l; }
 
 start_display
 start_reader "$reader"
 instr=$(open_instrument "$many_db") || exit 1
 sleep 1
-read -r ix iy iw ih < <(geometry "$instr")
-bar=$((ih - 478))
-# Every row, then "Zeigen" by Return.
-xdotool mousemove $((ix + 60)) $((iy + bar + 14 + 19 + 9)) click 1
-sleep 0.3
-xdotool key ctrl+a
-sleep 0.3
-xdotool key Return
-question=$(wait_for_title "KLANO Reader" 20) || fail "no question before $rows windows"
+question=$(show_every_row "$instr" "$rows") || exit 1
 sleep 0.5
 screenshot "${shot_prefix}_question.png"
 # "Abbrechen" is the default button: Tab leads to "Öffnen".
@@ -56,7 +47,7 @@ xdotool key Escape
 opened=-1
 for _ in $(seq 30); do
     sleep 2
-    now=$(spect_windows)
+    now=$(many_windows)
     ((now == opened)) && break
     opened=$now
 done

@@ -22,20 +22,12 @@ make_many_rows "$rows"
 # The windows openbox manages, oldest first.
 client_list() { xprop -root _NET_CLIENT_LIST | sed 's/.*# //; s/,//g'; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'; }
-spect_windows() { xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" 2>/dev/null | wc -l; }
 
 start_display
 start_reader "$reader"
 instr=$(open_instrument "$many_db") || exit 1
 sleep 1
-read -r ix iy iw ih < <(geometry "$instr")
-bar=$((ih - 478))
-xdotool mousemove $((ix + 60)) $((iy + bar + 14 + 19 + 9)) click 1
-sleep 0.3
-xdotool key ctrl+a
-sleep 0.3
-xdotool key Return
-wait_for_title "KLANO Reader" 20 >/dev/null || fail "no question before $rows windows"
+show_every_row "$instr" "$rows" >/dev/null || exit 1
 sleep 0.5
 # Every change of the active window from here on, with its time.
 # (perl stamps them as they come: a shell loop falls seconds behind.)
@@ -49,7 +41,7 @@ xdotool key Tab space
 started=$(perl -MTime::HiRes=time -e 'printf "%.3f", time')
 done_at=
 for _ in $(seq 1200); do
-    if (($(spect_windows) >= rows)); then
+    if (($(many_windows) >= rows)); then
         done_at=$(perl -MTime::HiRes=time -e 'printf "%.3f", time')
         break
     fi
@@ -86,7 +78,7 @@ xdotool keyup ctrl+alt
 left=-1
 for _ in $(seq 20); do
     sleep 0.25
-    left=$(spect_windows)
+    left=$(many_windows)
     ((left == 0)) && break
 done
 screenshot "${shot_prefix}_closed.png"

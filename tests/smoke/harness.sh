@@ -304,3 +304,20 @@ make_many_rows() { # rows
     line=$(sed -n 3p "$examples/klano ƒ/Violine/CONTENTS")
     awk -v l="$line" -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print l }' >"$many_db/CONTENTS"
 }
+# How many spectrum windows of that tone are on the screen.
+many_windows() { xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" 2>/dev/null | wc -l; }
+
+# In the instrument window $1: a click on the first row, every row selected,
+# then "Zeigen" by Return; waits for the question a batch of $2 rows asks
+# and prints its window id.
+show_every_row() { # instrument-window rows
+    local ix iy iw ih bar
+    read -r ix iy iw ih < <(geometry "$1")
+    bar=$((ih - 478))
+    xdotool mousemove $((ix + 60)) $((iy + bar + 14 + 19 + 9)) click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    sleep 0.3
+    xdotool key Return
+    wait_for_title "KLANO Reader" 20 || fail "no question before $2 windows"
+}
