@@ -409,6 +409,12 @@ private slots:
             << QList{measured(equalTempered(-11),
                               {-23.6, 0.0, -20.9, -15.8, -27.5, -31.0, -40.2, -35.2, -37.9, -50.7})}
             << "a#3";
+        // Levels read off a piano triad rendered in a roomy hall: the room
+        // fills the divisor's first partial to 19 dB under its neighbours.
+        QTest::newRow("piano triad c4 e4 g4 in a room, as c2")
+            << QList{measured(equalTempered(-33), {-21.0, -17.3, -27.7, -2.2, -3.1, 0.0, -32.1,
+                                                   -2.5, -34.5, -12.7, -41.8, -19.6})}
+            << QString();
     }
 
     void oneTone() {

@@ -94,10 +94,10 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     }
     double lag = double(best);
     if (best > 1 && best < maxLag) {
-        const double a = normalised[best - 1], b = normalised[best], c = normalised[best + 1];
-        const double denominator = a - 2.0 * b + c;
-        if (denominator > 0.0)
-            lag += 0.5 * (a - c) / denominator;
+        // The dip's bottom is the top of the negated values.
+        if (const auto bottom =
+                parabolicPeak(-normalised[best - 1], -normalised[best], -normalised[best + 1]))
+            lag += *bottom;
     }
     const double f0 = rate / lag;
     if (f0 < kLowestPitchHz || f0 > kHighestPitchHz)

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <complex>
-#include <numeric>
 
 namespace analyse::dsp {
 
@@ -92,12 +91,8 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
         std::swap(previous, current);
     }
     if (frequencies.size() >= 2) {
-        const double mean = std::accumulate(frequencies.begin(), frequencies.end(), 0.0) /
-                            double(frequencies.size());
-        double squares = 0.0;
-        for (double f : frequencies)
-            squares += (f / mean - 1.0) * (f / mean - 1.0);
-        track.spread = std::sqrt(squares / double(frequencies.size()));
+        const Spread s = spreadOf(frequencies);
+        track.spread = s.deviation / s.mean;
     }
     return track;
 }
@@ -112,13 +107,11 @@ std::vector<double> vibratoCycleStarts(const PitchTrack &track, double from, dou
     }
     if (inside.size() < 4)
         return starts;
-    const double mean = std::accumulate(inside.begin(), inside.end(), 0.0) / double(inside.size());
-    double squares = 0.0;
-    for (double f : inside)
-        squares += (f - mean) * (f - mean);
+    const Spread s = spreadOf(inside);
+    const double mean = s.mean;
     // A rise counts once the pitch has been well below its mean, so that
     // the jitter of a frame does not.
-    const double below = -0.3 * std::sqrt(squares / double(inside.size()));
+    const double below = -0.3 * s.deviation;
     bool armed = false;
     for (std::size_t k = 0; k + 1 < track.frequency.size(); ++k) {
         const double a = track.frequency[k] - mean, b = track.frequency[k + 1] - mean;

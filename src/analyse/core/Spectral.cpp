@@ -189,8 +189,7 @@ std::pair<double, double> peakWithin(const std::vector<double> &power, double bi
             best = k;
     const double l = std::log(power[best - 1] + 1e-300), c = std::log(power[best] + 1e-300),
                  r = std::log(power[best + 1] + 1e-300);
-    const double d = l - 2.0 * c + r;
-    const double offset = d < 0.0 ? std::clamp(0.5 * (l - r) / d, -0.5, 0.5) : 0.0;
+    const double offset = std::clamp(parabolicPeak(l, c, r).value_or(0.0), -0.5, 0.5);
     return {(double(best) + offset) * bin, power[best]};
 }
 
@@ -210,6 +209,20 @@ double variance(std::span<const float> x) {
     for (float v : x)
         power += (v - mean) * (v - mean);
     return power / double(x.size());
+}
+
+Spread spreadOf(std::span<const double> values) {
+    Spread s;
+    if (values.empty())
+        return s;
+    for (double v : values)
+        s.mean += v;
+    s.mean /= double(values.size());
+    double squares = 0.0;
+    for (double v : values)
+        squares += (v - s.mean) * (v - s.mean);
+    s.deviation = std::sqrt(squares / double(values.size()));
+    return s;
 }
 
 } // namespace analyse::dsp

@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -74,6 +75,16 @@ template <typename F> double goldenMaximum(F f, double lo, double hi, double tol
     return (a + b) / 2.0;
 }
 
+// The top of the parabola through three values a step apart, in steps
+// from the middle one (within one step either way); none where the three
+// bend upward or lie on a line.
+inline std::optional<double> parabolicPeak(double left, double middle, double right) {
+    const double curvature = left - 2.0 * middle + right;
+    if (!(curvature < 0.0))
+        return std::nullopt;
+    return std::clamp(0.5 * (left - right) / curvature, -1.0, 1.0);
+}
+
 // The maximum of a smooth peak of f near `centre`: a parabola through
 // three points a step `h` apart, its vertex the next centre, the step
 // shrunk eightfold each round. Each round costs three values of f where a
@@ -81,9 +92,8 @@ template <typename F> double goldenMaximum(F f, double lo, double hi, double tol
 template <typename F> double parabolicMaximum(F f, double centre, double h, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         const double left = f(centre - h), middle = f(centre), right = f(centre + h);
-        const double curvature = left - 2.0 * middle + right;
-        if (curvature < 0.0)
-            centre += std::clamp(0.5 * h * (left - right) / curvature, -h, h);
+        if (const auto top = parabolicPeak(left, middle, right))
+            centre += *top * h;
         else
             centre += left > right ? -h : h;
         h /= 8.0;
@@ -129,5 +139,12 @@ double spectralPeak(std::span<const float> x, double rate, double lo, double hi)
 
 // The power of a stretch without its mean.
 double variance(std::span<const float> x);
+
+// The mean of `values` and the RMS of their deviation from it.
+struct Spread {
+    double mean = 0.0;
+    double deviation = 0.0;
+};
+Spread spreadOf(std::span<const double> values);
 
 } // namespace analyse::dsp

@@ -124,14 +124,15 @@ constexpr int kFewestSharpPartials = 3;
 // sampled instrument's held note puts more than 95 % there, two equally
 // loud tones a semitone apart little more than half.
 constexpr double kLeastExplainedShare = 0.75;
-// The first harmonic is missing where its power lies this far (ratio, 20 dB) below
-// the stronger of its neighbours; a tone whose first harmonic is missing
-// and whose present harmonics are the multiples of two or more different
-// partials, with others missing between them, is several tones over their
-// common divisor (a fifth, a fourth, a triad), not one tone with a weak
-// fundamental (horn, tuba, bassoon, double bass: all partials from the
-// second on present).
-constexpr double kMissingRatio = 1e-2;
+// The first harmonic is missing where its power lies this far (ratio,
+// 15 dB) below the stronger of its neighbours; a room's reverb fills a
+// chord's common divisor to some 19 dB under its tones. A tone whose first
+// harmonic is missing and whose present harmonics are the multiples of two
+// or more different partials, with others missing between them, is several
+// tones over their common divisor (a fifth, a fourth, a triad), not one tone
+// with a weak fundamental (horn, tuba, bassoon, double bass: all partials
+// from the second on present).
+constexpr double kMissingRatio = 0.0316;
 // A harmonic above the first is missing only this far (ratio, 30 dB)
 // below the stronger of its neighbours. A real tone's weak partials (a
 // double bass's or a bassoon's third and fifth, 20 to 25 dB under the
