@@ -351,6 +351,15 @@ private slots:
         QTest::newRow("triad c4 e4 g4") << QList{voice(c4), voice(e4), voice(g4)} << QString();
         QTest::newRow("triad with sub-octave c3 c4 e4 g4")
             << QList{voice(c3), voice(c4), voice(e4), voice(g4)} << QString();
+        const double eb4 = equalTempered(-6);
+        QTest::newRow("minor triad c4 eb4 g4")
+            << QList{voice(c4), voice(eb4), voice(g4)} << QString();
+        // Its third's partials lie between the harmonics of c4, too weak to
+        // spoil the share that c4 explains.
+        synth::ToneSpec softThird = voice(eb4);
+        softThird.peak *= std::pow(10.0, -15.0 / 20.0);
+        QTest::newRow("minor third c4 eb4, the upper 15 dB softer")
+            << QList{voice(c4), softThird} << QString();
         synth::ToneSpec softer = voice(cs4);
         softer.peak *= std::pow(10.0, -3.0 / 20.0);
         // Stiff strings: each tone's partials stretched, so the pair reads as
@@ -393,6 +402,12 @@ private slots:
         for (std::size_t n = 1; n < clarinet.levelsDb.size(); n += 2)
             clarinet.levelsDb[n] -= 30.0;
         QTest::newRow("clarinet g3, even harmonics 30 dB down") << QList{clarinet} << "g3";
+        // A bow's level swinging 2 dB 9.4 times a second puts sidebands 5 %
+        // either side of each partial, 19 dB down: one tone still.
+        synth::ToneSpec bowed = held(equalTempered(-14), 12, 2.0);
+        bowed.tremoloDb = 2.0;
+        bowed.vibratoHz = 9.4;
+        QTest::newRow("cello g3, its level swinging 9.4 times a second") << QList{bowed} << "g3";
         // Levels read off recorded notes whose third and fifth lie 20 to 26 dB
         // under the second: weak partials of one tone, not a gap between two.
         const auto measured = [](double f, std::initializer_list<double> levels) {

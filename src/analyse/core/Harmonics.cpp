@@ -150,6 +150,31 @@ int splitHarmonics(const std::vector<double> &power, double bin, double lobe,
     return split;
 }
 
+// The strongest local maximum of `power` from half the fundamental to
+// kStrayReach times it that lies further than kStrayApart and kStrayAwayHz
+// from every harmonic and outside its main lobe, relative to the loudest
+// bin.
+double strayPeak(const std::vector<double> &power, double bin, double lobe,
+                 const std::vector<double> &frequencies, double f0) {
+    const double loudest = *std::max_element(power.begin(), power.end());
+    if (!(loudest > 0.0))
+        return 0.0;
+    const double away = std::max(kStrayAwayHz, 1.25 * kMainLobeBins * lobe);
+    const auto belongs = [&](double f) {
+        return std::any_of(frequencies.begin(), frequencies.end(), [&](double h) {
+            return std::abs(f - h) < away || (f < h * kStrayApart && f * kStrayApart > h);
+        });
+    };
+    const auto lo = std::size_t(std::max(1.0, std::ceil(0.5 * f0 / bin)));
+    const auto hi = std::min(power.size() - 2, std::size_t(std::floor(kStrayReach * f0 / bin)));
+    double stray = 0.0;
+    for (std::size_t k = lo; k <= hi; ++k)
+        if (power[k] > power[k - 1] && power[k] >= power[k + 1] && power[k] > stray &&
+            !belongs(double(k) * bin))
+            stray = power[k];
+    return stray / loudest;
+}
+
 // The squared amplitudes in the bands [f - reach, f + reach] of `power`
 // (bins of `bin` Hz), `scale` turning a band's power into a squared
 // amplitude.
@@ -254,6 +279,7 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
     }
     m.explained = total > 0.0 ? inside / total : 0.0;
     m.split = splitHarmonics(power, bin, lobe, frequencies);
+    m.stray = strayPeak(power, bin, lobe, frequencies, f0);
     m.magnitudes.resize(count);
     m.noise.resize(count);
     for (std::size_t n = 0; n < count; ++n) {

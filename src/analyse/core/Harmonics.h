@@ -25,6 +25,9 @@ struct Measurement {
     double explained = 0.0;
     bool stretched = false; // partials off n * f0, as a stiff string's
     int split = 0;          // harmonics whose band holds two tones' partials
+    // The strongest peak among the first harmonics that belongs to none of
+    // them, relative to the spectrum's loudest bin (power).
+    double stray = 0.0;
 };
 
 // The harmonics of `window` (channels of the stretch, `loudest` the one the

@@ -141,6 +141,19 @@ constexpr double kMissingRatio = 0.0316;
 constexpr double kGapRatio = 1e-3;
 // Harmonics judged for that.
 constexpr std::size_t kSeriesJudged = 12;
+// A peak between the first harmonics (below kStrayReach times f0, not under
+// half of it), within kStrayLevel (a power ratio, 20 dB) of the spectrum's
+// loudest bin, is a partial of another tone: the third of a chord, or the
+// fifth of an octave and fifth, where their common divisor is no harmonic's.
+// It must lie further from each harmonic than kStrayApart (a ratio, 75
+// cents: more than the widest vibrato a room leaves after the reading along
+// the pitch) and kStrayAwayHz: a bowed tone's level swings a few times a
+// second, which puts sidebands up to some 20 Hz either side of each partial
+// (a cello's g3: 9.4 and 18.8 Hz off, 14 and 20 dB down).
+constexpr double kStrayApart = 1.045;
+constexpr double kStrayAwayHz = 20.0;
+constexpr double kStrayLevel = 0.01;
+constexpr double kStrayReach = 4.5;
 // Two peaks in one harmonic's band more than 60 cents apart (a ratio), the
 // weaker within 10 dB of the stronger (a power ratio), are two tones
 // whose common pitch lies between them (a semitone's two tones are 100
