@@ -360,6 +360,36 @@ private slots:
         softThird.peak *= std::pow(10.0, -15.0 / 20.0);
         QTest::newRow("minor third c4 eb4, the upper 15 dB softer")
             << QList{voice(c4), softThird} << QString();
+        // The strongest partials of a piano's g4 bb4 d5 rendered in a hall,
+        // read off its spectrum: they fit a low divisor's harmonics only 44
+        // to 68 cents off.
+        QList<synth::ToneSpec> minorInHall;
+        for (const auto &[f, db] : {std::pair{392.0, 0.0},
+                                    {466.2, -3.0},
+                                    {587.3, -10.0},
+                                    {784.0, -20.0},
+                                    {932.3, -22.0},
+                                    {1174.7, -18.0},
+                                    {1568.0, -25.0},
+                                    {2376.0, -17.0},
+                                    {2826.0, -17.0}}) {
+            synth::ToneSpec partial = held(f, 1, 0.0);
+            partial.levelsDb = {db};
+            partial.decayDbPerSecond = 8.0;
+            minorInHall.append(partial);
+        }
+        QTest::newRow("piano g4 bb4 d5 in a hall, its partials loosely over a divisor")
+            << minorInHall << QString();
+        // A room can shift one partial's peak that far (a clarinet's d3: its
+        // first, 48 cents): one tone still.
+        QList<synth::ToneSpec> oneOff;
+        for (int n = 1; n <= 10; ++n) {
+            synth::ToneSpec partial =
+                held(n * equalTempered(-12) * (n == 3 ? cents(1.0, 45.0) : 1.0), 1, 0.0);
+            partial.levelsDb = {-2.0 * (n - 1)};
+            oneOff.append(partial);
+        }
+        QTest::newRow("a3, its third partial 45 cents off") << oneOff << "a3";
         synth::ToneSpec softer = voice(cs4);
         softer.peak *= std::pow(10.0, -3.0 / 20.0);
         // Stiff strings: each tone's partials stretched, so the pair reads as

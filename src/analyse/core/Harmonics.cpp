@@ -150,6 +150,22 @@ int splitHarmonics(const std::vector<double> &power, double bin, double lobe,
     return split;
 }
 
+// How many of the first kSplitJudged harmonics peak within kStrayLevel of
+// the loudest bin but further than kOffSeriesRatio from their place.
+int offHarmonics(const std::vector<double> &power, double bin, double lobe,
+                 const std::vector<double> &frequencies) {
+    const double loudest = *std::max_element(power.begin(), power.end());
+    int off = 0;
+    for (std::size_t n = 0; n < std::min(kSplitJudged, frequencies.size()); ++n) {
+        const double f = frequencies[n];
+        const double reach = kOneToneSpread * f + kMainLobeBins * lobe;
+        const auto [peak, p] = peakWithin(power, bin, f - reach, f + reach);
+        if (p >= kStrayLevel * loudest && std::abs(std::log(peak / f)) > std::log(kOffSeriesRatio))
+            ++off;
+    }
+    return off;
+}
+
 // The strongest local maximum of `power` from half the fundamental to
 // kStrayReach times it that lies further than kStrayApart and kStrayAwayHz
 // from every harmonic and outside its main lobe, relative to the loudest
@@ -280,6 +296,7 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
     m.explained = total > 0.0 ? inside / total : 0.0;
     m.split = splitHarmonics(power, bin, lobe, frequencies);
     m.stray = strayPeak(power, bin, lobe, frequencies, f0);
+    m.off = offHarmonics(power, bin, lobe, frequencies);
     m.magnitudes.resize(count);
     m.noise.resize(count);
     for (std::size_t n = 0; n < count; ++n) {

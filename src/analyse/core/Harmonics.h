@@ -28,6 +28,7 @@ struct Measurement {
     // The strongest peak among the first harmonics that belongs to none of
     // them, relative to the spectrum's loudest bin (power).
     double stray = 0.0;
+    int off = 0; // strong harmonics whose peak lies off their place
 };
 
 // The harmonics of `window` (channels of the stretch, `loudest` the one the

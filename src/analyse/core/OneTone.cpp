@@ -103,7 +103,7 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     // Stretched partials are no reason to skip the series: two piano tones a
     // fifth apart read as one stretched tone over their common divisor.
     if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) ||
-        m.split >= kFewestSplitHarmonics || m.stray >= kStrayLevel)
+        m.split >= kFewestSplitHarmonics || m.stray >= kStrayLevel || m.off >= kFewestOffHarmonics)
         return Verdict::SeveralTones;
     if (m.explained < kLeastExplainedShare)
         return mostlyTonal(loudest) ? Verdict::SeveralTones : Verdict::NoTone;

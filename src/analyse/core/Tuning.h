@@ -151,6 +151,14 @@ constexpr std::size_t kSeriesJudged = 12;
 // second, which puts sidebands up to some 20 Hz either side of each partial
 // (a cello's g3: 9.4 and 18.8 Hz off, 14 and 20 dB down).
 constexpr double kStrayApart = 1.045;
+// Where the peaks in two or more of the first kSplitJudged harmonics'
+// bands, each within kStrayLevel of the loudest bin, lie further than this
+// (a ratio, 40 cents) from their harmonics, the partials fit the series
+// only loosely: a chord's tones over a divisor that is none of theirs (44
+// to 135 cents off). A real tone's partials stand within 31 cents, and
+// only one of them that far (a horn's pedal note).
+constexpr double kOffSeriesRatio = 1.0234;
+constexpr int kFewestOffHarmonics = 2;
 constexpr double kStrayAwayHz = 20.0;
 constexpr double kStrayLevel = 0.01;
 constexpr double kStrayReach = 4.5;
