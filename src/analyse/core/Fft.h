@@ -24,15 +24,18 @@ ComplexBuffer complexBuffer(std::size_t count);
 
 class RealFft {
 public:
-    // The transforms of `size` points, made on the first call for a size.
-    static const RealFft &ofSize(std::size_t size);
+    // The transforms of `size` points, made on the first call for a size;
+    // the backward one only where `backward` asks for it, since planning a
+    // large transform costs more than running it a few times.
+    static const RealFft &ofSize(std::size_t size, bool backward = false);
 
     std::size_t size() const { return m_size; }
     std::size_t bins() const { return m_size / 2 + 1; }
     // `in` of size() values to bins() values; the buffers from realBuffer
     // and complexBuffer.
     void forward(double *in, fftw_complex *out) const;
-    // bins() values to size() values, unscaled; `in` is overwritten.
+    // bins() values to size() values, unscaled; `in` is overwritten. Only
+    // on a RealFft asked for with `backward`.
     void backward(fftw_complex *in, double *out) const;
 
     ~RealFft();
@@ -40,10 +43,10 @@ public:
     RealFft &operator=(const RealFft &) = delete;
 
 private:
-    explicit RealFft(std::size_t size);
+    RealFft(std::size_t size, bool backward);
     std::size_t m_size;
     fftw_plan m_forward;
-    fftw_plan m_backward;
+    fftw_plan m_backward = nullptr;
 };
 
 } // namespace analyse::dsp

@@ -28,7 +28,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     while (size < width + maxLag + width)
         size *= 2;
     const std::size_t bins = size / 2 + 1;
-    const RealFft &fft = RealFft::ofSize(size);
+    const RealFft &fft = RealFft::ofSize(size, true);
     const RealBuffer headBuffer = realBuffer(size), wholeBuffer = realBuffer(size);
     const ComplexBuffer headBins = complexBuffer(bins), wholeBins = complexBuffer(bins);
     double *head = headBuffer.get(), *whole = wholeBuffer.get();
