@@ -51,6 +51,9 @@ source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
 
 rows=400
 make_many_rows "$rows"
+# The path typed is plain ASCII, through a link: xdotool maps a key for a
+# moment for "ƒ", which a loaded XWayland now and then drops.
+ln -s "$many_db" "$work/Viele"
 
 start_display
 host_display=$DISPLAY
@@ -89,8 +92,44 @@ why_gone() {
     [[ -f "$work/reader.log" ]] && tail -n3 "$work/reader.log"
 }
 
+# How many windows titled $1 (a pattern) are visible. xdotool's search ends
+# with nothing found when a window goes away under it (X errors), as the
+# batch's windows do when they close: such a search is repeated.
+count_titled() { # pattern
+    local found
+    for _ in $(seq 20); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>"$work/search.err")
+        if ! grep -q 'X Error' "$work/search.err"; then
+            grep -c . <<<"$found"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo -1
+}
+tone_windows() { count_titled "^${many_tone//./\\.}\$"; }
+
+# Gives window $1 the keyboard through XWayland and waits until it keeps it
+# for a second: weston sets the X server's focus itself as it activates
+# windows, on a loaded machine well after the keys that called for it.
+focus_on() { # window
+    local stable=0
+    for _ in $(seq 40); do
+        if [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; then
+            ((++stable >= 4)) && return 0
+        else
+            stable=0
+            xdotool windowfocus "$1" 2>/dev/null
+        fi
+        sleep 0.25
+    done
+    fail "window $1 did not keep the keyboard"
+}
+
 start_reader "$reader"
-instr=$(open_instrument "$many_db") || exit 1
+dialog=$(wait_for_reader_window 60) || fail "no folder dialog on XWayland"
+focus_on "$dialog"
+instr=$(open_instrument "$work/Viele") || exit 1
 sleep 1
 
 # Runs a batch over every row and waits for all its windows; prints how long
@@ -99,8 +138,7 @@ batch() { # number
     local started now seconds count=0
     # The keyboard to the instrument window: XTEST's clicks reach X
     # programs only, and weston does not see them.
-    xdotool windowfocus "$instr" 2>/dev/null
-    sleep 0.3
+    focus_on "$instr"
     show_every_row "$instr" "$rows" >/dev/null || exit 1
     sleep 0.5
     xdotool key Tab space
@@ -110,7 +148,7 @@ batch() { # number
         sleep 0.25
         xwayland_alive || fail "XWayland ended in batch $1 at $count windows: $(why_gone)"
         reader_alive || fail "the reader ended in batch $1 at $count windows: $(why_gone)"
-        count=$(many_windows)
+        count=$(tone_windows)
         ((count >= rows)) && break
     done
     now=$(date +%s.%N)
@@ -118,11 +156,20 @@ batch() { # number
     ((count >= rows)) || fail "batch $1 opened $count of $rows windows in 5 minutes"
     seconds=$(echo "$now - $started" | bc)
     echo "batch $1: $count windows in $seconds s"
+    # Its progress goes once the last window is up.
+    for _ in $(seq 120); do
+        xdotool search --onlyvisible --name '^KLANO Reader$' >/dev/null 2>&1 || return 0
+        sleep 0.25
+    done
+    fail "the progress of batch $1 stayed after its last window"
 }
 
 batch 1
-# The last window of the batch has the keyboard: Ctrl+Alt+W closes them all.
-sleep 1
+# Ctrl+Alt+W in one of the batch's windows closes them all. The keyboard
+# goes to one of them first: where weston puts it when the progress goes is
+# its own choice, and on a loaded machine it was the instrument window,
+# which the keys then closed.
+focus_on "$(xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" | tail -n1)"
 xdotool keydown ctrl+alt
 sleep 0.2
 xdotool key w
@@ -132,10 +179,11 @@ left=$rows
 for _ in $(seq 120); do
     sleep 0.5
     xwayland_alive || fail "XWayland ended closing the windows: $(why_gone)"
-    left=$(many_windows)
+    left=$(tone_windows)
     ((left == 0)) && break
 done
 ((left == 0)) || fail "Ctrl+Alt+W left $left of $rows windows open"
+(($(count_titled '^Viele$') == 1)) || fail "Ctrl+Alt+W closed the instrument window too"
 echo "closed the first batch's windows"
 sleep 1
 batch 2
