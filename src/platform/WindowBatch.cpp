@@ -4,12 +4,18 @@
 #include "platform/Window.h"
 #include "platform/WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <unordered_set>
+
+#ifdef KLANO_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace platform {
 
@@ -19,8 +25,48 @@ WindowBatch *g_current = nullptr;
 
 } // namespace
 
+// The native windows that the window manager has given the keyboard while
+// the batch runs. weston gives a new window the keyboard once it has taken
+// its surface and drawn its frame, so the keyboard says that the compositor
+// has caught up: a batch that waited for it brought 400 windows through in
+// 9 s there, where 50 ms a window took 23 s, and none at full speed.
+class WindowBatch::FocusWatch : public QAbstractNativeEventFilter {
+public:
+    FocusWatch() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~FocusWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    FocusWatch(const FocusWatch &) = delete;
+    FocusWatch &operator=(const FocusWatch &) = delete;
+
+    bool reached(WId window) const { return m_focused.count(window) > 0; }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+#ifdef KLANO_HAVE_XCB
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN)
+            m_focused.insert(WId(reinterpret_cast<const xcb_focus_in_event_t *>(event)->event));
+#else
+        Q_UNUSED(type);
+        Q_UNUSED(message);
+#endif
+        return false;
+    }
+
+private:
+    std::unordered_set<WId> m_focused;
+};
+
 BatchPacing xwaylandPacing() {
-    return {.freeWindows = 10, .intervalMs = 50, .showTimeoutMs = 2000, .waitForShow = true};
+    // The interval holds where the compositor never gives a batch's
+    // windows the keyboard, as the batch asks: 400 windows at 50 ms each
+    // came through on a Wayland desktop, 70 at full speed did not.
+    return {.freeWindows = 10,
+            .intervalMs = 50,
+            .showTimeoutMs = 2000,
+            .waitForShow = true,
+            .focusTimeoutMs = 1000,
+            .focusTrials = 2};
 }
 
 BatchPacing directPacing() {
@@ -46,6 +92,8 @@ BatchPacing batchPacing() {
 
 WindowBatch::WindowBatch(const BatchPacing &pacing) : m_pacing(pacing), m_outer(g_current) {
     g_current = this;
+    if (m_pacing.focusTimeoutMs > 0 && QCoreApplication::instance())
+        m_focus = std::make_unique<FocusWatch>();
 }
 
 WindowBatch::~WindowBatch() {
@@ -65,11 +113,19 @@ void WindowBatch::windowShown(Window &w) {
     m_sinceLast.start();
 }
 
+bool WindowBatch::focusReached(const Window &w) const {
+    return m_focus && w.widget() && m_focus->reached(w.widget()->winId());
+}
+
 void WindowBatch::beforeNextWindow() {
     const std::shared_ptr<Window> last = m_last.lock();
     if (!last)
         return;
-    const bool paced = m_opened >= m_pacing.freeWindows && m_pacing.intervalMs > 0;
+    // A compositor that has shown that it gives new windows the keyboard is
+    // waited for each time; one that has not done so for the first few
+    // windows keeps them from it.
+    const bool awaitFocus = m_focus && (m_focused > 0 || m_unfocused < m_pacing.focusTrials);
+    const bool paced = !awaitFocus && m_opened >= m_pacing.freeWindows && m_pacing.intervalMs > 0;
     // A compositor that is slow to show windows is slow to take their
     // pictures too: the pause grows with the time the last window took.
     qint64 shownAfter = -1;
@@ -79,13 +135,21 @@ void WindowBatch::beforeNextWindow() {
         if (m_pacing.waitForShow && !last->hasBeenShownOnScreen() &&
             m_sinceLast.elapsed() < m_pacing.showTimeoutMs)
             return true;
+        if (awaitFocus)
+            return !focusReached(*last) && m_sinceLast.elapsed() < m_pacing.focusTimeoutMs;
         if (shownAfter < 0)
             shownAfter = m_sinceLast.elapsed();
         return paced &&
                m_sinceLast.elapsed() < std::max<qint64>(m_pacing.intervalMs, 2 * shownAfter);
     };
-    if (!waiting())
+    const auto count = [&] {
+        if (awaitFocus && !last->isClosed())
+            ++(focusReached(*last) ? m_focused : m_unfocused);
+    };
+    if (!waiting()) {
+        count();
         return;
+    }
     // The user may stop the batch through its progress, and nothing else.
     const QEventLoop::ProcessEventsFlags flags = QApplication::activeModalWidget()
                                                      ? QEventLoop::AllEvents
@@ -96,6 +160,7 @@ void WindowBatch::beforeNextWindow() {
     tick.start(5);
     while (waiting())
         QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    count();
 }
 
 } // namespace platform

@@ -5,10 +5,12 @@
 // window manager for the keyboard: a window manager works through such
 // requests one by one and went on changing the front window long after the
 // last one had opened. The next window waits until the window system has
-// shown the one before, and on XWayland, whose connection to the compositor
-// breaks under a burst of new windows (taking the X server down with every
-// program on it), past the first few dozen windows a little longer. When
-// the batch ends, the last window it opened comes to the front, once.
+// shown the one before. On XWayland, whose connection to the compositor
+// breaks when the compositor falls behind (taking the X server down with
+// every program on it), the next window also waits until the compositor has
+// taken the one before, where it says so by giving that window the
+// keyboard, else a little longer past the first few windows. When the batch
+// ends, the last window it opened comes to the front, once.
 
 #include <QElapsedTimer>
 #include <memory>
@@ -30,6 +32,13 @@ struct BatchPacing {
     int showTimeoutMs;
     // Whether the next window waits for the one before to be shown at all.
     bool waitForShow;
+    // The longest wait, in ms, for the window manager to give the window
+    // before the keyboard; 0: no such wait. Until it has done so once in a
+    // batch, it gets focusTrials windows to start: a compositor that keeps
+    // new windows from the keyboard (as asked) never will, and there the
+    // interval above paces the batch.
+    int focusTimeoutMs = 0;
+    int focusTrials = 0;
 };
 
 // The pacing on the window system the program runs on.
@@ -59,8 +68,18 @@ public:
     // Called by a window as it is first shown.
     void windowShown(Window &w);
 
+    class FocusWatch;
+
 private:
+    // Whether the window manager has given the window the keyboard since it
+    // was shown; false where that cannot be seen.
+    bool focusReached(const Window &w) const;
+
     BatchPacing m_pacing;
+    std::unique_ptr<FocusWatch> m_focus;
+    // Windows that got the keyboard in time, and that did not.
+    int m_focused = 0;
+    int m_unfocused = 0;
     WindowBatch *m_outer;
     std::weak_ptr<Window> m_last;
     int m_opened = 0;

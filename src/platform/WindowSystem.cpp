@@ -2,6 +2,8 @@
 #include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,9 +15,21 @@ namespace platform {
 
 namespace {
 
+// XWayland before version 23.1 has no extension of its own name (Debian 12
+// ships 22.1), but names the outputs it shows the compositor's screens as
+// "XWAYLAND0", "XWAYLAND1", ..., which the toolkit takes for its screens'
+// names.
+bool screensNamedByXWayland() {
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [](const QScreen *s) {
+        return s->name().startsWith(QLatin1String("XWAYLAND"));
+    });
+}
+
 #ifdef KLANO_HAVE_XCB
-// XWayland announces itself by an extension of its own name.
-bool serverIsXWayland() {
+// XWayland from version 23.1 on announces itself by an extension of its own
+// name.
+bool serverHasXWaylandExtension() {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
@@ -29,10 +43,14 @@ bool serverIsXWayland() {
     return present;
 }
 #else
-bool serverIsXWayland() {
+bool serverHasXWaylandExtension() {
     return false;
 }
 #endif
+
+bool serverIsXWayland() {
+    return serverHasXWaylandExtension() || screensNamedByXWayland();
+}
 
 WindowSystem askWindowSystem() {
     const QString name = QGuiApplication::platformName();
