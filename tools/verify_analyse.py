@@ -27,7 +27,7 @@ strongest, the median signed dB of harmonics 6 to 10, median and largest
 |cents|). Exit status 0 when every case came out as it must, 1 when one did
 not, 2 when a tool failed.
 
-Usage: verify_analyse.py --analyse PATH [--work FOLDER] [--jobs N]
+Usage: verify_analyse.py --analyse PATH [--work FOLDER] [--jobs N] [--wide]
 Needs Debian's python3-numpy, python3-scipy, fluidsynth, fluid-soundfont-gm,
 sox and praat (tools/verify_analyse.sh installs them).
 """
@@ -128,6 +128,40 @@ def cases():
     for offset in (0.003, 0.001):
         result.append(Case(f"violin a4, offset {offset} + 2 s zeros", "offset", 40,
                            [(0.0, 3.0, [69])], offset=offset))
+    return result
+
+
+def wide_cases():
+    """More chords and single notes, for the one-tone decision (--wide): six
+    chord shapes on three roots in five presets, each of which must be
+    refused, and low, weak-fundamental and layered single notes of sixteen
+    presets, each of which must be kept under its name."""
+    result = []
+    presets = {"piano": 0, "organ": 19, "strings": 48, "brass": 61, "choir": 52}
+    shapes = {"fifth": [0, 7], "fourth": [0, 5], "major triad": [0, 4, 7],
+              "minor triad": [0, 3, 7], "octave and fifth": [0, 7, 12],
+              "triad with sub-octave": [-12, 0, 4, 7]}
+    for preset, program in presets.items():
+        for shape, steps in shapes.items():
+            for root in (48, 60, 67):
+                keys = [root + k for k in steps]
+                result.append(Case(f"{preset} {shape} on {note_name(root)}", "wide: chords",
+                                   program, [(0.0, 3.0, keys)], "refused"))
+    singles = {"tuba": (58, [29, 31, 34, 36, 41]), "bassoon": (70, [34, 36, 40, 46, 58]),
+               "double bass": (43, [28, 31, 33, 36, 40]), "horn": (60, [35, 38, 41, 45]),
+               "trombone": (57, [40, 43, 46]), "cello": (42, [36, 40, 43, 48, 60]),
+               "clarinet": (71, [50, 53, 55]), "strings": (48, [43, 55, 67, 79]),
+               "choir": (52, [48, 55, 60, 67]), "voice": (53, [55, 60, 67]),
+               "oboe": (68, [60, 67, 74]), "trumpet": (56, [55, 62, 70]),
+               "flute": (73, [72, 79, 86]), "organ": (19, [36, 48, 60]),
+               "piano": (0, [21, 33, 45, 57, 69, 81])}
+    for name, (program, keys) in singles.items():
+        for key in keys:
+            result.append(single(f"wide {name}", f"wide: {name}", program, key))
+    for key in (55, 62, 69, 76, 84):
+        result.append(single("wide violin vibrato", "wide: violin vibrato", 40, key, VIBRATO_WHEEL))
+    for key in (60, 67, 72):
+        result.append(single("wide choir vibrato", "wide: choir vibrato", 52, key, VIBRATO_WHEEL))
     return result
 
 
@@ -359,6 +393,8 @@ def main():
     parser.add_argument("--analyse", required=True, help="the klano-analyse to judge")
     parser.add_argument("--work", help="keep renders and outputs in this folder")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
+    parser.add_argument("--wide", action="store_true",
+                        help="also 180 chords and 134 single notes of more presets (some 10 minutes)")
     args = parser.parse_args()
     analyser = os.path.abspath(args.analyse)
     for tool in ("fluidsynth", "sox", "praat"):
@@ -372,7 +408,8 @@ def main():
 
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="verify_analyse."))
     os.makedirs(work, exist_ok=True)
-    jobs = [(c, room) for c in cases() for room in c.rooms]
+    chosen = cases() + (wide_cases() if args.wide else [])
+    jobs = [(c, room) for c in chosen for room in c.rooms]
     results = []
     try:
         with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:

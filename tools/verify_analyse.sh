@@ -17,7 +17,10 @@
 # (median and largest |dB| over the harmonics within 40 dB of the strongest,
 # median signed dB of harmonics 6-10, median and largest |cents|).
 #
-# Usage: tools/verify_analyse.sh [klano-analyse] [work folder]
+# Usage: tools/verify_analyse.sh [--wide] [klano-analyse] [work folder]
+#   --wide         also 180 chords (six shapes on three roots in five presets)
+#                  and 134 single notes of sixteen presets, for the one-tone
+#                  decision; some ten minutes more
 #   klano-analyse  the program to judge (default: build/src/analyse/klano-analyse,
 #                  built there when missing)
 #   work folder    keeps the renders, the analyser's folders and the table
@@ -34,6 +37,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$here/tools/deps.sh"
 klano_ensure_packages fluidsynth fluid-soundfont-gm sox praat python3 python3-numpy python3-scipy
 
+wide=()
+if [[ ${1:-} == --wide ]]; then
+    wide=(--wide)
+    shift
+fi
 analyse=${1:-}
 if [[ -z $analyse ]]; then
     build=$here/build
@@ -51,7 +59,7 @@ fi
 
 # Debian's interpreter, which has numpy and scipy from its packages; a
 # python3 earlier in PATH may lack them.
-verify=(/usr/bin/python3 "$here/tools/verify_analyse.py" --analyse "$analyse")
+verify=(/usr/bin/python3 "$here/tools/verify_analyse.py" --analyse "$analyse" "${wide[@]}")
 if [[ -n ${2:-} ]]; then
     mkdir -p "$2"
     "${verify[@]}" --work "$2" | tee "$2/table.txt"
