@@ -127,6 +127,8 @@ private slots:
             << "negative" << 1 << 1;
         QTest::newRow("a note with a 0.15 s dip (a bow change)") << "dip" << 1 << 1;
         QTest::newRow("three notes, the third 35 dB softer") << "soft" << 3 << 3;
+        QTest::newRow("a note whose fading tail rises 2 dB above its end again")
+            << "wobble" << 1 << 1;
     }
 
     void sounds() {
@@ -153,6 +155,22 @@ private slots:
             const auto from = std::size_t((t.lead + t.attack + 0.7) * kRate);
             for (std::size_t i = from; i < from + std::size_t(0.15 * kRate); ++i)
                 samples[i] *= 0.003f; // 50 dB down
+        } else if (kind == "wobble") {
+            // A room's reverb fading out: 48 dB under the note for 0.3 s,
+            // then 43 dB for 60 ms, then 50 dB, then nothing.
+            synth::ToneSpec t = held(a4, 8, 3.0);
+            t.release = 0.02;
+            t.tail = 0.0;
+            samples = synth::render(t, kRate, 3);
+            const auto steady = std::size_t((t.lead + t.attack + 0.5) * kRate);
+            std::size_t from = steady;
+            for (const auto &[seconds, db] :
+                 {std::pair{0.3, -48.0}, {0.06, -43.0}, {0.5, -50.0}, {0.5, -400.0}}) {
+                const auto count = std::size_t(seconds * kRate);
+                for (std::size_t i = 0; i < count; ++i)
+                    samples.push_back(samples[from + i] * float(std::pow(10.0, db / 20.0)));
+                from += count;
+            }
         } else if (kind == "soft") {
             std::vector<synth::ToneSpec> notes{held(equalTempered(-9), 8, 3.0),
                                                held(equalTempered(-5), 8, 3.0),

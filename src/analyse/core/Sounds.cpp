@@ -109,14 +109,19 @@ std::vector<SampleRange> LevelMeter::sounds() {
     if (!(loudest > silence))
         return sounds;
     const double threshold = std::max(loudest * std::pow(10.0, -kSoundRangeDb / 10.0), silence);
+    const double rise =
+        std::max(loudest * std::pow(10.0, -(kSoundRangeDb - kSoundRiseDb) / 10.0), silence);
     const std::size_t leastGap = std::size_t(std::ceil(kLeastGapSeconds / kLevelHopSeconds));
     std::size_t k = 0;
+    std::size_t free = 0; // the first frame after the sound before
     while (k < hops) {
-        while (k < hops && !(level[k] > threshold))
+        while (k < hops && !(level[k] > rise))
             ++k;
         if (k == hops)
             break;
-        const std::size_t begin = k;
+        std::size_t begin = k;
+        while (begin > free && level[begin - 1] > threshold)
+            --begin;
         std::size_t end = k; // last loud frame
         while (k < hops) {
             if (level[k] > threshold) {
@@ -130,6 +135,7 @@ std::vector<SampleRange> LevelMeter::sounds() {
         }
         const std::size_t from = begin * m_hop, to = std::min(n, (end + span) * m_hop);
         sounds.push_back({from, to - from});
+        free = k;
     }
     return sounds;
 }

@@ -38,6 +38,11 @@ constexpr double kSilenceDb = -90.0;
 // the sound.
 constexpr double kSoundRangeDb = 45.0;
 constexpr double kLeastGapSeconds = 0.2;
+// A sound begins only where the level rises this far (dB) above that end,
+// and reaches back to where it crossed the end: a room's decaying reverb
+// wobbles a dB or two about the end, and each wobble was a "click" of its
+// own after the note.
+constexpr double kSoundRiseDb = 6.0;
 // A sound shorter than this (s) is a click, not a tone.
 constexpr double kShortestSoundSeconds = 0.1;
 // The level is kept per hop (s) and judged over frames (s) longer than a
