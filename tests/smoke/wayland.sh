@@ -9,6 +9,28 @@
 # first.
 #   wayland.sh <klano-reader> <examples folder>
 # Exit 0: passed; 77: skipped (a package missing); else failed.
+
+# Debian 12's Qt 6.4 Wayland plugin now and then loses its connection in a
+# long batch on a slow build (the sanitizers'): the reader ends with
+# libwayland's "wl_proxy_unref: Assertion" or "The Wayland connection
+# broke", a fault inside the plugin (the program makes no Wayland calls of
+# its own). Such a run, and only such a run, is tried again, at most three
+# times in all.
+if [[ -z "${KLANO_WAYLAND_TRY:-}" ]]; then
+    log=$(mktemp)
+    for try in 1 2 3; do
+        KLANO_WAYLAND_TRY=$try bash "$0" "$@" 2>&1 | tee "$log"
+        status=${PIPESTATUS[0]}
+        if ((status == 0 || status == 77)) ||
+            ! grep -qE "wl_proxy_unref: Assertion|The Wayland connection broke" "$log"; then
+            rm -f "$log"
+            exit "$status"
+        fi
+        echo "run $try: the reader lost its Wayland connection inside Qt's Wayland plugin; trying again"
+    done
+    rm -f "$log"
+    exit 1
+fi
 reader=$(realpath -- "${1:?usage: wayland.sh <klano-reader> <examples folder>}")
 examples=$(cd "${2:?usage: wayland.sh <klano-reader> <examples folder>}" && pwd)
 shot_prefix=${shot_prefix:-wayland}
