@@ -121,10 +121,12 @@ void WindowBatch::beforeNextWindow() {
     const std::shared_ptr<Window> last = m_last.lock();
     if (!last)
         return;
-    // A compositor that has shown that it gives new windows the keyboard is
-    // waited for each time; one that has not done so for the first few
-    // windows keeps them from it.
-    const bool awaitFocus = m_focus && (m_focused > 0 || m_unfocused < m_pacing.focusTrials);
+    // A compositor that gives new windows the keyboard is waited for each
+    // time; one that has not done so for a few windows in a row keeps them
+    // from it (as asked, or because the user works in another program
+    // meanwhile), and from then on the interval paces the batch, so that
+    // no window waits the whole timeout.
+    const bool awaitFocus = m_focus && m_unfocusedInRow < m_pacing.focusTrials;
     const bool paced = !awaitFocus && m_opened >= m_pacing.freeWindows && m_pacing.intervalMs > 0;
     // A compositor that is slow to show windows is slow to take their
     // pictures too: the pause grows with the time the last window took.
@@ -144,7 +146,7 @@ void WindowBatch::beforeNextWindow() {
     };
     const auto count = [&] {
         if (awaitFocus && !last->isClosed())
-            ++(focusReached(*last) ? m_focused : m_unfocused);
+            m_unfocusedInRow = focusReached(*last) ? 0 : m_unfocusedInRow + 1;
     };
     if (!waiting()) {
         count();

@@ -33,10 +33,10 @@ struct BatchPacing {
     // Whether the next window waits for the one before to be shown at all.
     bool waitForShow;
     // The longest wait, in ms, for the window manager to give the window
-    // before the keyboard; 0: no such wait. Until it has done so once in a
-    // batch, it gets focusTrials windows to start: a compositor that keeps
-    // new windows from the keyboard (as asked) never will, and there the
-    // interval above paces the batch.
+    // before the keyboard; 0: no such wait. Once it has let focusTrials
+    // windows in a row go without (a compositor that keeps new windows from
+    // the keyboard, as asked, never gives it), the interval above paces the
+    // rest of the batch.
     int focusTimeoutMs = 0;
     int focusTrials = 0;
 };
@@ -77,9 +77,9 @@ private:
 
     BatchPacing m_pacing;
     std::unique_ptr<FocusWatch> m_focus;
-    // Windows that got the keyboard in time, and that did not.
-    int m_focused = 0;
-    int m_unfocused = 0;
+    // Windows in a row, up to the last, that did not get the keyboard in
+    // time.
+    int m_unfocusedInRow = 0;
     WindowBatch *m_outer;
     std::weak_ptr<Window> m_last;
     int m_opened = 0;
