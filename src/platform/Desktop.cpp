@@ -4,6 +4,7 @@
 #include "platform/Accessible.h"
 #include "platform/DialogPlacement.h"
 #include "platform/FolderDialog.h"
+#include "platform/LastFrame.h"
 #include "platform/SystemMemory.h"
 #include "platform/ToolkitSettings.h"
 #include "platform/Window.h"
@@ -59,11 +60,23 @@ QWidget *boxParent() {
 }
 
 // A dialog that opens centred on the window it belongs to and inside the
-// screen, and stays on that window while the window manager places it.
+// screen, and stays on that window while the window manager places it. On
+// Wayland it goes only once the compositor has answered its last picture
+// (see LastFrame.h): a progress repaints with every step.
 template <class Dialog> class Placed : public Dialog {
 public:
     Placed(QWidget *owner, QWidget *parent) : Dialog(parent), m_owner(owner) {
         keepDialogOnOwner(this, owner);
+    }
+
+    void setVisible(bool visible) override {
+        if (!visible && this->isVisible()) {
+            const QPointer<QWidget> self = this;
+            awaitLastFrame(this);
+            if (!self)
+                return;
+        }
+        Dialog::setVisible(visible);
     }
 
 protected:
@@ -146,7 +159,13 @@ public:
         m_dialog->show();
         m_shownAt.start();
     }
-    ~QtProgress() override { delete m_dialog; }
+    ~QtProgress() override {
+        // Hidden first, through the dialog's own hide: deleting a shown
+        // window hides it without.
+        if (m_dialog)
+            m_dialog->hide();
+        delete m_dialog;
+    }
     QtProgress(const QtProgress &) = delete;
     QtProgress &operator=(const QtProgress &) = delete;
 

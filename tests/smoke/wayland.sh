@@ -168,10 +168,20 @@ sleep 0.2
 xdotool keyup ctrl+alt
 sleep 2
 (($(wl_count "$many_tone") == 0)) || fail "Ctrl+Alt+W left spectrum windows open"
-xdotool key alt+a
-sleep 0.5
-xdotool key Up Return
-wl_wait_title "Ueber den KLANO Reader" 20 || fail "no About window on Wayland"
+# The compositor hands the keyboard back to the instrument window once the
+# closed windows are gone; a slow build (the sanitizers') may not be there
+# yet when the menu key comes, and the list then takes the keys instead.
+about=
+for attempt in 1 2 3; do
+    xdotool key alt+a
+    sleep 0.5
+    xdotool key Up Return
+    wl_wait_title "Ueber den KLANO Reader" 10 && about=1 && break
+    echo "attempt $attempt: no About window yet"
+    xdotool key Escape # the menu, or the question the list's Return asked
+    sleep 1
+done
+[[ -n "$about" ]] || fail "no About window on Wayland"
 sleep 1
 # A point of the instrument window that the About window leaves free: its
 # list's top left corner.
