@@ -70,13 +70,8 @@ public:
     }
 
     void setVisible(bool visible) override {
-        if (!visible && this->isVisible()) {
-            const QPointer<QWidget> self = this;
-            awaitLastFrame(this);
-            if (!self)
-                return;
-        }
-        Dialog::setVisible(visible);
+        if (readyForVisible(this, visible))
+            Dialog::setVisible(visible);
     }
 
 protected:

@@ -2,6 +2,7 @@
 #include "platform/FolderDialog.h"
 
 #include "platform/DialogPlacement.h"
+#include "platform/LastFrame.h"
 #include "platform/ToolkitSettings.h"
 
 #include <QAction>
@@ -67,6 +68,13 @@ public:
         if (m_nameField)
             m_nameField->installEventFilter(this);
         keepDialogOnOwner(this, parent);
+    }
+
+    // On Wayland it goes only once the compositor has answered its last
+    // picture (see LastFrame.h): its text cursor blinks.
+    void setVisible(bool visible) override {
+        if (readyForVisible(this, visible))
+            QFileDialog::setVisible(visible);
     }
 
 protected:

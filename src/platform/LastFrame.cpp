@@ -16,25 +16,25 @@ namespace platform {
 
 namespace {
 
-// The toolkit delivers a window's update request only once no answer to its
-// last picture is outstanding: the answer's handle is then freed and
-// forgotten. The request is caught, not passed on, since passing it on would
-// paint the window again and ask for another answer.
+// The toolkit delivers a window's update request once no answer to its last
+// picture is outstanding: the answer's handle is then freed and forgotten.
+// The request is caught, not passed on, since passing it on would paint the
+// window again and ask for another answer.
 class UpdateRequestCatcher : public QObject {
 public:
-    bool caught() const { return m_caught; }
+    int caught() const { return m_caught; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override {
         if (e->type() == QEvent::UpdateRequest) {
-            m_caught = true;
+            ++m_caught;
             return true;
         }
         return QObject::eventFilter(watched, e);
     }
 
 private:
-    bool m_caught = false;
+    int m_caught = 0;
 };
 
 } // namespace
@@ -50,21 +50,35 @@ void awaitLastFrame(QWidget *window, int timeoutMs) {
     window->setUpdatesEnabled(false);
     UpdateRequestCatcher catcher;
     handle->installEventFilter(&catcher);
-    handle->requestUpdate();
     QElapsedTimer waited;
     waited.start();
-    // Wakes the wait below now and then: the answer may never come.
+    // Wakes the waits below now and then: the answer may never come.
     QTimer tick;
     tick.start(5);
-    while (!catcher.caught() && guard && handle && waited.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
+    // The answer to the picture before the last one, taken just before the
+    // last one was sent, delivers a request too, which says nothing about
+    // the last one: a second request is delivered only once that has been
+    // answered as well, since nothing is painted meanwhile.
+    for (int requests = 1; requests <= 2 && guard && handle; ++requests) {
+        handle->requestUpdate();
+        while (catcher.caught() < requests && guard && handle && waited.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
+    }
     if (handle)
         handle->removeEventFilter(&catcher);
     // What this asks to repaint waits for the event loop, after the caller
     // has hidden the window.
     if (guard)
         guard->setUpdatesEnabled(updates);
+}
+
+bool readyForVisible(QWidget *window, bool visible) {
+    if (visible || !window->isVisible())
+        return true;
+    const QPointer<QWidget> guard = window;
+    awaitLastFrame(window);
+    return !guard.isNull();
 }
 
 } // namespace platform

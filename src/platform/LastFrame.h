@@ -20,4 +20,9 @@ namespace platform {
 // input waits meanwhile.
 void awaitLastFrame(QWidget *window, int timeoutMs = 500);
 
+// For a top-level widget's setVisible override, before its base class's:
+// waits as above where the window is to be hidden, and returns whether the
+// window is still there to be shown or hidden.
+bool readyForVisible(QWidget *window, bool visible);
+
 } // namespace platform

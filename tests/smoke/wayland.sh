@@ -4,33 +4,13 @@
 # server (xdotool types into weston's window there, and screenshots show
 # it): it starts, opens an instrument, shows a tone and closes it; a long
 # batch stops on Escape pressed in whichever window has the keyboard; the
-# About window stays above the instrument window when that is clicked.
-# weston's scene graph (weston --debug) tells which windows are open, front
+# About window stays above the instrument window when that is clicked; and
+# the reader's protocol log shows that no window went before the compositor
+# had answered its last picture. weston's scene graph (weston --debug) tells which windows are open, front
 # first.
 #   wayland.sh <klano-reader> <examples folder>
 # Exit 0: passed; 77: skipped (a package missing); else failed.
 
-# Debian 12's Qt 6.4 Wayland plugin now and then loses its connection in a
-# long batch on a slow build (the sanitizers'): the reader ends with
-# libwayland's "wl_proxy_unref: Assertion" or "The Wayland connection
-# broke", a fault inside the plugin (the program makes no Wayland calls of
-# its own). Such a run, and only such a run, is tried again, at most three
-# times in all.
-if [[ -z "${KLANO_WAYLAND_TRY:-}" ]]; then
-    log=$(mktemp)
-    for try in 1 2 3; do
-        KLANO_WAYLAND_TRY=$try bash "$0" "$@" 2>&1 | tee "$log"
-        status=${PIPESTATUS[0]}
-        if ((status == 0 || status == 77)) ||
-            ! grep -qE "wl_proxy_unref: Assertion|The Wayland connection broke" "$log"; then
-            rm -f "$log"
-            exit "$status"
-        fi
-        echo "run $try: the reader lost its Wayland connection inside Qt's Wayland plugin; trying again"
-    done
-    rm -f "$log"
-    exit 1
-fi
 reader=$(realpath -- "${1:?usage: wayland.sh <klano-reader> <examples folder>}")
 examples=$(cd "${2:?usage: wayland.sh <klano-reader> <examples folder>}" && pwd)
 shot_prefix=${shot_prefix:-wayland}
@@ -56,8 +36,14 @@ ln -s "$many_db" "$work/Viele"
 start_display
 weston_pid=
 socket="klano-wayland-$$"
-weston --backend=x11-backend.so --use-pixman --socket="$socket" --idle-time=0 --debug \
-    --width="$screen_w" --height="$screen_h" >"$work/weston.log" 2>&1 &
+# weston writes its scene graph straight into the pipe of the weston-debug
+# that asked for it, and dies of SIGPIPE when that pipe's reader is gone
+# before the graph is written whole (past 64 KiB: a few hundred windows),
+# taking the reader's connection with it ("The Wayland connection broke").
+# weston keeps the ignored signal across exec, and the graph is always read
+# whole below.
+(trap '' PIPE && exec weston --backend=x11-backend.so --use-pixman --socket="$socket" \
+    --idle-time=0 --debug --width="$screen_w" --height="$screen_h") >"$work/weston.log" 2>&1 &
 weston_pid=$!
 stop_weston() { stop_process "$weston_pid"; }
 trap 'stop_process "$reader_pid"; stop_weston; cleanup' EXIT
@@ -72,9 +58,11 @@ sleep 2 # its panel and background
 
 # The program's windows, front first: "title<TAB>x,y".
 wl_windows() {
-    WAYLAND_DISPLAY=$socket timeout 5 weston-debug scene-graph 2>/dev/null | awk '
+    local graph
+    graph=$(WAYLAND_DISPLAY=$socket timeout 5 weston-debug scene-graph 2>/dev/null)
+    awk '
         /top-level window/ { t = $0; sub(/.*top-level window \x27/, "", t); sub(/\x27 of .*/, "", t); want = 1; next }
-        want && /position:/ { p = $2; gsub(/[(),]/, " ", p); split($0, a, /[(),]+/); print t "\t" a[2] "," a[3]; want = 0 }'
+        want && /position:/ { p = $2; gsub(/[(),]/, " ", p); split($0, a, /[(),]+/); print t "\t" a[2] "," a[3]; want = 0 }' <<<"$graph"
 }
 # Waits up to $2 seconds for a window titled $1.
 wl_wait_title() {
@@ -97,8 +85,34 @@ wl_click() {
     sleep 0.5
 }
 
-(cd "$work" && WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland DISPLAY= exec "$reader") >"$work/reader.log" 2>&1 &
+# The reader's protocol log (WAYLAND_DEBUG) goes to a file of its own, its
+# other output to reader.log.
+(cd "$work" && WAYLAND_DEBUG=client WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland DISPLAY= \
+    exec "$reader") > >(awk -v protocol="$work/protocol.log" -v rest="$work/reader.log" '
+        /^\[ *[0-9]+\.[0-9]+\] / { print > protocol; fflush(protocol); next }
+        { print > rest; fflush(rest) }') 2>&1 &
 reader_pid=$!
+: >"$work/reader.log"
+
+# Counts the windows whose surface went while the compositor had not yet
+# answered their last picture: "<surfaces gone> <of them unanswered>". Qt's
+# Wayland plugin frees such an answer's handle twice when it comes just then,
+# and the reader dies ("wl_proxy_unref: Assertion").
+unanswered_at_destroy() {
+    awk '
+        /-> wl_surface@[0-9]+\.frame\(new id wl_callback@[0-9]+\)/ {
+            split($0, a, /wl_surface@|\.frame|wl_callback@|\)/); owner[a[4]] = a[2]; open[a[2]]++; next }
+        / wl_callback@[0-9]+\.done\(/ && !/->/ {
+            split($0, a, /wl_callback@|\.done/); c = a[2]
+            if (c in owner) { open[owner[c]]--; delete owner[c] }
+            next }
+        /-> wl_surface@[0-9]+\.destroy\(\)/ {
+            split($0, a, /wl_surface@|\.destroy/); s = a[2]; gone++
+            if (open[s] > 0) late++
+            for (c in owner) if (owner[c] == s) delete owner[c]
+            open[s] = 0 }
+        END { print gone + 0, late + 0 }' "$work/protocol.log"
+}
 wl_wait_title "Verzeichnis suchen" 30 || fail "no folder dialog on Wayland"
 sleep 1
 found=
@@ -132,13 +146,20 @@ xdotool key ctrl+a Return
 wl_wait_title "KLANO Reader" 20 || fail "no question before $rows windows"
 sleep 0.5
 xdotool key Tab space
-# The compositor puts each new window on top: the progress comes back above
-# them. A slow build (the sanitizers') takes longer to get there, so look
-# for up to 20 s: a batch of this length is still running then.
+# The compositor puts each new window on top, and the progress comes back
+# above them four times a second: it stays among the newest windows (on top,
+# or under those opened since it came back: a few dozen in a fast batch)
+# instead of sinking with the batch. A slow build (the sanitizers') takes
+# longer to get there, so look for up to 30 s: a batch of this length is
+# still running then.
 progress_front=
-for _ in $(seq 40); do
+for _ in $(seq 60); do
     sleep 0.5
-    if wl_windows | head -n3 | cut -f1 | grep -qxF "KLANO Reader"; then
+    stack=$(wl_windows | cut -f1)
+    rank=$(grep -nxF "KLANO Reader" <<<"$stack" | head -n1 | cut -d: -f1)
+    count=$(grep -cxF -- "$many_tone" <<<"$stack")
+    if [[ -n "$rank" ]] && ((rank <= 3 || (count >= 40 && rank <= count / 2))); then
+        echo "the progress is window $rank from the top, of $count spectrum windows"
         progress_front=1
         break
     fi
@@ -196,6 +217,11 @@ instr_at=$(grep 'Viele' <<<"$order" | cut -d: -f1)
 [[ -n "$about_at" && -n "$instr_at" ]] || fail "About or instrument window missing"
 ((about_at < instr_at)) || fail "a click on the instrument window buried the About window"
 reader_alive || fail "the reader ended"
+kill -0 "$weston_pid" 2>/dev/null || fail "weston ended"
+read -r gone late < <(unanswered_at_destroy)
+echo "$gone window surfaces went, $late of them with their last picture unanswered"
+((gone > 0)) || fail "no protocol log of the reader"
+((late == 0)) || fail "$late window surfaces went before the compositor answered their last picture"
 [[ -s "$work/reader.log" ]] && echo "reader output:" && sed 's/^/  /' "$work/reader.log"
 echo "Wayland test passed"
 exit 0
