@@ -16,6 +16,8 @@
 #include <QDrag>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -120,6 +122,15 @@ public:
         m_owner = boxParent();
         m_dialog = newProgressDialog(m_owner);
         m_dialog->setWindowTitle(QApplication::applicationDisplayName());
+        // Its one-line label makes it narrow, and a frame drawn by the
+        // toolkit (natively on Wayland) centres the bold title between the
+        // icon and three buttons of about a line's height each, cutting off
+        // what does not fit.
+        QFont titleFont = m_dialog->font();
+        titleFont.setBold(true);
+        const QFontMetrics title(titleFont);
+        m_dialog->setMinimumWidth(title.horizontalAdvance(m_dialog->windowTitle()) +
+                                  14 * title.height());
         m_dialog->setWindowModality(Qt::ApplicationModal);
         // The window manager puts each window the batch opens on top as it
         // maps it, after the program has raised the progress: only a
