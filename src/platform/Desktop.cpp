@@ -166,8 +166,8 @@ public:
         m_shownAt.start();
     }
     ~QtProgress() override {
-        // Hidden first, through the dialog's own hide: deleting a shown
-        // window hides it without.
+        // Hidden first, through the dialog's own setVisible: deleting a
+        // shown window hides it without calling that.
         if (m_dialog)
             m_dialog->hide();
         delete m_dialog;

@@ -6,8 +6,9 @@
 // frees the same handle on the main thread. When the two meet, the handle is
 // freed twice and the program ends inside the Wayland library
 // ("wl_proxy_unref: Assertion `proxy->refcount > 0' failed"). A window that
-// goes while no answer is outstanding is safe, so a window that repaints
-// often (a batch's progress) waits for that answer before it goes.
+// goes while no answer is outstanding is safe, so the windows that go just
+// after they were painted (a batch's progress, dialogs closed by a key, menus
+// closed on the item just highlighted) wait for that answer before they go.
 
 class QWidget;
 

@@ -2,6 +2,7 @@
 #include "platform/MenuBar.h"
 
 #include "platform/Application.h"
+#include "platform/LastFrame.h"
 #include "platform/Window.h"
 
 #include <QAction>
@@ -158,6 +159,18 @@ void MenuItem::setChecked(bool on) {
 
 namespace {
 
+// On Wayland a menu goes only once the compositor has answered its last
+// picture (see LastFrame.h): the item chosen was highlighted just before.
+class Menu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+    void setVisible(bool visible) override {
+        if (readyForVisible(this, visible))
+            QMenu::setVisible(visible);
+    }
+};
+
 // Before a menu opens, its items are enabled for the window in front; Alt
 // while it is open shows the option variants.
 void watchMenu(QMenu *menu) {
@@ -172,7 +185,7 @@ void watchMenu(QMenu *menu) {
 
 QMenu *MenuItem::menu() {
     if (!m_menu) {
-        m_menu = new QMenu();
+        m_menu = new Menu();
         m_action->setMenu(m_menu);
         setCaption(m_caption);
         watchMenu(m_menu);
@@ -181,7 +194,7 @@ QMenu *MenuItem::menu() {
 }
 
 QMenu *MenuItem::createWindowMenu(QWidget *parent) {
-    auto *own = new QMenu(parent);
+    auto *own = new Menu(parent);
     own->setObjectName(m_name);
     own->setTitle(menu()->title());
     own->addActions(menu()->actions());
