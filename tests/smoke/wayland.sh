@@ -6,8 +6,8 @@
 # batch stops on Escape pressed in whichever window has the keyboard; the
 # About window stays above the instrument window when that is clicked; and
 # the reader's protocol log shows that no window went before the compositor
-# had answered its last picture. weston's scene graph (weston --debug) tells which windows are open, front
-# first.
+# had answered its last picture. weston's scene graph (weston --debug) tells
+# which windows are open, front first.
 #   wayland.sh <klano-reader> <examples folder>
 # Exit 0: passed; 77: skipped (a package missing); else failed.
 
@@ -87,12 +87,12 @@ wl_click() {
 
 # The reader's protocol log (WAYLAND_DEBUG) goes to a file of its own, its
 # other output to reader.log.
+: >"$work/reader.log"
 (cd "$work" && WAYLAND_DEBUG=client WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland DISPLAY= \
     exec "$reader") > >(awk -v protocol="$work/protocol.log" -v rest="$work/reader.log" '
         /^\[ *[0-9]+\.[0-9]+\] / { print > protocol; fflush(protocol); next }
         { print > rest; fflush(rest) }') 2>&1 &
 reader_pid=$!
-: >"$work/reader.log"
 
 # Counts the windows whose surface went while the compositor had not yet
 # answered their last picture: "<surfaces gone> <of them unanswered>". Qt's
