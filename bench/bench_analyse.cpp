@@ -79,7 +79,7 @@ void BM_ReadSamples(benchmark::State &state) {
 void BM_AnalyseFile(benchmark::State &state) {
     const std::string &path = wavFile(double(state.range(0)));
     for (auto _ : state) {
-        const analyse::FileResult result = analyse::analyseFile(path);
+        analyse::FileResult result = analyse::analyseFile(path);
         if (result.sounds.size() != 1 ||
             !std::holds_alternative<analyse::ToneAnalysis>(result.sounds.front().result))
             state.SkipWithError("no tone found");

@@ -140,9 +140,11 @@ void keepDialogOnOwner(QWidget *dialog, QWidget *owner) {
     if (!dialog)
         return;
     // A dialog shown again (the About window) follows its latest owner only.
-    const auto earlier = dialog->findChildren<OwnerFollower *>(QLatin1String(OwnerFollower::kName),
-                                                               Qt::FindDirectChildrenOnly);
-    for (OwnerFollower *f : earlier)
+    // Found by name as plain objects: Qt 6.8 refuses findChildren of a class
+    // without its own meta-object.
+    const auto earlier = dialog->findChildren<QObject *>(QLatin1String(OwnerFollower::kName),
+                                                         Qt::FindDirectChildrenOnly);
+    for (QObject *f : earlier)
         delete f;
     new OwnerFollower(dialog, owner);
 }
