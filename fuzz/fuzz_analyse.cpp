@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an audio file, through libsndfile's virtual I/O into
-// the whole analysis: the level pass, each sound read on its own and
-// analysed. Nothing may crash or run away; every tone found has a finite
-// fundamental in range and finite levels and phases.
+// the whole analysis the program runs: the first pass, each note read on
+// its own and analysed. Nothing may crash or run away; every note lies
+// within the recording, and every tone found has a finite fundamental in
+// range and finite levels and phases.
 
 #include "analyse/AudioInput.h"
+#include "analyse/Workers.h"
 #include "analyse/core/ToneAnalysis.h"
 
 #include <sndfile.h>
@@ -77,14 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     analyse::Recording &recording = *std::get<std::unique_ptr<analyse::Recording>>(scanned);
     if (recording.frames() > std::size_t(kMostFrames))
         return 0;
-    for (const analyse::SampleRange &range : recording.sounds()) {
-        if (range.begin + range.length > recording.frames())
+    const double seconds = double(recording.frames()) / recording.rate();
+    const analyse::FileResult result = analyse::analyseOpened(recording);
+    double previous = 0.0;
+    for (const analyse::Sound &sound : result.sounds) {
+        if (!(sound.begin >= previous && sound.end > sound.begin && sound.end <= seconds + 1e-9))
             std::abort();
-        const auto samples = recording.read(range);
-        if (samples.empty())
-            continue;
-        const analyse::Channels channels(samples.begin(), samples.end());
-        const analyse::Sound sound = analyse::analyseSound(channels, range.begin, recording.rate());
+        previous = sound.end;
         if (const auto *tone = std::get_if<analyse::ToneAnalysis>(&sound.result)) {
             if (!(tone->f0 >= analyse::kLowestToneHz && tone->f0 <= analyse::kHighestToneHz))
                 std::abort();

@@ -116,7 +116,6 @@ std::vector<std::vector<float>> Recording::read(SampleRange range) {
     std::vector<std::vector<float>> channels(m_channels);
     if (sf_seek(m_file, sf_count_t(range.begin), SEEK_SET) < 0)
         return {};
-    const std::vector<double> offsets = m_meter.offsets(range);
     for (auto &channel : channels)
         channel.reserve(range.length);
     std::vector<float> buffer(std::size_t(kBlockFrames) * m_channels);
@@ -129,7 +128,7 @@ std::vector<std::vector<float>> Recording::read(SampleRange range) {
         for (sf_count_t f = 0; f < got; ++f)
             for (std::size_t c = 0; c < m_channels; ++c) {
                 const float v = buffer[std::size_t(f) * m_channels + c];
-                channels[c].push_back(std::isfinite(v) ? float(v - offsets[c]) : 0.0f);
+                channels[c].push_back(std::isfinite(v) ? v : 0.0f);
             }
         done += std::size_t(got);
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a recording through libsndfile (WAV, FLAC, AIFF, Ogg Vorbis, Opus,
 // MP3 and whatever else the installed library reads) in two passes: the
-// whole file in blocks for the level of its sounds, then each sound on its
-// own. Memory is bounded by the longest sound, not by the file.
+// whole file in blocks for the level and pitch that tell its notes, then
+// each note on its own. Memory is bounded by what is read of one note
+// (kLongestReadSeconds), not by the file.
 #pragma once
 
 #include "analyse/core/Sounds.h"
@@ -51,10 +52,10 @@ public:
     // writing.
     bool truncated() const { return m_truncated; }
 
-    std::vector<SampleRange> sounds() { return m_meter.sounds(); }
-    // One sound's samples, each channel without that sound's offset, the
-    // samples that are no numbers zero; empty when the file cannot be read
-    // there again.
+    // What the first pass kept, for finding the notes.
+    LevelMeter &meter() { return m_meter; }
+    // The samples of `range`, each channel as it is, the samples that are no
+    // numbers zero; empty when the file cannot be read there again.
     std::vector<std::vector<float>> read(SampleRange range);
 
 private:

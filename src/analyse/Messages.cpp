@@ -40,9 +40,8 @@ std::string toneErrorText(ToneError error, double pitch) {
         return "die Aufnahme ist stumm";
     case ToneError::TooShort:
         return "enthält nur ein kurzes Geräusch (ein Knacken?), keinen Ton";
-    case ToneError::TooLong:
-        return "der Ton dauert länger als " + germanNumber(kLongestSoundSeconds, 0) +
-               " Sekunden (oder hat zu viele Kanäle), so viel wird nicht auf einmal gelesen";
+    case ToneError::TooManyChannels:
+        return "die Aufnahme hat zu viele Kanäle, um einen Ton daraus in den Speicher zu lesen";
     case ToneError::NoSteadyTone:
         return "kein gleichbleibender Ton gefunden (der Pegel schwankt zu stark, oder der Ton ist "
                "zu kurz)";

@@ -8,34 +8,28 @@
 namespace analyse {
 
 FileResult analyseFile(const std::string &path) {
-    FileResult result;
     auto opened = Recording::open(std::filesystem::path(path));
     if (const auto *readError = std::get_if<ReadError>(&opened)) {
+        FileResult result;
         result.readError = *readError;
         return result;
     }
-    Recording &recording = *std::get<std::unique_ptr<Recording>>(opened);
+    return analyseOpened(*std::get<std::unique_ptr<Recording>>(opened));
+}
+
+FileResult analyseOpened(Recording &recording) {
+    FileResult result;
     result.notFinite = recording.notFinite();
     result.clipped = recording.clipped();
     result.truncated = recording.truncated();
     if (result.notFinite > 0)
         return result;
-    const double rate = recording.rate();
-    for (const SampleRange &range : recording.sounds()) {
-        if (soundTooLong(range.length, recording.channels(), rate)) {
-            result.sounds.push_back({double(range.begin) / rate,
-                                     double(range.begin + range.length) / rate,
-                                     ToneError::TooLong});
-            continue;
-        }
-        const std::vector<std::vector<float>> samples = recording.read(range);
-        if (samples.empty()) {
-            result.readError = ReadError::NotAudio;
-            return result;
-        }
-        const Channels channels(samples.begin(), samples.end());
-        result.sounds.push_back(analyseSound(channels, range.begin, rate));
-    }
+    NotesAnalysed notes =
+        analyseNotes(recording.meter(), recording.channels(), recording.rate(),
+                     [&](SampleRange range) { return recording.read(range); });
+    if (notes.readFailed)
+        result.readError = ReadError::NotAudio;
+    result.sounds = std::move(notes.sounds);
     return result;
 }
 

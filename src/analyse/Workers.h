@@ -25,8 +25,10 @@ struct FileResult {
     std::vector<Sound> sounds;
 };
 
-// A file read in blocks, its sounds one by one.
+// A file read in blocks, its notes one by one.
 FileResult analyseFile(const std::string &path);
+// The same for a recording opened and read through once.
+FileResult analyseOpened(Recording &recording);
 
 // Files analysed by `jobs` threads, handed out in command-line order as each
 // one is done, so that progress and messages read the same whatever the

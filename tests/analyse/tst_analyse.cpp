@@ -99,8 +99,8 @@ const char *describe(const analyse::AnalysisResult &result) {
         return "Silent";
     case analyse::ToneError::TooShort:
         return "TooShort";
-    case analyse::ToneError::TooLong:
-        return "TooLong";
+    case analyse::ToneError::TooManyChannels:
+        return "TooManyChannels";
     case analyse::ToneError::NoSteadyTone:
         return "NoSteadyTone";
     case analyse::ToneError::NoPitch:

@@ -98,7 +98,7 @@ std::vector<float> offsetThenZeros(synth::ToneSpec t, double offset, double zero
 const char *describe(const analyse::AnalysisResult &result) {
     if (std::holds_alternative<analyse::ToneAnalysis>(result))
         return "a tone";
-    static const char *const names[] = {"Empty",        "Silent",  "TooShort",     "TooLong",
+    static const char *const names[] = {"Empty",        "Silent",  "TooShort",     "TooManyChannels",
                                         "NoSteadyTone", "NoPitch", "SeveralTones", "OutOfRange"};
     return names[int(std::get<analyse::ToneError>(result))];
 }
@@ -181,7 +181,7 @@ private slots:
             samples = joined(notes);
         }
         const analyse::Channels channels{samples};
-        QCOMPARE(int(analyse::findSounds(channels, kRate).size()), sounds);
+        QCOMPARE(int(analyse::findNotes(channels, kRate).size()), sounds);
         const std::vector<analyse::Sound> found = analyse::analyseRecording(channels, kRate);
         QCOMPARE(int(found.size()), sounds);
         const auto good = std::count_if(found.begin(), found.end(), [](const analyse::Sound &s) {
@@ -262,9 +262,10 @@ private slots:
         QFETCH(int, leastCycles);
         const std::vector<float> samples = synth::render(spec, kRate, 3);
         const analyse::Channels channels{samples};
-        const auto ranges = analyse::findSounds(channels, kRate);
-        QCOMPARE(ranges.size(), std::size_t(1));
-        const analyse::Channels sound{channels[0].subspan(ranges[0].begin, ranges[0].length)};
+        const auto notes = analyse::findNotes(channels, kRate);
+        QCOMPARE(notes.size(), std::size_t(1));
+        const analyse::SampleRange range = notes[0].range;
+        const analyse::Channels sound{channels[0].subspan(range.begin, range.length)};
         const auto stretch = analyse::findStretch(sound, 0, kRate, spec.f0);
         QVERIFY(stretch);
         QCOMPARE(int(stretch->kind), kind);
@@ -272,7 +273,7 @@ private slots:
         const auto result = analyse::analyseTone(samples, kRate);
         QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
         const auto &got = std::get<analyse::ToneAnalysis>(result);
-        QVERIFY(std::abs(got.start - double(ranges[0].begin + stretch->range.begin) / kRate) <
+        QVERIFY(std::abs(got.start - double(range.begin + stretch->range.begin) / kRate) <
                 0.02);
         if (kind == int(analyse::StretchKind::Decaying)) {
             // The loudest moment of a struck tone is the end of its attack.

@@ -1,18 +1,105 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyse/core/Sounds.h"
 
+#include "analyse/core/Fft.h"
+#include "analyse/core/NoteFinder.h"
+#include "analyse/core/Spectral.h"
 #include "analyse/core/Tuning.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace analyse {
 
+using namespace dsp;
+
+double framePitch(const Channels &frame, double rate) {
+    if (frame.empty() || !(rate > 0.0))
+        return 0.0;
+    const std::size_t w = frame.front().size();
+    const std::size_t maxLag = w / 2;
+    const std::size_t minLag = std::max<std::size_t>(2, std::size_t(rate / kHighestToneHz));
+    if (maxLag <= minLag + 2)
+        return 0.0;
+    // The autocorrelation of each channel (zero-padded, so not circular),
+    // added through their power spectra; and the energies of the frame's
+    // heads and tails from running sums of squares: the difference function
+    // d(tau) = sum of (x[j] - x[j + tau])^2 over the overlap.
+    const std::size_t size = powerOfTwoAtLeast(2 * w);
+    const RealFft &fft = RealFft::ofSize(size, true);
+    const RealBuffer buffer = realBuffer(size);
+    const ComplexBuffer bins = complexBuffer(fft.bins());
+    std::vector<double> power(fft.bins(), 0.0);
+    std::vector<double> squares(w + 1, 0.0);
+    for (const auto &channel : frame) {
+        double mean = 0.0;
+        for (float v : channel)
+            mean += v;
+        mean /= double(w);
+        std::fill(buffer.get(), buffer.get() + size, 0.0);
+        for (std::size_t j = 0; j < w; ++j) {
+            const double v = channel[j] - mean;
+            buffer[j] = v;
+            squares[j + 1] += v * v;
+        }
+        fft.forward(buffer.get(), bins.get());
+        for (std::size_t k = 0; k < fft.bins(); ++k)
+            power[k] += bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
+    }
+    for (std::size_t j = 1; j <= w; ++j)
+        squares[j] += squares[j - 1];
+    if (!(squares[w] > 0.0))
+        return 0.0;
+    for (std::size_t k = 0; k < fft.bins(); ++k) {
+        bins[k][0] = power[k];
+        bins[k][1] = 0.0;
+    }
+    fft.backward(bins.get(), buffer.get());
+    std::vector<double> normalised(maxLag + 1, 1.0);
+    double running = 0.0;
+    for (std::size_t tau = 1; tau <= maxLag; ++tau) {
+        const double r = buffer[tau] / double(size);
+        const double head = squares[w - tau], tail = squares[w] - squares[tau];
+        const double d = std::max(0.0, head + tail - 2.0 * r);
+        running += d;
+        normalised[tau] = running > 0.0 ? d * double(tau) / running : 1.0;
+    }
+    for (std::size_t tau = minLag; tau < maxLag; ++tau) {
+        if (normalised[tau] >= kNotePitchClarity)
+            continue;
+        while (tau + 1 < maxLag && normalised[tau + 1] < normalised[tau])
+            ++tau;
+        double lag = double(tau);
+        if (const auto bottom =
+                parabolicPeak(-normalised[tau - 1], -normalised[tau], -normalised[tau + 1]))
+            lag += *bottom;
+        return rate / lag;
+    }
+    return 0.0;
+}
+
 LevelMeter::LevelMeter(std::size_t channels, double rate)
-    : m_channels(std::max<std::size_t>(1, channels)),
+    : m_channels(std::max<std::size_t>(1, channels)), m_rate(rate),
       m_hop(std::max<std::size_t>(1, std::size_t(rate * kLevelHopSeconds))),
       m_leastRun(std::max<std::size_t>(2, std::size_t(rate * kDigitalSilenceSeconds))),
-      m_runValue(m_channels, 0.0f) {}
+      m_runValue(m_channels, 0.0f),
+      m_pitchFrame(powerOfTwoAtLeast(std::max<std::size_t>(64, std::size_t(rate * kNotePitchFrameSeconds)))),
+      m_pitchStep(kNotePitchHops * m_hop), m_ring(m_channels, std::vector<float>(m_pitchFrame, 0.0f)) {}
+
+// The pitch of the last frame, its channels read out of the ring in order.
+void LevelMeter::pitchFrame() {
+    std::vector<std::vector<float>> frame(m_channels, std::vector<float>(m_pitchFrame));
+    const std::size_t start = m_position % m_pitchFrame;
+    for (std::size_t c = 0; c < m_channels; ++c) {
+        const auto &ring = m_ring[c];
+        std::copy(ring.begin() + std::ptrdiff_t(start), ring.end(), frame[c].begin());
+        std::copy(ring.begin(), ring.begin() + std::ptrdiff_t(start),
+                  frame[c].begin() + std::ptrdiff_t(m_pitchFrame - start));
+    }
+    m_pitch.push_back(float(framePitch(Channels(frame.begin(), frame.end()), m_rate)));
+}
 
 void LevelMeter::feed(std::span<const float> interleaved) {
     const std::size_t frames = interleaved.size() / m_channels;
@@ -36,11 +123,15 @@ void LevelMeter::feed(std::span<const float> interleaved) {
             m_runBegin = m_position;
         }
         m_count[hop] += 1.0;
+        const std::size_t slot = m_position % m_pitchFrame;
         for (std::size_t c = 0; c < m_channels; ++c) {
             m_sum[hop * m_channels + c] += frame[c];
             m_squares[hop * m_channels + c] += double(frame[c]) * frame[c];
+            m_ring[c][slot] = frame[c];
         }
         ++m_position;
+        if (m_position >= m_pitchFrame && (m_position - m_pitchFrame) % m_pitchStep == 0)
+            pitchFrame();
     }
 }
 
@@ -77,14 +168,17 @@ void LevelMeter::closeRun() {
     m_runBegin = m_position;
 }
 
-std::vector<SampleRange> LevelMeter::sounds() {
+std::vector<NoteRange> LevelMeter::notes() {
     closeRun();
-    std::vector<SampleRange> sounds;
     const std::size_t n = m_position;
     const std::size_t hops = m_count.size();
     const std::size_t span =
         std::max<std::size_t>(1, std::size_t(std::lround(kLevelFrameSeconds / kLevelHopSeconds)));
-    std::vector<double> level(hops, 0.0);
+    NoteFrames frames;
+    frames.hopSeconds = double(m_hop) / m_rate;
+    frames.frameHops = span;
+    frames.power.assign(hops, 0.0);
+    frames.pitch.assign(hops, 0.0);
     for (std::size_t k = 0; k < hops; ++k) {
         const std::size_t last = std::min(hops, k + span);
         double count = 0.0;
@@ -102,42 +196,25 @@ std::vector<SampleRange> LevelMeter::sounds() {
             const double mean = sum / count;
             power += std::max(0.0, squares / count - mean * mean);
         }
-        level[k] = power / double(m_channels);
-    }
-    const double loudest = hops ? *std::max_element(level.begin(), level.end()) : 0.0;
-    const double silence = std::pow(10.0, kSilenceDb / 10.0);
-    if (!(loudest > silence))
-        return sounds;
-    const double threshold = std::max(loudest * std::pow(10.0, -kSoundRangeDb / 10.0), silence);
-    const double rise =
-        std::max(loudest * std::pow(10.0, -(kSoundRangeDb - kSoundRiseDb) / 10.0), silence);
-    const std::size_t leastGap = std::size_t(std::ceil(kLeastGapSeconds / kLevelHopSeconds));
-    std::size_t k = 0;
-    std::size_t free = 0; // the first frame after the sound before
-    while (k < hops) {
-        while (k < hops && !(level[k] > rise))
-            ++k;
-        if (k == hops)
-            break;
-        std::size_t begin = k;
-        while (begin > free && level[begin - 1] > threshold)
-            --begin;
-        std::size_t end = k; // last loud frame
-        while (k < hops) {
-            if (level[k] > threshold) {
-                end = k;
-                ++k;
-            } else if (k - end > leastGap) {
-                break;
-            } else {
-                ++k;
-            }
+        frames.power[k] = power / double(m_channels);
+        // The pitch frame whose centre lies nearest the level frame's.
+        if (!m_pitch.empty()) {
+            const double centre = double(k * m_hop) + 0.5 * double(span * m_hop);
+            const double j =
+                std::round((centre - 0.5 * double(m_pitchFrame)) / double(m_pitchStep));
+            frames.pitch[k] =
+                m_pitch[std::size_t(std::clamp(j, 0.0, double(m_pitch.size() - 1)))];
         }
-        const std::size_t from = begin * m_hop, to = std::min(n, (end + span) * m_hop);
-        sounds.push_back({from, to - from});
-        free = k;
     }
-    return sounds;
+    if (getenv("KLANO_NOTES_DEBUG")) for (std::size_t k = 0; k < hops; ++k) fprintf(stderr, "DBG %.2f %.1f %.1f\n", k*0.01, 10*log10(frames.power[k]+1e-30), frames.pitch[k] > 0 ? 1200*log2(frames.pitch[k]/440) : -9999.0);
+    std::vector<NoteRange> notes;
+    for (const NoteSpan &note : findNotes(frames)) {
+        const std::size_t from = std::min(n, note.begin * m_hop);
+        const std::size_t to = std::min(n, note.end * m_hop);
+        if (to > from)
+            notes.push_back({{from, to - from}, std::min(to - from, note.settled * m_hop)});
+    }
+    return notes;
 }
 
 std::vector<double> LevelMeter::offsets(SampleRange range) const {
@@ -159,12 +236,12 @@ std::vector<double> LevelMeter::offsets(SampleRange range) const {
     return means;
 }
 
-std::vector<SampleRange> findSounds(const Channels &channels, double rate) {
+std::vector<NoteRange> findNotes(const Channels &channels, double rate) {
     if (channels.empty() || !(rate > 0.0))
         return {};
     LevelMeter meter(channels.size(), rate);
     meter.feed(channels, 0, channels.front().size());
-    return meter.sounds();
+    return meter.notes();
 }
 
 } // namespace analyse

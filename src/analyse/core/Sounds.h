@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The first stage: where the sounds of a recording lie. The level is kept
-// per hop of 10 ms while the recording streams by, so a file of any length
-// costs a few numbers per hop; each sound is then read on its own.
+// What the note finder (NoteFinder.h) needs of a recording, kept while it
+// streams by: the level per hop of 10 ms and the pitch every few hops, so a
+// file of any length costs a few numbers per hop; each note is then read on
+// its own.
 
 #include <cstddef>
 #include <span>
@@ -18,6 +19,13 @@ struct SampleRange {
     std::size_t length = 0;
 };
 
+// One note of a recording. Its stretch lies `settled` samples or more after
+// its begin: before that, the tail of the note before may still sound.
+struct NoteRange {
+    SampleRange range;
+    std::size_t settled = 0;
+};
+
 // The level of a recording fed block by block. Each frame's level is the
 // power about the frame's own mean, so an offset adds nothing; runs of one
 // repeated sample value (digital silence, at whatever value) are left out
@@ -31,10 +39,9 @@ public:
     // The channels side by side, each `frames` long, from `from` on.
     void feed(const Channels &channels, std::size_t from, std::size_t frames);
 
-    // The stretches of sound set off by silence (kSoundRangeDb,
-    // kLeastGapSeconds), judged on the power of all channels. Call once all
-    // is fed.
-    std::vector<SampleRange> sounds();
+    // The notes (NoteFinder.h), judged on the power and the pitch of all
+    // channels. Call once all is fed.
+    std::vector<NoteRange> notes();
 
     // Each channel's mean within `range`, digital silence left out: the
     // offset of that sound alone.
@@ -44,7 +51,9 @@ public:
 
 private:
     void closeRun();
+    void pitchFrame();
     std::size_t m_channels;
+    double m_rate;
     std::size_t m_hop;
     std::size_t m_leastRun;
     std::size_t m_position = 0;
@@ -54,9 +63,20 @@ private:
     // The run of one repeated frame that the last frames belong to.
     std::vector<float> m_runValue;
     std::size_t m_runBegin = 0;
+    // The last m_pitchFrame samples of each channel, a ring, and the pitch
+    // of each frame ending every m_pitchStep samples (Hz, 0: none).
+    std::size_t m_pitchFrame;
+    std::size_t m_pitchStep;
+    std::vector<std::vector<float>> m_ring;
+    std::vector<float> m_pitch;
 };
 
-// The sounds of channels held in memory.
-std::vector<SampleRange> findSounds(const Channels &channels, double rate);
+// The notes of channels held in memory.
+std::vector<NoteRange> findNotes(const Channels &channels, double rate);
+
+// The pitch of one frame per channel, each of the same length, their
+// difference functions added (channels combined by power); 0 when no
+// clear period between kLowestPitchHz and kHighestToneHz shows.
+double framePitch(const Channels &frame, double rate);
 
 } // namespace analyse

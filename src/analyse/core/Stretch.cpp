@@ -7,23 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 
 namespace analyse {
 
 using namespace dsp;
-
-namespace {
-
-// Where a tone with vibrato is still held: within this many dB of its
-// loudest frame. Wider than a steady tone's few dB, for the wobble that
-// vibrato gives the level in a room; narrow enough to leave attack and
-// release out.
-constexpr double kHeldRangeDb = 15.0;
-// Vibrato is looked for this far (s) either side of the steady window's
-// middle.
-constexpr double kHeldReachSeconds = 1.5;
-
-} // namespace
 
 LevelFrames levelFrames(const Channels &channels, double rate, double pitch) {
     LevelFrames levels;
@@ -45,13 +33,18 @@ LevelFrames levelFrames(const Channels &channels, double rate, double pitch) {
     return levels;
 }
 
-std::optional<SampleRange> findSteadyWindow(const Channels &channels, double rate, double pitch) {
-    const LevelFrames levels = levelFrames(channels, rate, pitch);
-    const std::vector<double> &level = levels.db;
+std::optional<SampleRange> findSteadyWindow(const Channels &channels, double rate, double pitch,
+                                            std::size_t earliest) {
+    LevelFrames levels = levelFrames(channels, rate, pitch);
+    std::vector<double> &level = levels.db;
     const std::size_t frames = level.size();
-    if (frames == 0)
-        return std::nullopt;
     const std::size_t frame = levels.frame;
+    const std::size_t first = (earliest + frame - 1) / frame;
+    if (first >= frames)
+        return std::nullopt;
+    // Frames before `earliest` are no part of any run.
+    std::fill(level.begin(), level.begin() + std::ptrdiff_t(first),
+              -std::numeric_limits<double>::infinity());
     const double loudest = *std::max_element(level.begin(), level.end());
     const std::size_t shortest =
         static_cast<std::size_t>(std::ceil(kShortestSteadySeconds * rate / double(frame)));
@@ -169,8 +162,37 @@ std::optional<SampleRange> wholeCycles(const PitchTrack &track, double from, dou
 
 } // namespace
 
+HeldPart heldPart(const LevelFrames &levels, std::size_t earliest) {
+    const std::vector<double> &db = levels.db;
+    HeldPart held;
+    if (earliest >= db.size())
+        return held;
+    const double top = *std::max_element(db.begin() + std::ptrdiff_t(earliest), db.end());
+    std::size_t runBegin = earliest;
+    held.first = held.last = earliest;
+    for (std::size_t k = earliest; k < db.size(); ++k) {
+        if (db[k] < top - kHeldRangeDb) {
+            runBegin = k + 1;
+            continue;
+        }
+        if (k - runBegin > held.last - held.first) {
+            held.first = runBegin;
+            held.last = k;
+        }
+    }
+    return held;
+}
+
+bool decays(const LevelFrames &levels, double rate) {
+    // The first half of the held part: its second may hold the release.
+    const HeldPart held = heldPart(levels);
+    const SampleRange range{held.first * levels.frame,
+                            ((held.last - held.first) / 2 + 1) * levels.frame};
+    return levelSlope(levels, rate, range) < -kDecayingDbPerSecond;
+}
+
 std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, double rate,
-                                   double coarse) {
+                                   double coarse, std::size_t settled) {
     const std::span<const float> main = sound[loudest];
     const LevelFrames levels = levelFrames(sound, rate, coarse);
     if (levels.db.empty())
@@ -179,12 +201,8 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     const bool trackable = coarse >= kLowestToneHz;
     Stretch stretch;
 
-    auto steady = findSteadyWindow(sound, rate, coarse);
-    if (steady && levelSlope(levels, rate, *steady) < -kDecayingDbPerSecond)
-        steady.reset();
-    if (!steady) {
-        // No steady part: the same stretch right after the attack for
-        // every such tone.
+    if (decays(levels, rate)) {
+        // The same stretch right after the attack for every such tone.
         const std::size_t peak =
             std::size_t(std::max_element(levels.db.begin(), levels.db.end()) - levels.db.begin());
         const std::size_t begin = peak * levels.frame + std::size_t(kDecayingDelaySeconds * rate);
@@ -203,29 +221,38 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
         }
         return stretch;
     }
+
+    // A held tone: its steady part, after the tail of the note before; or,
+    // where its level swings or swells too much for that (a tremolo, a
+    // crescendo), the middle of its held part.
+    const std::size_t earliest = (settled + levels.frame - 1) / levels.frame;
+    HeldPart held = heldPart(levels, earliest);
+    auto steady = findSteadyWindow(sound, rate, coarse, settled);
+    if (!steady) {
+        const std::size_t trim =
+            std::min<std::size_t>(std::size_t(std::ceil(kSteadyTrimSeconds * rate / double(levels.frame))),
+                                  (held.last - held.first) / 4);
+        const std::size_t from = held.first + trim, to = held.last + 1 - trim;
+        SampleRange window{from * levels.frame, (to - from) * levels.frame};
+        const std::size_t longest = static_cast<std::size_t>(kLongestWindowSeconds * rate);
+        if (window.length > longest) {
+            window.begin += (window.length - longest) / 2;
+            window.length = longest;
+        }
+        if (double(window.length) < kShortestSteadySeconds * rate)
+            return std::nullopt;
+        steady = window;
+    }
     if (steady->length < least)
         return std::nullopt;
     stretch.range = *steady;
     if (!trackable)
         return stretch;
 
-    // Where the tone is held: the longest run of frames within kHeldRangeDb
-    // of the loudest, at most kHeldReachSeconds either side of its middle.
-    // Vibrato is followed through all of it, whatever its level does
-    // there.
-    const std::vector<double> &db = levels.db;
-    const double top = *std::max_element(db.begin(), db.end());
-    std::size_t first = 0, last = 0, runBegin = 0;
-    for (std::size_t k = 0; k < db.size(); ++k) {
-        if (db[k] < top - kHeldRangeDb) {
-            runBegin = k + 1;
-            continue;
-        }
-        if (k - runBegin > last - first) {
-            first = runBegin;
-            last = k;
-        }
-    }
+    // Where the tone is held, at most kHeldReachSeconds either side of its
+    // middle: vibrato is followed through all of it, whatever its level
+    // does there.
+    std::size_t first = held.first, last = held.last;
     const std::size_t reach = std::size_t(kHeldReachSeconds * rate) / levels.frame;
     const std::size_t centre = (first + last) / 2;
     first = std::max(first, centre > reach ? centre - reach : 0);

@@ -4,8 +4,9 @@
 // of stretch for every tone of a kind. A held tone: the middle of its
 // steady part. A tone with vibrato: whole cycles of the vibrato, at least
 // kFewestVibratoCycles, however its level wobbles with the vibrato and the
-// room. A decaying tone (struck, plucked): a fixed stretch right after its
-// attack.
+// room. A tremolo or a crescendo is a held tone too: its held part, not its
+// attack. A decaying tone (struck, plucked: its level falls from its
+// loudest moment on): a fixed stretch right after its attack.
 
 #include "analyse/core/PitchTrack.h"
 #include "analyse/core/Sounds.h"
@@ -36,17 +37,30 @@ LevelFrames levelFrames(const Channels &channels, double rate, double pitch);
 
 // The stretch after the attack and before the release where the level
 // stays within a few dB; at most kLongestWindowSeconds long (taken from
-// the middle of a longer stable stretch). Nothing when no stretch of
-// kShortestSteadySeconds is stable.
+// the middle of a longer stable stretch), not before `earliest` (samples).
+// Nothing when no stretch of kShortestSteadySeconds is stable.
 std::optional<SampleRange> findSteadyWindow(const Channels &channels, double rate,
-                                            double pitch = 0.0);
+                                            double pitch = 0.0, std::size_t earliest = 0);
 
 // How fast (dB/s, negative when falling) the level changes over `range`.
 double levelSlope(const LevelFrames &levels, double rate, SampleRange range);
 
-// The stretch of a sound of pitch `coarse` that is measured; nothing when
-// the sound holds no stretch of kFewestPeriods periods.
+// The held part of a tone: the longest run of frames within kHeldRangeDb
+// of its loudest, from frame `earliest` on; its frames [first, last].
+struct HeldPart {
+    std::size_t first = 0, last = 0;
+};
+HeldPart heldPart(const LevelFrames &levels, std::size_t earliest = 0);
+
+// Whether a tone decays: its level falls faster than kDecayingDbPerSecond
+// over the first half of its held part (a tremolo swings about its level, a
+// crescendo rises, a held tone stays until its release).
+bool decays(const LevelFrames &levels, double rate);
+
+// The stretch of a sound of pitch `coarse` that is measured, at least
+// `settled` samples into the sound for a held tone; nothing when the sound
+// holds no stretch of kFewestPeriods periods.
 std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, double rate,
-                                   double coarse);
+                                   double coarse, std::size_t settled = 0);
 
 } // namespace analyse

@@ -47,12 +47,7 @@ ToneAnalysis toneOf(const Measurement &m, double level, double start, double dur
 
 } // namespace
 
-bool soundTooLong(std::size_t frames, std::size_t channels, double rate) {
-    return double(frames) > kLongestSoundSeconds * rate ||
-           frames * std::max<std::size_t>(1, channels) > kMostSoundSamples;
-}
-
-Sound analyseSound(const Channels &sound, std::size_t begin, double rate) {
+Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::size_t settled) {
     Sound result;
     const std::size_t length = sound.empty() ? 0 : sound.front().size();
     result.begin = double(begin) / rate;
@@ -64,8 +59,6 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate) {
     };
     if (double(length) < kShortestSoundSeconds * rate)
         return fail(ToneError::TooShort);
-    if (soundTooLong(length, sound.size(), rate))
-        return fail(ToneError::TooLong);
     std::size_t loudest = 0;
     double loudestPower = -1.0;
     for (std::size_t c = 0; c < sound.size(); ++c)
@@ -86,7 +79,7 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate) {
                     spectralPeak(middle, rate, 0.9 * *coarse, 1.1 * *coarse));
 
     // Stretch.
-    const auto stretch = findStretch(sound, loudest, rate, *coarse);
+    const auto stretch = findStretch(sound, loudest, rate, *coarse, settled);
     if (!stretch)
         return fail(ToneError::NoSteadyTone);
     const SampleRange range = stretch->range;
@@ -137,32 +130,57 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate) {
     return result;
 }
 
-std::vector<Sound> analyseRecording(const Channels &channels, double rate) {
-    std::vector<Sound> sounds;
-    if (channels.empty() || channels.front().empty() || !(rate > 0.0))
-        return sounds;
-    LevelMeter meter(channels.size(), rate);
-    meter.feed(channels, 0, channels.front().size());
-    for (const SampleRange &range : meter.sounds()) {
-        if (soundTooLong(range.length, channels.size(), rate)) {
-            sounds.push_back({double(range.begin) / rate, double(range.begin + range.length) / rate,
-                              ToneError::TooLong});
+NotesAnalysed analyseNotes(LevelMeter &meter, std::size_t channels, double rate,
+                           const ReadRange &read) {
+    NotesAnalysed result;
+    const std::size_t width = std::max<std::size_t>(1, channels);
+    const std::size_t readable =
+        std::min(std::size_t(kLongestReadSeconds * rate), kMostSoundSamples / width);
+    const bool tooWide = double(readable) < kShortestReadSeconds * rate;
+    for (const NoteRange &note : meter.notes()) {
+        const SampleRange whole = note.range;
+        const double begin = double(whole.begin) / rate, end = double(whole.begin + whole.length) / rate;
+        if (tooWide && whole.length > readable) {
+            result.sounds.push_back({begin, end, ToneError::TooManyChannels});
             continue;
         }
-        // Each channel without the sound's own offset, and without samples
-        // that are no numbers.
-        const std::vector<double> offsets = meter.offsets(range);
-        std::vector<std::vector<float>> clean(channels.size());
-        Channels views;
-        for (std::size_t c = 0; c < channels.size(); ++c) {
-            clean[c].reserve(range.length);
-            for (float v : channels[c].subspan(range.begin, range.length))
-                clean[c].push_back(std::isfinite(v) ? float(v - offsets[c]) : 0.0f);
-            views.emplace_back(clean[c]);
+        const SampleRange part{whole.begin, std::min(whole.length, readable)};
+        std::vector<std::vector<float>> samples = read(part);
+        if (samples.size() != width ||
+            std::any_of(samples.begin(), samples.end(),
+                        [&](const auto &c) { return c.size() != part.length; })) {
+            result.readFailed = true;
+            return result;
         }
-        sounds.push_back(analyseSound(views, range.begin, rate));
+        // Each channel without this note's own offset.
+        const std::vector<double> offsets = meter.offsets(part);
+        Channels views;
+        for (std::size_t c = 0; c < width; ++c) {
+            for (float &v : samples[c])
+                v = std::isfinite(v) ? float(v - offsets[c]) : 0.0f;
+            views.emplace_back(samples[c]);
+        }
+        Sound sound = analyseSound(views, part.begin, rate, std::min(note.settled, part.length));
+        sound.end = end;
+        result.sounds.push_back(std::move(sound));
     }
-    return sounds;
+    return result;
+}
+
+std::vector<Sound> analyseRecording(const Channels &channels, double rate) {
+    if (channels.empty() || channels.front().empty() || !(rate > 0.0))
+        return {};
+    LevelMeter meter(channels.size(), rate);
+    meter.feed(channels, 0, channels.front().size());
+    const auto read = [&](SampleRange range) {
+        std::vector<std::vector<float>> copy;
+        for (const auto &channel : channels) {
+            const auto piece = channel.subspan(range.begin, range.length);
+            copy.emplace_back(piece.begin(), piece.end());
+        }
+        return copy;
+    };
+    return analyseNotes(meter, channels.size(), rate, read).sounds;
 }
 
 AnalysisResult analyseTone(std::span<const float> samples, double rate) {

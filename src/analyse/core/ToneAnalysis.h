@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Measuring the tones of a recording, stage by stage: sounds (Sounds.h),
-// pitch (Pitch.h), stretch (Stretch.h), reading along the pitch
+// Measuring the tones of a recording, stage by stage: notes (NoteFinder.h,
+// fed by Sounds.h), pitch (Pitch.h), stretch (Stretch.h), reading along the pitch
 // (PitchTrack.h), harmonics (Harmonics.h), the one-tone decision
 // (OneTone.h); ToneOutput.h writes what comes out. Plain functions over
 // samples in memory.
@@ -10,6 +10,7 @@
 #include "analyse/core/Tuning.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -35,7 +36,7 @@ enum class ToneError {
     Empty,        // no samples at all
     Silent,       // nothing above the quietest level worth analysing
     TooShort,     // a sound too short to be a tone: a click
-    TooLong,      // a sound longer than kLongestSoundSeconds (or kMostSoundSamples)
+    TooManyChannels, // not even kShortestReadSeconds of all channels fit kMostSoundSamples
     NoSteadyTone, // no stretch of kFewestPeriods periods
     NoPitch,      // no periodicity in the stretch: noise
     SeveralTones, // a chord, or two tones at once
@@ -52,16 +53,30 @@ struct Sound {
     double pitch = 0.0; // with OutOfRange: the fundamental found, Hz
 };
 
-// Whether a sound of `frames` frames of `channels` channels is too long to
-// be read at once.
-bool soundTooLong(std::size_t frames, std::size_t channels, double rate);
-
 // One sound: its samples (each channel without the sound's offset, no
-// NaN), lying `begin` samples into the recording.
-Sound analyseSound(const Channels &sound, std::size_t begin, double rate);
+// NaN), lying `begin` samples into the recording; its stretch lies at least
+// `settled` samples into it.
+Sound analyseSound(const Channels &sound, std::size_t begin, double rate,
+                   std::size_t settled = 0);
 
-// Every sound of a recording at `rate` samples per second, in time order:
-// the stretches set off by silence. Empty when the recording is silent.
+// Reads `range` of a recording: each channel's samples as they are, those
+// that are no numbers zero; empty where the recording cannot be read.
+using ReadRange = std::function<std::vector<std::vector<float>>(SampleRange)>;
+
+struct NotesAnalysed {
+    std::vector<Sound> sounds; // one per note, in time order
+    bool readFailed = false;   // a note could not be read: the rest is missing
+};
+
+// Every note the meter found in a recording of `channels` channels, fed
+// whole: each read through `read` (of a long note its first
+// kLongestReadSeconds), its own offset taken off, and analysed. The one
+// loop the program's workers, the tests and the fuzzer run.
+NotesAnalysed analyseNotes(LevelMeter &meter, std::size_t channels, double rate,
+                           const ReadRange &read);
+
+// Every note of a recording held in memory at `rate` samples per second,
+// in time order, through analyseNotes. Empty when the recording is silent.
 std::vector<Sound> analyseRecording(const Channels &channels, double rate);
 
 // A mono recording of one tone: the first sound's analysis.

@@ -28,20 +28,19 @@ constexpr double kHighestPitchHz = 12000.0;
 // only beyond it is a tone refused before its pitch is refined.
 constexpr double kCoarsePitchError = 1.02;
 
-// --- sounds (splitting a recording) ---
+// --- notes (finding them in a recording) ---
 
 // Below this level (dB re full scale) a recording counts as silent.
 constexpr double kSilenceDb = -90.0;
-// A sound ends where its level falls this far (dB) below the loudest moment
-// of the recording, and one sound is set off from the next by at least
-// kLeastGapSeconds of such silence; shorter dips (a bow change) belong to
-// the sound.
+// Silence between notes: the level this far (dB) below the loudest moment
+// of the recording for at least kLeastGapSeconds; shorter dips (a bow
+// change) belong to the note.
 constexpr double kSoundRangeDb = 45.0;
 constexpr double kLeastGapSeconds = 0.2;
-// A sound begins only where the level rises this far (dB) above that end,
-// and reaches back to where it crossed the end: a room's decaying reverb
-// wobbles a dB or two about the end, and each wobble was a "click" of its
-// own after the note.
+// After silence a note begins only where the level rises this far (dB)
+// above that end, and reaches back to where it crossed the end: a room's
+// decaying reverb wobbles a dB or two about the end, and each wobble was a
+// "click" of its own after the note.
 constexpr double kSoundRiseDb = 6.0;
 // A sound shorter than this (s) is a click, not a tone.
 constexpr double kShortestSoundSeconds = 0.1;
@@ -53,10 +52,56 @@ constexpr double kLevelFrameSeconds = 0.05;
 // whatever the value: no instrument holds a sample still for 50 ms (a
 // hard-clipped a0 holds it for less than half its period, 18 ms).
 constexpr double kDigitalSilenceSeconds = 0.05;
-// The longest sound that is read into memory (s), and the most samples
-// (all channels) it may hold; a longer sound is refused with its reason.
-constexpr double kLongestSoundSeconds = 60.0;
+// The pitch the note finder follows: one estimate every kNotePitchHops
+// hops, over a frame of at least kNotePitchFrameSeconds (two periods of
+// 44 Hz; below that a note is told from the next by its level alone). A
+// frame whose normalised difference falls below kNotePitchClarity at its
+// period shows a clear pitch (the first pitch estimate's 0.15, a little
+// wider for a hall's blur).
+constexpr std::size_t kNotePitchHops = 2;
+constexpr double kNotePitchFrameSeconds = 0.045;
+constexpr double kNotePitchClarity = 0.2;
+// A new pitch begins a new note when it lies at least kNewPitchCents from
+// the note's own (a semitone is 100 cents; vibrato swings 50 either way at
+// the widest) for kNewPitchSeconds (a misread frame, or a slur's passing
+// pitch, is no note), while the level falls by no more than kTailFallDb
+// over that time: a fading tail, whose pitch a frame may read at one of
+// its partials, falls 4.5 dB in that time in a hall of 2 s, a dry tail
+// faster. The note's own pitch is the median of its last
+// kPitchReferenceSeconds, longer than one cycle of a 4-Hz vibrato.
+constexpr double kNewPitchCents = 70.0;
+constexpr double kNewPitchSeconds = 0.15;
+constexpr double kTailFallDb = 2.0;
+constexpr double kPitchReferenceSeconds = 0.3;
+// The onset of a new pitch is the lowest level within this many seconds
+// before it is first heard clearly: the start of its attack.
+constexpr double kOnsetReachSeconds = 0.1;
+// The same pitch begins anew where the level fell kRestrikeDipDb under the
+// note's loudest and stayed below for kLeastGapSeconds, then rose again by
+// kRestrikeRiseDb: a tremolo swings 12 dB top to bottom (6 dB either way)
+// and a bow change is shorter; a hall fills a 0.6-s pause between notes to
+// some 20 dB under them.
+constexpr double kRestrikeDipDb = 15.0;
+constexpr double kRestrikeRiseDb = 15.0;
+// How fast a room's tail falls is read where a note fades into silence,
+// from kTailFromDb to kTailToDb under its median level (dB). A note that
+// begins while the one before still sounds is measured only once that
+// tail, so falling, lies kTailFadedDb under it; never later than
+// kLatestSettledShare of the note.
+constexpr double kTailFromDb = 5.0;
+constexpr double kTailToDb = 25.0;
+constexpr double kTailFadedDb = 20.0;
+constexpr double kLatestSettledShare = 2.0 / 3.0;
+// Of a longer note, this much (s) from its onset is read into memory: its
+// attack, its held part and its stretch (at most kLongestWindowSeconds,
+// vibrato followed kHeldReachSeconds either way) lie well within it. A
+// note of any length is so measured over its steady part.
+constexpr double kLongestReadSeconds = 30.0;
+// The most samples (all channels) read at once; where even
+// kShortestReadSeconds of all channels do not fit, the recording has more
+// channels than a tone is read with.
 constexpr std::size_t kMostSoundSamples = std::size_t(1) << 24; // 64 MB of floats
+constexpr double kShortestReadSeconds = 2.0;
 
 // --- the stretch that is measured ---
 
@@ -78,14 +123,22 @@ constexpr double kSteadyFramePeriods = 3.0;
 // The first and last this many seconds of a steady run may still hold the
 // attack or the release.
 constexpr double kSteadyTrimSeconds = 0.05;
-// A tone whose level falls faster than this (dB/s) over its steadiest
-// stretch decays (piano, harp, plucked and struck tones): it has no
+// A tone whose level falls faster than this (dB/s) over the first half of
+// its held part decays (piano, harp, plucked and struck tones): it has no
 // steady part, and every such tone is measured over the same stretch:
 // kDecayingDelaySeconds after its loudest moment, kDecayingSeconds long
 // (or kFewestPeriods periods when these are longer).
 constexpr double kDecayingDbPerSecond = 6.0;
 constexpr double kDecayingDelaySeconds = 0.05;
 constexpr double kDecayingSeconds = 0.25;
+// Where a tone is held: within this many dB of its loudest frame. Wider
+// than a steady tone's few dB, for the wobble that vibrato gives the level
+// in a room, and a tremolo's (6 dB either way); narrow enough to leave
+// attack and release out.
+constexpr double kHeldRangeDb = 15.0;
+// Vibrato is looked for this far (s) either side of the held part's
+// middle.
+constexpr double kHeldReachSeconds = 1.5;
 // A pitch track whose frequency varies by less than this (relative RMS,
 // 0.35 cent) is a steady tone: measured directly, without following it.
 constexpr double kSteadyPitchSpread = 2e-4;

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyse/core/NoteFinder.h"
+
+#include "analyse/core/Tuning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace analyse {
+
+namespace {
+
+double dbOf(double power) {
+    return 10.0 * std::log10(std::max(power, 1e-30));
+}
+
+std::size_t hopsOf(double seconds, double hopSeconds) {
+    return std::max<std::size_t>(1, std::size_t(std::lround(seconds / hopSeconds)));
+}
+
+double centsOf(double hz) {
+    return 1200.0 * std::log2(hz / 440.0);
+}
+
+double median(std::vector<double> values) {
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// A stretch of the recording set off by silence, in hops: from its first
+// loud frame to its last.
+struct Region {
+    std::size_t begin, last;
+};
+
+// Splitting one region at every new pitch and every restrike.
+class Splitter {
+public:
+    Splitter(const NoteFrames &frames, const std::vector<double> &db, double floorDb)
+        : m_frames(frames), m_db(db), m_floorDb(floorDb),
+          m_newPitchHops(hopsOf(kNewPitchSeconds, frames.hopSeconds)),
+          m_referenceHops(hopsOf(kPitchReferenceSeconds, frames.hopSeconds)),
+          m_reachHops(hopsOf(kOnsetReachSeconds, frames.hopSeconds)),
+          m_gapHops(std::size_t(std::ceil(kLeastGapSeconds / frames.hopSeconds))) {}
+
+    // The onsets after `region.begin` within the region.
+    std::vector<std::size_t> onsets(Region region) const {
+        std::vector<std::size_t> onsets;
+        std::size_t note = region.begin;
+        std::size_t pitchFrom = note; // where the note's own pitch is heard from
+        double loudest = m_db[note];
+        std::optional<std::size_t> runBegin; // the first hop of a new pitch
+        double runCents = 0.0;
+        std::size_t runCount = 0;
+        std::size_t dipBegin = 0, dipLowest = 0;
+        bool dipping = false;
+        for (std::size_t k = region.begin + 1; k <= region.last; ++k) {
+            std::optional<std::size_t> onset;
+            std::size_t heardFrom = k;
+            // The same pitch again after a dip long and deep enough: where
+            // the level rises well above the dip's bottom.
+            const bool below = m_db[k] < loudest - kRestrikeDipDb;
+            if (below && !dipping) {
+                dipping = true;
+                dipBegin = dipLowest = k;
+            }
+            if (dipping) {
+                if (below && m_db[k] < m_db[dipLowest])
+                    dipLowest = k;
+                if (k - dipBegin >= m_gapHops && m_db[k] > m_db[dipLowest] + kRestrikeRiseDb)
+                    onset = dipLowest;
+                if (!below)
+                    dipping = false;
+            }
+            // A new pitch, held.
+            const double hz = m_frames.pitch[k];
+            if (!onset && hz > 0.0 && m_db[k] > m_floorDb) {
+                const double cents = centsOf(hz);
+                // The note's pitch from before the new one was heard.
+                const std::optional<double> own = reference(pitchFrom, runBegin.value_or(k));
+                if (own && std::abs(cents - *own) >= kNewPitchCents) {
+                    if (!runBegin || std::abs(cents - runCents) >= kNewPitchCents) {
+                        runBegin = k;
+                        runCents = cents;
+                        runCount = 0;
+                    }
+                    // Held, and not in a fading tail, whose pitch a frame
+                    // may read at a partial.
+                    if (++runCount >= m_newPitchHops &&
+                        m_db[k] >= m_db[k - m_newPitchHops] - kTailFallDb) {
+                        heardFrom = *runBegin;
+                        onset = attackOf(std::max(note + 1, *runBegin));
+                    }
+                } else {
+                    runBegin.reset();
+                }
+            }
+            if (onset && *onset > note) {
+                onsets.push_back(*onset);
+                note = *onset;
+                pitchFrom = std::max(note, std::min(heardFrom, k));
+                loudest = *std::max_element(m_db.begin() + std::ptrdiff_t(note),
+                                            m_db.begin() + std::ptrdiff_t(k) + 1);
+                runBegin.reset();
+                dipping = false;
+                continue;
+            }
+            loudest = std::max(loudest, m_db[k]);
+        }
+        return onsets;
+    }
+
+private:
+    // The note's own pitch at hop `k`: the median of the clear pitches of
+    // its last hops (from `pitchFrom` on, where it was first heard),
+    // nothing while it has too few.
+    std::optional<double> reference(std::size_t pitchFrom, std::size_t k) const {
+        const std::size_t from =
+            k > m_referenceHops ? std::max(pitchFrom, k - m_referenceHops) : pitchFrom;
+        std::vector<double> cents;
+        for (std::size_t j = from; j < k; ++j)
+            if (m_frames.pitch[j] > 0.0 && m_db[j] > m_floorDb)
+                cents.push_back(centsOf(m_frames.pitch[j]));
+        if (cents.size() < m_newPitchHops)
+            return std::nullopt;
+        return median(std::move(cents));
+    }
+
+    // The start of the attack that leads to hop `heard`: the quietest hop
+    // shortly before it.
+    std::size_t attackOf(std::size_t heard) const {
+        std::size_t lowest = heard;
+        for (std::size_t j = heard; j-- > 0 && heard - j <= m_reachHops;)
+            if (m_db[j] < m_db[lowest])
+                lowest = j;
+        return lowest;
+    }
+
+    const NoteFrames &m_frames;
+    const std::vector<double> &m_db;
+    double m_floorDb;
+    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_gapHops;
+};
+
+// How fast (dB per hop) a note fades where it ends in silence, from
+// kTailFromDb to kTailToDb under its median level; nothing when it does
+// not fade that far within the region.
+std::optional<double> fadeRate(const std::vector<double> &db, std::size_t begin, std::size_t end,
+                               std::size_t stop) {
+    if (end <= begin + 2)
+        return std::nullopt;
+    std::vector<double> levels(db.begin() + std::ptrdiff_t(begin), db.begin() + std::ptrdiff_t(end));
+    const double middle = median(levels);
+    std::size_t from = begin;
+    for (std::size_t k = begin; k < end; ++k)
+        if (db[k] >= middle - kTailFromDb)
+            from = k;
+    for (std::size_t k = from + 1; k < stop; ++k)
+        if (db[k] <= middle - kTailToDb)
+            return (kTailToDb - kTailFromDb) / double(k - from);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<NoteSpan> findNotes(const NoteFrames &frames) {
+    std::vector<NoteSpan> notes;
+    const std::size_t hops = std::min(frames.power.size(), frames.pitch.size());
+    if (hops == 0 || !(frames.hopSeconds > 0.0))
+        return notes;
+    const std::vector<double> &level = frames.power;
+    const double loudest = *std::max_element(level.begin(), level.begin() + std::ptrdiff_t(hops));
+    const double silence = std::pow(10.0, kSilenceDb / 10.0);
+    if (!(loudest > silence))
+        return notes;
+    const double threshold = std::max(loudest * std::pow(10.0, -kSoundRangeDb / 10.0), silence);
+    const double rise =
+        std::max(loudest * std::pow(10.0, -(kSoundRangeDb - kSoundRiseDb) / 10.0), silence);
+    const std::size_t leastGap = std::size_t(std::ceil(kLeastGapSeconds / frames.hopSeconds));
+
+    // The regions set off by silence.
+    std::vector<Region> regions;
+    std::vector<std::size_t> stops; // where the silence after each ends
+    std::size_t k = 0;
+    std::size_t free = 0; // the first hop after the region before
+    while (k < hops) {
+        while (k < hops && !(level[k] > rise))
+            ++k;
+        if (k == hops)
+            break;
+        std::size_t begin = k;
+        while (begin > free && level[begin - 1] > threshold)
+            --begin;
+        std::size_t last = k; // last loud hop
+        while (k < hops) {
+            if (level[k] > threshold) {
+                last = k;
+                ++k;
+            } else if (k - last > leastGap) {
+                break;
+            } else {
+                ++k;
+            }
+        }
+        regions.push_back({begin, last});
+        free = k;
+    }
+
+    std::vector<double> db(hops);
+    for (std::size_t h = 0; h < hops; ++h)
+        db[h] = dbOf(level[h]);
+    const double floorDb = dbOf(threshold);
+    const Splitter splitter(frames, db, floorDb);
+
+    // Each region's notes; how fast the notes fade where they end in
+    // silence tells how long a room's tail lasts under the next one.
+    std::vector<double> rates;
+    std::vector<std::pair<std::size_t, std::size_t>> overlapped; // note, onset hop
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+        const Region region = regions[r];
+        const std::size_t end = std::min(hops, region.last + frames.frameHops);
+        std::size_t begin = region.begin;
+        for (const std::size_t onset : splitter.onsets(region)) {
+            notes.push_back({begin, onset, 0});
+            overlapped.emplace_back(notes.size(), onset);
+            begin = onset;
+        }
+        notes.push_back({begin, end, 0});
+        const std::size_t stop = r + 1 < regions.size() ? regions[r + 1].begin : hops;
+        if (const auto rate = fadeRate(db, begin, region.last + 1, stop))
+            rates.push_back(*rate);
+    }
+    if (rates.empty())
+        return notes;
+    const double fade = median(rates);
+    for (const auto &[index, onset] : overlapped) {
+        NoteSpan &note = notes[index];
+        if (note.end <= note.begin + 2)
+            continue;
+        std::vector<double> levels(db.begin() + std::ptrdiff_t(note.begin),
+                                   db.begin() + std::ptrdiff_t(note.end));
+        const double own = median(levels);
+        // The note before, as loud as it was at the onset, falling at the
+        // rate its kind fades at.
+        const double before = db[onset > frames.frameHops ? onset - frames.frameHops : 0];
+        const double excess = before - (own - kTailFadedDb);
+        if (excess <= 0.0)
+            continue;
+        const double latest = kLatestSettledShare * double(note.end - note.begin);
+        note.settled = std::size_t(std::min(latest, std::ceil(excess / fade)));
+    }
+    return notes;
+}
+
+} // namespace analyse
