@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace analyse {
 
@@ -206,7 +204,6 @@ std::vector<NoteRange> LevelMeter::notes() {
                 m_pitch[std::size_t(std::clamp(j, 0.0, double(m_pitch.size() - 1)))];
         }
     }
-    if (getenv("KLANO_NOTES_DEBUG")) for (std::size_t k = 0; k < hops; ++k) fprintf(stderr, "DBG %.2f %.1f %.1f\n", k*0.01, 10*log10(frames.power[k]+1e-30), frames.pitch[k] > 0 ? 1200*log2(frames.pitch[k]/440) : -9999.0);
     std::vector<NoteRange> notes;
     for (const NoteSpan &note : findNotes(frames)) {
         const std::size_t from = std::min(n, note.begin * m_hop);

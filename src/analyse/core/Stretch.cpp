@@ -228,6 +228,7 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     const std::size_t earliest = (settled + levels.frame - 1) / levels.frame;
     HeldPart held = heldPart(levels, earliest);
     auto steady = findSteadyWindow(sound, rate, coarse, settled);
+    const bool levelSteady = steady.has_value();
     if (!steady) {
         const std::size_t trim =
             std::min<std::size_t>(std::size_t(std::ceil(kSteadyTrimSeconds * rate / double(levels.frame))),
@@ -263,12 +264,17 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     from = std::min(from, steady->begin);
     to = std::max(to, steady->begin + steady->length);
     const double middle = 0.5 * double(from + to);
-    PitchTrack track = trackPitch(main, from, to, rate, coarse);
-    if (track.centre.size() < 3 || track.spread <= kSteadyPitchSpread) {
-        // Steady in pitch: measured directly over the steady window, the
-        // track only for that window's own small drift, if any.
-        stretch.track =
-            trackPitch(main, steady->begin, steady->begin + steady->length, rate, coarse);
+    // Steady in pitch over its steady window (a room's fading tail, whose
+    // pitch wavers, lies outside it): measured directly, the track only
+    // for that window's own small drift, if any.
+    PitchTrack own = trackPitch(main, steady->begin, steady->begin + steady->length, rate, coarse);
+    const bool steadyPitch = own.centre.size() < 3 || own.spread <= kSteadyPitchSpread;
+    PitchTrack track;
+    if (!steadyPitch || !levelSteady)
+        track = trackPitch(main, from, to, rate, coarse);
+    if (steadyPitch &&
+        (levelSteady || track.centre.size() < 3 || track.spread <= kSteadyPitchSpread)) {
+        stretch.track = std::move(own);
         stretch.follow =
             stretch.track.centre.size() >= 3 && stretch.track.spread > kSteadyPitchSpread;
         return stretch;
