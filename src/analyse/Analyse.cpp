@@ -141,12 +141,16 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     bool failed = false;
     Progress progress(err, options.files.size(), terminal);
     std::vector<Tone> tones;
+    std::size_t found = 0; // notes found in all files
     const unsigned jobs =
         options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     {
         Workers workers(options.files, jobs);
-        for (std::size_t i = 0; i < options.files.size(); ++i)
-            failed = !collectTones(options, i, workers.take(i), progress, tones) || failed;
+        for (std::size_t i = 0; i < options.files.size(); ++i) {
+            const FileResult file = workers.take(i);
+            found += file.sounds.size();
+            failed = !collectTones(options, i, file, progress, tones) || failed;
+        }
     }
     progress.finish();
 
@@ -155,10 +159,14 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     failed = failed || plan.failed;
     if (tones.empty()) {
         err << "klano-analyse: Kein Ton zu schreiben; nichts geschrieben.\n";
+        if (found > 0)
+            err << "klano-analyse: " << notesSummary(found, 0) << '\n';
         return kExitSomeFailed;
     }
     if (!writeFolder(plan, tones, out, err))
         return kExitSomeFailed;
+    out << notesSummary(found, tones.size()) << '\n';
+    failed = failed || tones.size() < found;
     const fs::path topName = top.has_filename() ? top.filename() : top.parent_path().filename();
     if (topName.string() != "klano ƒ")
         err << "klano-analyse: Hinweis: KLANO Reader öffnet nur Instrumentenordner, die direkt "

@@ -57,4 +57,11 @@ std::string toneErrorText(ToneError error, double pitch) {
     return {};
 }
 
+std::string notesSummary(std::size_t found, std::size_t written) {
+    const std::size_t refused = found > written ? found - written : 0;
+    return std::to_string(found) + (found == 1 ? " Ton" : " Töne") + " gefunden, " +
+           std::to_string(written) + " geschrieben, " + std::to_string(refused) +
+           " nicht geschrieben.";
+}
+
 } // namespace analyse

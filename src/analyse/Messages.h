@@ -17,5 +17,8 @@ std::string germanNumber(double value, int decimals);
 std::string readErrorText(ReadError error);
 // `pitch` is the fundamental found, for OutOfRange.
 std::string toneErrorText(ToneError error, double pitch);
+// The account of a run: how many notes were found in all recordings, how
+// many written, how many not.
+std::string notesSummary(std::size_t found, std::size_t written);
 
 } // namespace analyse
