@@ -7,6 +7,7 @@
 // at once.
 
 #include "ToneSynth.h"
+#include "analyse/core/NoteFinder.h"
 #include "analyse/core/Sounds.h"
 #include "analyse/core/Stretch.h"
 #include "analyse/core/ToneAnalysis.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 Q_DECLARE_METATYPE(synth::ToneSpec)
@@ -107,6 +109,30 @@ double centsBetween(double a, double b) {
     return 1200.0 * std::log2(a / b);
 }
 
+// What the level meter hands the note finder, made by hand: stretches of
+// hops of 10 ms, each with its level (dB, a function of the time within
+// it) and its pitch (Hz, likewise; 0: none).
+struct Stretch {
+    double seconds;
+    std::function<double(double)> db;
+    std::function<double(double)> hz;
+};
+
+analyse::NoteFrames handMade(const std::vector<Stretch> &stretches) {
+    analyse::NoteFrames frames;
+    for (const Stretch &s : stretches)
+        for (int k = 0; k < int(std::lround(s.seconds / frames.hopSeconds)); ++k) {
+            const double t = k * frames.hopSeconds;
+            frames.power.push_back(std::pow(10.0, s.db(t) / 10.0));
+            frames.pitch.push_back(s.hz(t));
+        }
+    return frames;
+}
+
+std::function<double(double)> constant(double v) {
+    return [v](double) { return v; };
+}
+
 } // namespace
 
 class TestStages : public QObject {
@@ -188,6 +214,128 @@ private slots:
             return std::holds_alternative<analyse::ToneAnalysis>(s.result);
         });
         QCOMPARE(int(good), tones);
+    }
+
+    // Note finding on its own, from hand-made levels and pitches: where
+    // each note begins (seconds), and from when on the second is measured.
+    void notes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<double>>("onsets"); // of the notes after the first
+        QTest::addColumn<double>("settled");       // of the second note, s; < 0: not asked
+
+        QTest::newRow("c4 to c#4 legato, dry") << "legato" << QList<double>{1.5} << 0.1;
+        QTest::newRow("c4 to c#4 legato in a hall of 30 dB/s")
+            << "legato hall" << QList<double>{1.5} << 0.67;
+        QTest::newRow("c4 with vibrato of 50 cents either way") << "vibrato" << QList<double>{}
+                                                                << -1.0;
+        QTest::newRow("c4 with a tremolo of 6 dB either way, 6 Hz")
+            << "tremolo" << QList<double>{} << -1.0;
+        QTest::newRow("c4 struck again after a 0.6-s pause that a hall fills")
+            << "restrike" << QList<double>{2.1} << -1.0;
+        QTest::newRow("c4 with a bow change: 50 dB down for 0.15 s, 0.11 s in the level frames")
+            << "bow change" << QList<double>{} << -1.0;
+        QTest::newRow("c4 whose fading tail reads its third partial for 0.3 s")
+            << "misread tail" << QList<double>{} << -1.0;
+        QTest::newRow("c4 with a passing d4 of 0.1 s") << "passing" << QList<double>{} << -1.0;
+        QTest::newRow("c4 then e4 after silence") << "silence" << QList<double>{2.0} << 0.0;
+        QTest::newRow("c4, then e4 while the hall still holds c4 10 dB down")
+            << "pause in a hall" << QList<double>{2.0} << 0.34;
+    }
+
+    void notes() {
+        QFETCH(QString, kind);
+        QFETCH(QList<double>, onsets);
+        QFETCH(double, settled);
+        const double c4 = equalTempered(-9), cs4 = equalTempered(-8), d4 = equalTempered(-7),
+                     e4 = equalTempered(-5);
+        const auto falling = [](double from, double dbPerSecond) {
+            return [=](double t) { return from - dbPerSecond * t; };
+        };
+        const auto none = constant(0.0);
+        std::vector<Stretch> stretches;
+        // Every recording ends with its last note fading into silence at a
+        // room's rate: 30 dB/s in a hall, 150 dB/s dry.
+        const bool hall = kind.contains("hall");
+        const Stretch fade{1.0, falling(-20.0, hall ? 30.0 : 150.0), constant(e4)};
+        const Stretch quiet{1.0, constant(-120.0), none};
+        if (kind.startsWith("legato")) {
+            stretches = {{1.5, constant(-20.0), constant(c4)}, {1.5, constant(-20.0), constant(cs4)}};
+            stretches.back().hz = constant(cs4);
+            stretches.push_back({1.0, falling(-20.0, hall ? 30.0 : 150.0), constant(cs4)});
+        } else if (kind == "vibrato") {
+            stretches = {{2.0, constant(-20.0),
+                          [&](double t) { return c4 * std::pow(2.0, 50.0 / 1200.0 * std::sin(2.0 * std::numbers::pi * 5.5 * t)); }},
+                         fade};
+            stretches.back().hz = constant(c4);
+        } else if (kind == "tremolo") {
+            stretches = {{2.0, [](double t) { return -20.0 + 6.0 * std::sin(2.0 * std::numbers::pi * 6.0 * t); },
+                          constant(c4)},
+                         fade};
+            stretches.back().hz = constant(c4);
+        } else if (kind == "restrike") {
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {0.6, falling(-23.0, 30.0), constant(c4)},
+                         {1.5, constant(-20.0), constant(c4)},
+                         fade};
+            stretches.back().hz = constant(c4);
+        } else if (kind == "bow change") {
+            stretches = {{1.0, constant(-20.0), constant(c4)},
+                         {0.11, constant(-70.0), none},
+                         {1.0, constant(-20.0), constant(c4)},
+                         fade};
+            stretches.back().hz = constant(c4);
+        } else if (kind == "misread tail") {
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {0.3, falling(-25.0, 30.0), constant(3.0 * c4)},
+                         {0.5, falling(-34.0, 30.0), constant(c4)}};
+        } else if (kind == "passing") {
+            stretches = {{1.0, constant(-20.0), constant(c4)},
+                         {0.1, constant(-20.0), constant(d4)},
+                         {1.0, constant(-20.0), constant(c4)},
+                         fade};
+            stretches.back().hz = constant(c4);
+        } else if (kind == "silence") {
+            stretches = {{1.5, constant(-20.0), constant(c4)}, {0.5, constant(-120.0), none},
+                         {1.5, constant(-20.0), constant(e4)}, fade};
+        } else if (kind == "pause in a hall") {
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {0.5, falling(-25.0, 10.0), constant(c4)},
+                         {1.5, constant(-20.0), constant(e4)},
+                         fade};
+        }
+        stretches.push_back(quiet);
+        const std::vector<analyse::NoteSpan> notes = analyse::findNotes(handMade(stretches));
+        QList<double> got;
+        for (std::size_t n = 1; n < notes.size(); ++n)
+            got.append(notes[n].begin * 0.01);
+        QCOMPARE(got.size(), onsets.size());
+        for (qsizetype n = 0; n < onsets.size(); ++n)
+            QVERIFY2(std::abs(got[n] - onsets[n]) <= 0.055,
+                     qPrintable(QStringLiteral("note %1 begins at %2 s").arg(n + 2).arg(got[n])));
+        // Nothing between two notes is lost but silence.
+        for (std::size_t n = 1; n < notes.size(); ++n)
+            if (kind != "silence")
+                QCOMPARE(notes[n].begin, notes[n - 1].end);
+        if (settled >= 0.0)
+            QVERIFY2(std::abs(notes[1].settled * 0.01 - settled) <= 0.05,
+                     qPrintable(QString::number(notes[1].settled * 0.01)));
+    }
+
+    // Where a sound lies: from the first level frame (50 ms, every 10 ms)
+    // that holds any of it to the end of the last such frame.
+    void soundSpan() {
+        std::vector<float> samples(std::size_t(2.0 * kRate), 0.0f);
+        synth::Noise noise(3);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double t = double(i) / kRate;
+            samples[i] = float(1e-6 * noise.next());
+            if (t >= 0.5 && t < 1.51)
+                samples[i] += float(0.3 * std::sin(2.0 * std::numbers::pi * 440.0 * t));
+        }
+        const auto notes = analyse::findNotes(analyse::Channels{samples}, kRate);
+        QCOMPARE(notes.size(), std::size_t(1));
+        QCOMPARE(double(notes[0].range.begin) / kRate, 0.46);
+        QCOMPARE(double(notes[0].range.begin + notes[0].range.length) / kRate, 1.55);
     }
 
     // Pitch: f0 against the truth, at the ends of the range, with a weak

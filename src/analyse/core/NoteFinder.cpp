@@ -43,7 +43,7 @@ public:
           m_newPitchHops(hopsOf(kNewPitchSeconds, frames.hopSeconds)),
           m_referenceHops(hopsOf(kPitchReferenceSeconds, frames.hopSeconds)),
           m_reachHops(hopsOf(kOnsetReachSeconds, frames.hopSeconds)),
-          m_gapHops(std::size_t(std::ceil(kLeastGapSeconds / frames.hopSeconds))) {}
+          m_dipHops(std::size_t(std::ceil(kRestrikeDipSeconds / frames.hopSeconds))) {}
 
     // The onsets after `region.begin` within the region.
     std::vector<std::size_t> onsets(Region region) const {
@@ -69,7 +69,7 @@ public:
             if (dipping) {
                 if (below && m_db[k] < m_db[dipLowest])
                     dipLowest = k;
-                if (k - dipBegin >= m_gapHops && m_db[k] > m_db[dipLowest] + kRestrikeRiseDb)
+                if (k - dipBegin >= m_dipHops && m_db[k] > m_db[dipLowest] + kRestrikeRiseDb)
                     onset = dipLowest;
                 if (!below)
                     dipping = false;
@@ -141,7 +141,7 @@ private:
     const NoteFrames &m_frames;
     const std::vector<double> &m_db;
     double m_floorDb;
-    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_gapHops;
+    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_dipHops;
 };
 
 // How fast (dB per hop) a note fades where it ends in silence, from

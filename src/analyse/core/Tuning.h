@@ -77,11 +77,13 @@ constexpr double kPitchReferenceSeconds = 0.3;
 // before it is first heard clearly: the start of its attack.
 constexpr double kOnsetReachSeconds = 0.1;
 // The same pitch begins anew where the level fell kRestrikeDipDb under the
-// note's loudest and stayed below for kLeastGapSeconds, then rose again by
-// kRestrikeRiseDb: a tremolo swings 12 dB top to bottom (6 dB either way)
-// and a bow change is shorter; a hall fills a 0.6-s pause between notes to
-// some 20 dB under them.
+// note's loudest and stayed below for kRestrikeDipSeconds, then rose again
+// by kRestrikeRiseDb: a tremolo swings 12 dB top to bottom (6 dB either
+// way), and a bow change of 0.15 s keeps the level frames (50 ms) that low
+// for 0.11 s at most; a hall of 2 s keeps a 0.6-s pause between notes
+// below for 0.2 s.
 constexpr double kRestrikeDipDb = 15.0;
+constexpr double kRestrikeDipSeconds = 0.15;
 constexpr double kRestrikeRiseDb = 15.0;
 // How fast a room's tail falls is read where a note fades into silence,
 // from kTailFromDb to kTailToDb under its median level (dB). A note that
