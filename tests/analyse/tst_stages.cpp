@@ -151,6 +151,8 @@ private slots:
         QTest::newRow("a4 with vibrato, offset 0.001, then digital zeros") << "offset1" << 1 << 1;
         QTest::newRow("a4 with vibrato, offset -0.0004, then digital zeros")
             << "negative" << 1 << 1;
+        QTest::newRow("a4 with vibrato, offset 0.01, then digital zeros") << "offset10" << 1 << 1;
+        QTest::newRow("a4 held for 90 s") << "long" << 1 << 1;
         QTest::newRow("a note with a 0.15 s dip (a bow change)") << "dip" << 1 << 1;
         QTest::newRow("three notes, the third 35 dB softer") << "soft" << 3 << 3;
         QTest::newRow("a note whose fading tail rises 2 dB above its end again")
@@ -163,7 +165,7 @@ private slots:
         QFETCH(int, tones);
         const double a4 = 440.0;
         std::vector<float> samples;
-        if (kind == "offset3" || kind == "offset1" || kind == "negative") {
+        if (kind == "offset3" || kind == "offset1" || kind == "offset10" || kind == "negative") {
             // The note fades to the offset, which holds for a while before
             // the zeros: with the whole file's mean taken off, that silence
             // or the zeros became a sound.
@@ -171,10 +173,15 @@ private slots:
             t.peak = kind == "negative" ? 0.02 : 0.05;
             t.tail = kind == "negative" ? 2.0 : 0.5;
             samples = offsetThenZeros(t,
-                                      kind == "offset3"   ? 0.003
-                                      : kind == "offset1" ? 0.001
-                                                          : -0.0004,
+                                      kind == "offset3"    ? 0.003
+                                      : kind == "offset10" ? 0.01
+                                      : kind == "offset1"  ? 0.001
+                                                           : -0.0004,
                                       2.0);
+        } else if (kind == "long") {
+            synth::ToneSpec t = held(a4, 6, 3.0);
+            t.sustain = 90.0;
+            samples = synth::render(t, kRate, 3);
         } else if (kind == "dip") {
             synth::ToneSpec t = held(a4, 8, 3.0);
             samples = synth::render(t, kRate, 3);
@@ -402,6 +409,20 @@ private slots:
         QTest::newRow("c4, slow vibrato") << slow << int(analyse::StretchKind::Vibrato) << 2;
         QTest::newRow("c4, held") << held(equalTempered(-9), 8, 3.0)
                                   << int(analyse::StretchKind::Steady) << 0;
+        // Held tones whose level moves: measured over their held part, not
+        // right after the attack as a decaying tone is.
+        synth::ToneSpec tremolo = held(equalTempered(-9), 8, 3.0);
+        tremolo.tremoloDb = 6.0;
+        tremolo.vibratoHz = 6.0; // the tremolo's rate; the pitch stays
+        QTest::newRow("c4, tremolo of 6 dB either way at 6 Hz")
+            << tremolo << int(analyse::StretchKind::Steady) << 0;
+        synth::ToneSpec crescendo = held(equalTempered(0), 8, 3.0);
+        crescendo.decayDbPerSecond = -12.0; // rising
+        crescendo.peak *= 0.05;
+        QTest::newRow("a4, crescendo of 12 dB/s")
+            << crescendo << int(analyse::StretchKind::Steady) << 0;
+        QTest::newRow("piano c4, 7 dB/s") << struck(equalTempered(-9), 16, 7.0, 0.0003)
+                                          << int(analyse::StretchKind::Decaying) << 0;
     }
 
     void stretch() {
@@ -429,6 +450,16 @@ private slots:
             QVERIFY2(std::abs(got.start - (attackEnd + analyse::kDecayingDelaySeconds)) < 0.03,
                      qPrintable(QString::number(got.start)));
             QVERIFY2(std::abs(got.duration - analyse::kDecayingSeconds) < 0.001,
+                     qPrintable(QString::number(got.duration)));
+        }
+        if (kind == int(analyse::StretchKind::Steady)) {
+            // Within the held part (at most the release's first 50 ms), and
+            // well after the attack.
+            const double attackEnd = spec.lead + spec.attack;
+            QVERIFY2(got.start >= attackEnd + 0.2, qPrintable(QString::number(got.start)));
+            QVERIFY2(got.start + got.duration <= attackEnd + spec.sustain + 0.06,
+                     qPrintable(QString::number(got.start + got.duration)));
+            QVERIFY2(got.duration >= 3.0 * analyse::kShortestSteadySeconds - 1e-9,
                      qPrintable(QString::number(got.duration)));
         }
         if (leastCycles > 0) {

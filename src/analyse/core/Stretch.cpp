@@ -83,12 +83,17 @@ std::optional<SampleRange> findSteadyWindow(const Channels &channels, double rat
     };
 
     // A steady tone stays within 2 dB; vibrato and bowing may need more.
+    // A tone that stays within none of them for that long (a tremolo) has
+    // no steady stretch: a short run would be a moment of it, or of its
+    // release.
     SampleRange run;
     for (double tolerance : kSteadyToleranceDb) {
         run = longestRun(tolerance);
         if (run.length >= 3 * shortest)
             break;
     }
+    if (run.length < 3 * shortest)
+        return std::nullopt;
     // The first and last 50 ms of the run, and at least its first and last
     // frame, may still hold the last of the attack or the first of the
     // release.
@@ -184,10 +189,24 @@ HeldPart heldPart(const LevelFrames &levels, std::size_t earliest) {
 }
 
 bool decays(const LevelFrames &levels, double rate) {
-    // The first half of the held part: its second may hold the release.
+    // A decaying tone falls from its loudest moment on: that moment lies
+    // early in its held part, its level leaves the top at once, and falls
+    // through the rest. A held tone stays near its top until its release
+    // (a tremolo comes back to it), a crescendo reaches it at the end.
+    const std::vector<double> &db = levels.db;
     const HeldPart held = heldPart(levels);
-    const SampleRange range{held.first * levels.frame,
-                            ((held.last - held.first) / 2 + 1) * levels.frame};
+    const std::size_t peak = std::size_t(
+        std::max_element(db.begin() + std::ptrdiff_t(held.first), db.begin() + std::ptrdiff_t(held.last) + 1) -
+        db.begin());
+    if (2 * (peak - held.first) > held.last - held.first)
+        return false;
+    std::size_t nearTop = peak;
+    for (std::size_t k = peak; k <= held.last; ++k)
+        if (db[k] >= db[peak] - kSteadyToleranceDb[0])
+            nearTop = k;
+    if (3 * (nearTop - peak) > held.last - peak)
+        return false;
+    const SampleRange range{peak * levels.frame, (held.last + 1 - peak) * levels.frame};
     return levelSlope(levels, rate, range) < -kDecayingDbPerSecond;
 }
 
@@ -230,10 +249,19 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     auto steady = findSteadyWindow(sound, rate, coarse, settled);
     const bool levelSteady = steady.has_value();
     if (!steady) {
-        const std::size_t trim =
-            std::min<std::size_t>(std::size_t(std::ceil(kSteadyTrimSeconds * rate / double(levels.frame))),
-                                  (held.last - held.first) / 4);
-        const std::size_t from = held.first + trim, to = held.last + 1 - trim;
+        // The held part ends where its level last stood near its top: after
+        // that the release falls through what is left of it.
+        const std::vector<double> &db = levels.db;
+        const double top = *std::max_element(db.begin() + std::ptrdiff_t(held.first),
+                                             db.begin() + std::ptrdiff_t(held.last) + 1);
+        std::size_t end = held.first;
+        for (std::size_t k = held.first; k <= held.last; ++k)
+            if (db[k] >= top - kSteadyToleranceDb[0])
+                end = k;
+        const std::size_t trim = std::min<std::size_t>(
+            std::size_t(std::ceil(kSteadyTrimSeconds * rate / double(levels.frame))),
+            (end - held.first) / 4);
+        const std::size_t from = held.first + trim, to = end + 1 - trim;
         SampleRange window{from * levels.frame, (to - from) * levels.frame};
         const std::size_t longest = static_cast<std::size_t>(kLongestWindowSeconds * rate);
         if (window.length > longest) {

@@ -52,9 +52,9 @@ struct HeldPart {
 };
 HeldPart heldPart(const LevelFrames &levels, std::size_t earliest = 0);
 
-// Whether a tone decays: its level falls faster than kDecayingDbPerSecond
-// over the first half of its held part (a tremolo swings about its level, a
-// crescendo rises, a held tone stays until its release).
+// Whether a tone decays: its level falls from its loudest moment on, faster
+// than kDecayingDbPerSecond over its held part (a tremolo swings about its
+// level, a crescendo rises, a held tone stays until its release).
 bool decays(const LevelFrames &levels, double rate);
 
 // The stretch of a sound of pitch `coarse` that is measured, at least

@@ -125,8 +125,8 @@ constexpr double kSteadyFramePeriods = 3.0;
 // The first and last this many seconds of a steady run may still hold the
 // attack or the release.
 constexpr double kSteadyTrimSeconds = 0.05;
-// A tone whose level falls faster than this (dB/s) over the first half of
-// its held part decays (piano, harp, plucked and struck tones): it has no
+// A tone whose level falls from its loudest moment on, faster than this
+// (dB/s) over its held part, decays (piano, harp, plucked and struck tones): it has no
 // steady part, and every such tone is measured over the same stretch:
 // kDecayingDelaySeconds after its loudest moment, kDecayingSeconds long
 // (or kFewestPeriods periods when these are longer).
