@@ -475,6 +475,118 @@ private slots:
         }
     }
 
+    // Every note of a run is found and accounted for: a chromatic scale in
+    // a hall (a noise impulse response falling 60 dB in 2 s) with short
+    // pauses and legato, and dry with pauses too short to be silence; one
+    // row per note, named as played, and the summary says so. A chord in
+    // the middle is named at its time and counted as not written.
+    void findsEveryNote_data() {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<double>("pause"); // s; 0: legato
+        QTest::addColumn<double>("rt60");  // s; 0: dry
+        QTest::addColumn<int>("chordAt");  // the note that is a chord; -1: none
+        QTest::newRow("40 notes in a hall, 0.6-s pauses") << 40 << 0.6 << 2.0 << -1;
+        QTest::newRow("24 notes in a hall, legato") << 24 << 0.0 << 2.0 << -1;
+        QTest::newRow("40 notes dry, 0.15-s pauses") << 40 << 0.15 << 0.0 << -1;
+        QTest::newRow("12 notes dry, legato, the 6th a chord") << 12 << 0.0 << 0.0 << 5;
+    }
+
+    void findsEveryNote() {
+        QFETCH(int, notes);
+        QFETCH(double, pause);
+        QFETCH(double, rt60);
+        QFETCH(int, chordAt);
+        const int rate = 44100;
+        std::vector<float> samples;
+        QStringList played;
+        static const char *const names[] = {"c",  "c#", "d",  "d#", "e",  "f",
+                                            "f#", "g",  "g#", "a",  "a#", "h"};
+        for (int k = 0; k < notes; ++k) {
+            // A clarinet's kind of tone: its even harmonics weak.
+            const int midi = 48 + k;
+            synth::ToneSpec t = held(equalTempered(midi - 69), 12, 1.5);
+            for (std::size_t n = 1; n < t.levelsDb.size(); n += 2)
+                t.levelsDb[n] -= 12.0;
+            t.lead = 0.0;
+            t.attack = 0.05;
+            t.release = pause > 0.0 ? 0.1 : 0.02;
+            t.sustain = 1.5 - t.attack - t.release;
+            t.tail = pause;
+            std::vector<synth::ToneSpec> voices{t};
+            if (k == chordAt) {
+                synth::ToneSpec fifth = t;
+                fifth.f0 *= std::pow(2.0, 7.0 / 12.0);
+                voices.push_back(fifth);
+            } else {
+                played << QString::fromLatin1(names[midi % 12]) + QString::number(midi / 12 - 1);
+            }
+            const std::vector<float> note = mixed(voices, rate);
+            samples.insert(samples.end(), note.begin(), note.end());
+        }
+        samples.resize(samples.size() + std::size_t(2 * rate), 0.0f);
+        if (rt60 > 0.0)
+            samples = synth::throughRoom(samples, synth::roomResponse(rate, rt60, 1.0, 17));
+        const QString name = QStringLiteral("tonleiter%1.wav").arg(runs);
+        writeMono(name, samples);
+        const QString top = freshTop();
+        const Run run = runCommand({"-i", "Klarinette", "-o", top, input(name)});
+        const int written = int(played.size());
+        QVERIFY2(run.status == (chordAt < 0 ? analyse::kExitOk : analyse::kExitSomeFailed),
+                 qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("%1 Töne gefunden, %2 geschrieben, %3 nicht "
+                                                 "geschrieben.")
+                                      .arg(notes)
+                                      .arg(written)
+                                      .arg(notes - written)),
+                 qPrintable(run.out + run.err));
+        if (chordAt >= 0) {
+            // Named at its onset, within a few hops.
+            const QRegularExpression refusal(
+                QRegularExpression::escape("„" + input(name) + " (bei ") +
+                "(\\d+),(\\d\\d) s\\)“: enthält mehrere gleichzeitige Töne\\.");
+            const QRegularExpressionMatch match = refusal.match(run.err);
+            QVERIFY2(match.hasMatch(), qPrintable(run.err));
+            const double at = match.captured(1).toDouble() + match.captured(2).toDouble() / 100.0;
+            QVERIFY2(std::abs(at - 1.5 * chordAt) < 0.06, qPrintable(run.err));
+        }
+        QCOMPARE(viewer::tones(viewer::read(top + "/Klarinette")), played);
+    }
+
+    // The offset tone of the stage table written as a 16-bit file and run
+    // through the command: the offset comes off the note as the file is
+    // read. And a tone whose offset ends in a step into digital zeros: the
+    // end of the note, not a click.
+    void offsetsThroughTheCommand_data() {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("zeros"); // s of digital silence after it
+        QTest::newRow("c5, peak 0.05, offset 0.3") << 0.3 << 0.0;
+        QTest::newRow("c5, offset 0.003, then digital zeros") << 0.003 << 2.0;
+        QTest::newRow("c5, offset 0.01, then digital zeros") << 0.01 << 2.0;
+    }
+
+    void offsetsThroughTheCommand() {
+        QFETCH(double, offset);
+        QFETCH(double, zeros);
+        synth::ToneSpec spec = withVibrato(held(equalTempered(3), 6, 4.0), 15.0, 5.5);
+        spec.peak = 0.05;
+        spec.offset = offset;
+        std::vector<float> samples = synth::render(spec, 44100);
+        samples.resize(samples.size() + std::size_t(zeros * 44100), 0.0f);
+        const QString name = QStringLiteral("versatz%1.wav").arg(runs);
+        writeMono(name, samples, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        const QString top = freshTop();
+        const Run run = runCommand({"-i", "Horn", "-o", top, input(name)});
+        QCOMPARE(run.status, analyse::kExitOk);
+        QVERIFY2(!run.err.contains("Knacken"), qPrintable(run.err));
+        const viewer::Folder read = viewer::read(top + "/Horn");
+        QCOMPARE(viewer::tones(read), QStringList{"c5"});
+        double power = 0.0;
+        for (std::size_t n = 0; n < spec.levelsDb.size(); ++n)
+            power += synth::amplitude(spec, n) * synth::amplitude(spec, n) / 2.0;
+        QVERIFY2(std::abs(read.rows.front().cells[3].toDouble() - 10.0 * std::log10(power)) < 0.1,
+                 qPrintable(read.rows.front().cells[3]));
+    }
+
     // Without --force an existing tone file is kept as it is, even when
     // there is no CONTENTS; with it, the tone files of an earlier run that
     // the new CONTENTS does not list are kept and named.
