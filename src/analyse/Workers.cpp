@@ -24,9 +24,8 @@ FileResult analyseOpened(Recording &recording) {
     result.truncated = recording.truncated();
     if (result.notFinite > 0)
         return result;
-    NotesAnalysed notes =
-        analyseNotes(recording.meter(), recording.channels(), recording.rate(),
-                     [&](SampleRange range) { return recording.read(range); });
+    NotesAnalysed notes = analyseNotes(recording.meter(), recording.channels(), recording.rate(),
+                                       [&](SampleRange range) { return recording.read(range); });
     if (notes.readFailed)
         result.readError = ReadError::NotAudio;
     result.sounds = std::move(notes.sounds);

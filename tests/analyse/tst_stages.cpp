@@ -100,8 +100,9 @@ std::vector<float> offsetThenZeros(synth::ToneSpec t, double offset, double zero
 const char *describe(const analyse::AnalysisResult &result) {
     if (std::holds_alternative<analyse::ToneAnalysis>(result))
         return "a tone";
-    static const char *const names[] = {"Empty",        "Silent",  "TooShort",     "TooManyChannels",
-                                        "NoSteadyTone", "NoPitch", "SeveralTones", "OutOfRange"};
+    static const char *const names[] = {"Empty",           "Silent",       "TooShort",
+                                        "TooManyChannels", "NoSteadyTone", "NoPitch",
+                                        "SeveralTones",    "OutOfRange"};
     return names[int(std::get<analyse::ToneError>(result))];
 }
 
@@ -233,8 +234,8 @@ private slots:
         QTest::newRow("c4 to c#4 legato, dry") << "legato" << QList<double>{1.5} << 0.1;
         QTest::newRow("c4 to c#4 legato in a hall of 30 dB/s")
             << "legato hall" << QList<double>{1.5} << 0.67;
-        QTest::newRow("c4 with vibrato of 50 cents either way") << "vibrato" << QList<double>{}
-                                                                << -1.0;
+        QTest::newRow("c4 with vibrato of 50 cents either way")
+            << "vibrato" << QList<double>{} << -1.0;
         QTest::newRow("c4 with a tremolo of 6 dB either way, 6 Hz")
             << "tremolo" << QList<double>{} << -1.0;
         QTest::newRow("c4 struck again after a 0.6-s pause that a hall fills")
@@ -266,18 +267,25 @@ private slots:
         const Stretch fade{1.0, falling(-20.0, hall ? 30.0 : 150.0), constant(e4)};
         const Stretch quiet{1.0, constant(-120.0), none};
         if (kind.startsWith("legato")) {
-            stretches = {{1.5, constant(-20.0), constant(c4)}, {1.5, constant(-20.0), constant(cs4)}};
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {1.5, constant(-20.0), constant(cs4)}};
             stretches.back().hz = constant(cs4);
             stretches.push_back({1.0, falling(-20.0, hall ? 30.0 : 150.0), constant(cs4)});
         } else if (kind == "vibrato") {
             stretches = {{2.0, constant(-20.0),
-                          [&](double t) { return c4 * std::pow(2.0, 50.0 / 1200.0 * std::sin(2.0 * std::numbers::pi * 5.5 * t)); }},
+                          [&](double t) {
+                              return c4 *
+                                     std::pow(2.0, 50.0 / 1200.0 *
+                                                       std::sin(2.0 * std::numbers::pi * 5.5 * t));
+                          }},
                          fade};
             stretches.back().hz = constant(c4);
         } else if (kind == "tremolo") {
-            stretches = {{2.0, [](double t) { return -20.0 + 6.0 * std::sin(2.0 * std::numbers::pi * 6.0 * t); },
-                          constant(c4)},
-                         fade};
+            stretches = {
+                {2.0,
+                 [](double t) { return -20.0 + 6.0 * std::sin(2.0 * std::numbers::pi * 6.0 * t); },
+                 constant(c4)},
+                fade};
             stretches.back().hz = constant(c4);
         } else if (kind == "restrike") {
             stretches = {{1.5, constant(-20.0), constant(c4)},
@@ -302,8 +310,10 @@ private slots:
                          fade};
             stretches.back().hz = constant(c4);
         } else if (kind == "silence") {
-            stretches = {{1.5, constant(-20.0), constant(c4)}, {0.5, constant(-120.0), none},
-                         {1.5, constant(-20.0), constant(e4)}, fade};
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {0.5, constant(-120.0), none},
+                         {1.5, constant(-20.0), constant(e4)},
+                         fade};
         } else if (kind == "pause in a hall") {
             stretches = {{1.5, constant(-20.0), constant(c4)},
                          {0.5, falling(-25.0, 10.0), constant(c4)},
@@ -442,8 +452,7 @@ private slots:
         const auto result = analyse::analyseTone(samples, kRate);
         QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
         const auto &got = std::get<analyse::ToneAnalysis>(result);
-        QVERIFY(std::abs(got.start - double(range.begin + stretch->range.begin) / kRate) <
-                0.02);
+        QVERIFY(std::abs(got.start - double(range.begin + stretch->range.begin) / kRate) < 0.02);
         if (kind == int(analyse::StretchKind::Decaying)) {
             // The loudest moment of a struck tone is the end of its attack.
             const double attackEnd = spec.lead + spec.attack;

@@ -151,7 +151,8 @@ std::optional<double> fadeRate(const std::vector<double> &db, std::size_t begin,
                                std::size_t stop) {
     if (end <= begin + 2)
         return std::nullopt;
-    std::vector<double> levels(db.begin() + std::ptrdiff_t(begin), db.begin() + std::ptrdiff_t(end));
+    std::vector<double> levels(db.begin() + std::ptrdiff_t(begin),
+                               db.begin() + std::ptrdiff_t(end));
     const double middle = median(levels);
     std::size_t from = begin;
     for (std::size_t k = begin; k < end; ++k)

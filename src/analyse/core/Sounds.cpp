@@ -83,8 +83,10 @@ LevelMeter::LevelMeter(std::size_t channels, double rate)
       m_hop(std::max<std::size_t>(1, std::size_t(rate * kLevelHopSeconds))),
       m_leastRun(std::max<std::size_t>(2, std::size_t(rate * kDigitalSilenceSeconds))),
       m_runValue(m_channels, 0.0f),
-      m_pitchFrame(powerOfTwoAtLeast(std::max<std::size_t>(64, std::size_t(rate * kNotePitchFrameSeconds)))),
-      m_pitchStep(kNotePitchHops * m_hop), m_ring(m_channels, std::vector<float>(m_pitchFrame, 0.0f)) {}
+      m_pitchFrame(
+          powerOfTwoAtLeast(std::max<std::size_t>(64, std::size_t(rate * kNotePitchFrameSeconds)))),
+      m_pitchStep(kNotePitchHops * m_hop),
+      m_ring(m_channels, std::vector<float>(m_pitchFrame, 0.0f)) {}
 
 // The pitch of the last frame, its channels read out of the ring in order.
 void LevelMeter::pitchFrame() {
@@ -200,8 +202,7 @@ std::vector<NoteRange> LevelMeter::notes() {
             const double centre = double(k * m_hop) + 0.5 * double(span * m_hop);
             const double j =
                 std::round((centre - 0.5 * double(m_pitchFrame)) / double(m_pitchStep));
-            frames.pitch[k] =
-                m_pitch[std::size_t(std::clamp(j, 0.0, double(m_pitch.size() - 1)))];
+            frames.pitch[k] = m_pitch[std::size_t(std::clamp(j, 0.0, double(m_pitch.size() - 1)))];
         }
     }
     std::vector<NoteRange> notes;

@@ -195,9 +195,10 @@ bool decays(const LevelFrames &levels, double rate) {
     // (a tremolo comes back to it), a crescendo reaches it at the end.
     const std::vector<double> &db = levels.db;
     const HeldPart held = heldPart(levels);
-    const std::size_t peak = std::size_t(
-        std::max_element(db.begin() + std::ptrdiff_t(held.first), db.begin() + std::ptrdiff_t(held.last) + 1) -
-        db.begin());
+    const std::size_t peak =
+        std::size_t(std::max_element(db.begin() + std::ptrdiff_t(held.first),
+                                     db.begin() + std::ptrdiff_t(held.last) + 1) -
+                    db.begin());
     if (2 * (peak - held.first) > held.last - held.first)
         return false;
     std::size_t nearTop = peak;

@@ -139,7 +139,8 @@ NotesAnalysed analyseNotes(LevelMeter &meter, std::size_t channels, double rate,
     const bool tooWide = double(readable) < kShortestReadSeconds * rate;
     for (const NoteRange &note : meter.notes()) {
         const SampleRange whole = note.range;
-        const double begin = double(whole.begin) / rate, end = double(whole.begin + whole.length) / rate;
+        const double begin = double(whole.begin) / rate,
+                     end = double(whole.begin + whole.length) / rate;
         if (tooWide && whole.length > readable) {
             result.sounds.push_back({begin, end, ToneError::TooManyChannels});
             continue;

@@ -33,14 +33,14 @@ struct ToneAnalysis {
 };
 
 enum class ToneError {
-    Empty,        // no samples at all
-    Silent,       // nothing above the quietest level worth analysing
-    TooShort,     // a sound too short to be a tone: a click
+    Empty,           // no samples at all
+    Silent,          // nothing above the quietest level worth analysing
+    TooShort,        // a sound too short to be a tone: a click
     TooManyChannels, // not even kShortestReadSeconds of all channels fit kMostSoundSamples
-    NoSteadyTone, // no stretch of kFewestPeriods periods
-    NoPitch,      // no periodicity in the stretch: noise
-    SeveralTones, // a chord, or two tones at once
-    OutOfRange,   // a periodic tone below a0 or above c8
+    NoSteadyTone,    // no stretch of kFewestPeriods periods
+    NoPitch,         // no periodicity in the stretch: noise
+    SeveralTones,    // a chord, or two tones at once
+    OutOfRange,      // a periodic tone below a0 or above c8
 };
 
 using AnalysisResult = std::variant<ToneAnalysis, ToneError>;
@@ -56,8 +56,7 @@ struct Sound {
 // One sound: its samples (each channel without the sound's offset, no
 // NaN), lying `begin` samples into the recording; its stretch lies at least
 // `settled` samples into it.
-Sound analyseSound(const Channels &sound, std::size_t begin, double rate,
-                   std::size_t settled = 0);
+Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::size_t settled = 0);
 
 // Reads `range` of a recording: each channel's samples as they are, those
 // that are no numbers zero; empty where the recording cannot be read.
