@@ -338,6 +338,46 @@ private slots:
                      qPrintable(QString::number(notes[1].settled * 0.01)));
     }
 
+    // The note finder's pitch, frame by frame: the period, not a strong
+    // partial's fraction of it, for each channel combined; nothing for
+    // noise and below the frame's reach.
+    void framePitch_data() {
+        QTest::addColumn<synth::ToneSpec>("spec");
+        QTest::addColumn<bool>("opposite"); // a second channel in opposite polarity
+        QTest::addColumn<double>("truth");  // Hz; 0: no pitch
+
+        QTest::newRow("a4") << held(440.0, 8, 3.0) << false << 440.0;
+        synth::ToneSpec clarinet = held(equalTempered(3), 9, 0.0);
+        clarinet.levelsDb = {-12.0, -40.0, 0.0, -40.0, -30.0, -40.0, -30.0, -40.0, -30.0};
+        QTest::newRow("c5, its third partial 12 dB above its first")
+            << clarinet << false << clarinet.f0;
+        QTest::newRow("a2, two channels in opposite polarity")
+            << held(110.0, 16, 2.0) << true << 110.0;
+        QTest::newRow("a1") << held(55.0, 30, 1.0) << false << 55.0;
+        synth::ToneSpec hiss = held(440.0, 0, 0.0);
+        hiss.noiseDb = -20.0;
+        QTest::newRow("noise") << hiss << false << 0.0;
+    }
+
+    void framePitch() {
+        QFETCH(synth::ToneSpec, spec);
+        QFETCH(bool, opposite);
+        QFETCH(double, truth);
+        const std::vector<float> left = synth::render(spec, kRate, 3);
+        std::vector<float> right(left.size());
+        std::transform(left.begin(), left.end(), right.begin(), [](float v) { return -v; });
+        const std::size_t from = std::size_t(0.8 * kRate), width = 2048;
+        analyse::Channels frame{std::span<const float>(left).subspan(from, width)};
+        if (opposite)
+            frame.push_back(std::span<const float>(right).subspan(from, width));
+        const double got = analyse::framePitch(frame, kRate);
+        if (truth == 0.0) {
+            QCOMPARE(got, 0.0);
+            return;
+        }
+        QVERIFY2(std::abs(centsBetween(got, truth)) < 10.0, qPrintable(QString::number(got)));
+    }
+
     // Where a sound lies: from the first level frame (50 ms, every 10 ms)
     // that holds any of it to the end of the last such frame.
     void soundSpan() {

@@ -23,6 +23,17 @@ double centsOf(double hz) {
     return 1200.0 * std::log2(hz / 440.0);
 }
 
+// Whether a pitch `cents` from a note's own is one of its low partials, or
+// the note is one of its: an octave, a twelfth, two octaves either way.
+bool partialOf(double cents) {
+    for (const double ratio : {2.0, 3.0, 4.0}) {
+        const double partial = 1200.0 * std::log2(ratio);
+        if (std::abs(std::abs(cents) - partial) < kPartialCents)
+            return true;
+    }
+    return false;
+}
+
 double median(std::vector<double> values) {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
@@ -90,8 +101,14 @@ public:
                     // may read at a partial.
                     if (++runCount >= m_newPitchHops &&
                         m_db[k] >= m_db[k - m_newPitchHops] - kTailFallDb) {
-                        heardFrom = *runBegin;
-                        onset = attackOf(std::max(note + 1, *runBegin));
+                        const std::size_t attack = attackOf(std::max(note + 1, *runBegin));
+                        // A pitch at a partial of the note's own (or the
+                        // note's at a partial of it) is a frame misread,
+                        // unless it comes with an attack.
+                        if (!partialOf(cents - *own) || m_db[k] >= m_db[attack] + kSoundRiseDb) {
+                            heardFrom = *runBegin;
+                            onset = attack;
+                        }
                     }
                 } else {
                     runBegin.reset();

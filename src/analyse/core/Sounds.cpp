@@ -64,8 +64,14 @@ double framePitch(const Channels &frame, double rate) {
         running += d;
         normalised[tau] = running > 0.0 ? d * double(tau) / running : 1.0;
     }
+    // The first dip nearly as deep as the deepest: where a strong partial
+    // (a clarinet's third) dips below the threshold at a fraction of the
+    // period, the period itself dips deeper.
+    const double deepest = *std::min_element(normalised.begin() + std::ptrdiff_t(minLag),
+                                             normalised.begin() + std::ptrdiff_t(maxLag));
+    const double enough = std::min(kNotePitchClarity, deepest + kNotePitchSlack);
     for (std::size_t tau = minLag; tau < maxLag; ++tau) {
-        if (normalised[tau] >= kNotePitchClarity)
+        if (normalised[tau] >= enough)
             continue;
         while (tau + 1 < maxLag && normalised[tau + 1] < normalised[tau])
             ++tau;

@@ -60,7 +60,11 @@ constexpr double kDigitalSilenceSeconds = 0.05;
 // wider for a hall's blur).
 constexpr std::size_t kNotePitchHops = 2;
 constexpr double kNotePitchFrameSeconds = 0.045;
+// Of the dips below it, the first within kNotePitchSlack of the deepest is
+// the period: a strong partial's dip at a third of the period lies some
+// 0.15 above the period's own.
 constexpr double kNotePitchClarity = 0.2;
+constexpr double kNotePitchSlack = 0.05;
 // A new pitch begins a new note when it lies at least kNewPitchCents from
 // the note's own (a semitone is 100 cents; vibrato swings 50 either way at
 // the widest) for kNewPitchSeconds (a misread frame, or a slur's passing
@@ -69,7 +73,11 @@ constexpr double kNotePitchClarity = 0.2;
 // its partials, falls 4.5 dB in that time in a hall of 2 s, a dry tail
 // faster. The note's own pitch is the median of its last
 // kPitchReferenceSeconds, longer than one cycle of a 4-Hz vibrato.
+// A new pitch within kPartialCents of an octave, a twelfth or two octaves
+// of the note's own begins a note only with an attack, a rise of
+// kSoundRiseDb: a frame may read a partial for a while.
 constexpr double kNewPitchCents = 70.0;
+constexpr double kPartialCents = 35.0;
 constexpr double kNewPitchSeconds = 0.15;
 constexpr double kTailFallDb = 2.0;
 constexpr double kPitchReferenceSeconds = 0.3;
