@@ -486,7 +486,7 @@ private slots:
         QTest::addColumn<double>("rt60");  // s; 0: dry
         QTest::addColumn<int>("chordAt");  // the note that is a chord; -1: none
         QTest::newRow("40 notes in a hall, 0.6-s pauses") << 40 << 0.6 << 2.0 << -1;
-        QTest::newRow("24 notes in a hall, legato") << 24 << 0.0 << 2.0 << -1;
+        QTest::newRow("40 notes in a hall, legato") << 40 << 0.0 << 2.0 << -1;
         QTest::newRow("40 notes dry, 0.15-s pauses") << 40 << 0.15 << 0.0 << -1;
         QTest::newRow("12 notes dry, legato, the 6th a chord") << 12 << 0.0 << 0.0 << 5;
     }

@@ -46,6 +46,10 @@ struct Region {
     std::size_t begin, last;
 };
 
+// A run of a new pitch this many hops long is no longer broken by a frame
+// that reads another.
+constexpr std::size_t kFewestRunHops = 3;
+
 // Splitting one region at every new pitch and every restrike.
 class Splitter {
 public:
@@ -64,7 +68,9 @@ public:
         double loudest = m_db[note];
         std::optional<std::size_t> runBegin; // the first hop of a new pitch
         double runCents = 0.0;
-        std::size_t runCount = 0;
+        std::size_t runCount = 0, runMisses = 0;
+        std::optional<double> before; // the note's pitch while another is heard
+        std::size_t lastOwn = note;   // the last hop that read it
         std::size_t dipBegin = 0, dipLowest = 0;
         bool dipping = false;
         for (std::size_t k = region.begin + 1; k <= region.last; ++k) {
@@ -89,30 +95,47 @@ public:
             const double hz = m_frames.pitch[k];
             if (!onset && hz > 0.0 && m_db[k] > m_floorDb) {
                 const double cents = centsOf(hz);
-                // The note's pitch from before the new one was heard.
-                const std::optional<double> own = reference(pitchFrom, runBegin.value_or(k));
+                // The note's pitch from before another was first heard.
+                const std::optional<double> own = before ? before : reference(pitchFrom, k);
                 if (own && std::abs(cents - *own) >= kNewPitchCents) {
-                    if (!runBegin || std::abs(cents - runCents) >= kNewPitchCents) {
+                    before = own;
+                    // A frame that reads neither pitch (where a hall mixes
+                    // the two: a common period) neither counts nor breaks a
+                    // run that has held for a while, unless such frames
+                    // come to outnumber it.
+                    const bool apart = runBegin && std::abs(cents - runCents) >= kNewPitchCents;
+                    if (apart)
+                        ++runMisses;
+                    if (!runBegin ||
+                        (apart && (runCount < kFewestRunHops || runMisses > runCount))) {
                         runBegin = k;
                         runCents = cents;
                         runCount = 0;
+                        runMisses = 0;
                     }
                     // Held, and not in a fading tail, whose pitch a frame
                     // may read at a partial.
-                    if (++runCount >= m_newPitchHops &&
+                    if (!(runBegin != k && apart) && ++runCount >= m_newPitchHops &&
                         m_db[k] >= m_db[k - m_newPitchHops] - kTailFallDb) {
+                        // Its onset: the start of its attack, or where the
+                        // pitch last stood near the note's own, if earlier
+                        // (a slur in a hall, whose frames read neither).
                         const std::size_t attack = attackOf(std::max(note + 1, *runBegin));
+                        const std::size_t departed = std::max(note + 1, lastOwn + 1);
                         // A pitch at a partial of the note's own (or the
                         // note's at a partial of it) is a frame misread,
                         // unless it comes with an attack.
                         if (!partialOf(cents - *own) || m_db[k] >= m_db[attack] + kSoundRiseDb) {
                             heardFrom = *runBegin;
-                            onset = attack;
+                            onset = std::min(attack, departed);
                         }
                     }
                 } else {
                     runBegin.reset();
+                    before.reset();
                 }
+                if (own && std::abs(cents - *own) < 0.5 * kNewPitchCents)
+                    lastOwn = k;
             }
             if (onset && *onset > note) {
                 onsets.push_back(*onset);
@@ -121,6 +144,7 @@ public:
                 loudest = *std::max_element(m_db.begin() + std::ptrdiff_t(note),
                                             m_db.begin() + std::ptrdiff_t(k) + 1);
                 runBegin.reset();
+                before.reset();
                 dipping = false;
                 continue;
             }

@@ -64,21 +64,34 @@ double framePitch(const Channels &frame, double rate) {
         running += d;
         normalised[tau] = running > 0.0 ? d * double(tau) / running : 1.0;
     }
-    // The first dip nearly as deep as the deepest: where a strong partial
-    // (a clarinet's third) dips below the threshold at a fraction of the
-    // period, the period itself dips deeper.
-    const double deepest = *std::min_element(normalised.begin() + std::ptrdiff_t(minLag),
-                                             normalised.begin() + std::ptrdiff_t(maxLag));
-    const double enough = std::min(kNotePitchClarity, deepest + kNotePitchSlack);
+    // The first dip below the threshold, followed to its bottom; but where
+    // a strong partial (a clarinet's third) dips there at a fraction of the
+    // period, the period itself, two to four times as long, dips deeper.
+    // Further multiples are left alone: where a hall mixes two notes, their
+    // common period (a semitone's, 17 periods long) dips deepest of all.
+    const auto bottomNear = [&](std::size_t from, std::size_t to) {
+        std::size_t best = from;
+        for (std::size_t tau = from; tau <= to && tau < maxLag; ++tau)
+            if (normalised[tau] < normalised[best])
+                best = tau;
+        return best;
+    };
     for (std::size_t tau = minLag; tau < maxLag; ++tau) {
-        if (normalised[tau] >= enough)
+        if (normalised[tau] >= kNotePitchClarity)
             continue;
         while (tau + 1 < maxLag && normalised[tau + 1] < normalised[tau])
             ++tau;
-        double lag = double(tau);
-        if (const auto bottom =
-                parabolicPeak(-normalised[tau - 1], -normalised[tau], -normalised[tau + 1]))
-            lag += *bottom;
+        std::size_t period = tau;
+        for (std::size_t k = 2; k <= 4 && k * tau + k < maxLag; ++k) {
+            const std::size_t at = bottomNear(k * tau - k, k * tau + k);
+            if (normalised[at] < normalised[period] - kNotePitchSlack)
+                period = at;
+        }
+        double lag = double(period);
+        if (period + 1 < normalised.size())
+            if (const auto bottom = parabolicPeak(-normalised[period - 1], -normalised[period],
+                                                  -normalised[period + 1]))
+                lag += *bottom;
         return rate / lag;
     }
     return 0.0;

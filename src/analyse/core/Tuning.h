@@ -60,9 +60,9 @@ constexpr double kDigitalSilenceSeconds = 0.05;
 // wider for a hall's blur).
 constexpr std::size_t kNotePitchHops = 2;
 constexpr double kNotePitchFrameSeconds = 0.045;
-// Of the dips below it, the first within kNotePitchSlack of the deepest is
-// the period: a strong partial's dip at a third of the period lies some
-// 0.15 above the period's own.
+// Where the dip at two to four times the first one's lag lies
+// kNotePitchSlack deeper, that is the period: a strong partial's dip at a
+// third of the period lies some 0.15 above the period's own.
 constexpr double kNotePitchClarity = 0.2;
 constexpr double kNotePitchSlack = 0.05;
 // A new pitch begins a new note when it lies at least kNewPitchCents from
