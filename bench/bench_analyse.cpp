@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Analysing a recorded tone of 2 seconds at 44.1 kHz (16-bit mono WAV) with
 // vibrato (+-20 cents at 5.5 Hz), for a low, a middle and a high fundamental,
-// against the bare cost of reading the same file's samples; and sixteen such
-// files through the whole command with one worker and with two.
+// against the bare cost of reading the same file's samples; a 60-s file of
+// fifteen such notes one after another (the first pass, which finds the
+// notes by level and pitch, and the whole analysis); and sixteen such files
+// through the whole command with one worker and with two.
 
 #include "analyse/Analyse.h"
 #include "analyse/AudioInput.h"
@@ -66,6 +68,56 @@ const std::string &wavFile(double f0) {
     return path;
 }
 
+// Fifteen notes of 4 s each (3.8 s held, 0.2 s apart), from a2 up in
+// whole tones: 60 s.
+const std::string &scaleFile() {
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string name = (dir.path() + QStringLiteral("/scale.wav")).toStdString();
+        std::vector<float> samples;
+        for (int k = 0; k < 15; ++k) {
+            std::vector<float> note = tone(110.0 * std::pow(2.0, k / 6.0));
+            note.resize(std::size_t(3.8 * kRate));
+            for (std::size_t i = 0; i < std::size_t(0.1 * kRate); ++i)
+                note[note.size() - 1 - i] *= float(i) / float(0.1 * kRate);
+            samples.insert(samples.end(), note.begin(), note.end());
+            samples.resize(samples.size() + std::size_t(0.2 * kRate), 0.0f);
+        }
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE *file = sf_open(name.c_str(), SFM_WRITE, &info);
+        sf_writef_float(file, samples.data(), sf_count_t(samples.size()));
+        sf_close(file);
+        return name;
+    }();
+    return path;
+}
+
+// The first pass on the 60-s file: its level and pitch, and its notes.
+void BM_FindNotesInScale(benchmark::State &state) {
+    scaleFile();
+    for (auto _ : state) {
+        auto read = analyse::Recording::open(scaleFile());
+        auto *recording = std::get_if<std::unique_ptr<analyse::Recording>>(&read);
+        if (!recording || (*recording)->meter().notes().size() != 15)
+            state.SkipWithError("not 15 notes");
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+// All fifteen notes.
+void BM_AnalyseScale(benchmark::State &state) {
+    scaleFile();
+    for (auto _ : state) {
+        analyse::FileResult result = analyse::analyseFile(scaleFile());
+        if (result.sounds.size() != 15)
+            state.SkipWithError("not 15 notes");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
 // The first pass alone: the file read through in blocks for its level.
 void BM_ReadSamples(benchmark::State &state) {
     const std::string &path = wavFile(double(state.range(0)));
@@ -111,6 +163,8 @@ void BM_AnalyseSixteenFiles(benchmark::State &state) {
 
 BENCHMARK(BM_ReadSamples)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseFile)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNotesInScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseSixteenFiles)
     ->Arg(1)
     ->Arg(2)

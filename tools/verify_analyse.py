@@ -125,6 +125,19 @@ def cases():
     result.append(Case("20 clarinet notes in 80 s", "clarinet 80 s", 71,
                        [(4.0 * i, 1.5, [52 + i]) for i in range(20)], rooms=("hall",),
                        seconds=80.0))
+    # Several notes per file as users record them: scales with short pauses
+    # that the hall's tail fills, and legato, where only the pitch tells
+    # where the next note begins.
+    result.append(Case("40 clarinet notes, 0.6-s pauses", "scale pauses", 71,
+                       [(2.1 * i, 1.5, [50 + i]) for i in range(40)]))
+    result.append(Case("40 clarinet notes legato", "scale legato", 71,
+                       [(1.5 * i, 1.5, [50 + i]) for i in range(40)]))
+    result.append(Case("16 violin notes legato, vibrato", "scale legato", 40,
+                       [(1.5 * i, 1.5, [55 + i]) for i in range(16)], wheel=VIBRATO_WHEEL))
+    result.append(Case("16 trumpet notes, 0.6-s pauses", "scale pauses", 56,
+                       [(2.1 * i, 1.5, [58 + i]) for i in range(16)]))
+    result.append(Case("12 piano notes, 0.3-s pauses", "piano scale", 0,
+                       [(1.3 * i, 1.0, [60 + i]) for i in range(12)]))
     for offset in (0.003, 0.001):
         result.append(Case(f"violin a4, offset {offset} + 2 s zeros", "offset", 40,
                            [(0.0, 3.0, [69])], offset=offset))

@@ -66,7 +66,8 @@ public:
         std::size_t note = region.begin;
         std::size_t pitchFrom = note; // where the note's own pitch is heard from
         double loudest = m_db[note];
-        std::optional<std::size_t> runBegin; // the first hop of a new pitch
+        bool running = false;     // a new pitch is heard
+        std::size_t runBegin = 0; // from this hop on
         double runCents = 0.0;
         std::size_t runCount = 0, runMisses = 0;
         std::optional<double> before; // the note's pitch while another is heard
@@ -103,11 +104,13 @@ public:
                     // the two: a common period) neither counts nor breaks a
                     // run that has held for a while, unless such frames
                     // come to outnumber it.
-                    const bool apart = runBegin && std::abs(cents - runCents) >= kNewPitchCents;
+                    const bool apart = running && std::abs(cents - runCents) >= kNewPitchCents;
                     if (apart)
                         ++runMisses;
-                    if (!runBegin ||
-                        (apart && (runCount < kFewestRunHops || runMisses > runCount))) {
+                    const bool restart =
+                        !running || (apart && (runCount < kFewestRunHops || runMisses > runCount));
+                    if (restart) {
+                        running = true;
                         runBegin = k;
                         runCents = cents;
                         runCount = 0;
@@ -115,23 +118,23 @@ public:
                     }
                     // Held, and not in a fading tail, whose pitch a frame
                     // may read at a partial.
-                    if (!(runBegin != k && apart) && ++runCount >= m_newPitchHops &&
+                    if ((restart || !apart) && ++runCount >= m_newPitchHops &&
                         m_db[k] >= m_db[k - m_newPitchHops] - kTailFallDb) {
                         // Its onset: the start of its attack, or where the
                         // pitch last stood near the note's own, if earlier
                         // (a slur in a hall, whose frames read neither).
-                        const std::size_t attack = attackOf(std::max(note + 1, *runBegin));
+                        const std::size_t attack = attackOf(std::max(note + 1, runBegin));
                         const std::size_t departed = std::max(note + 1, lastOwn + 1);
                         // A pitch at a partial of the note's own (or the
                         // note's at a partial of it) is a frame misread,
                         // unless it comes with an attack.
                         if (!partialOf(cents - *own) || m_db[k] >= m_db[attack] + kSoundRiseDb) {
-                            heardFrom = *runBegin;
+                            heardFrom = runBegin;
                             onset = std::min(attack, departed);
                         }
                     }
                 } else {
-                    runBegin.reset();
+                    running = false;
                     before.reset();
                 }
                 if (own && std::abs(cents - *own) < 0.5 * kNewPitchCents)
@@ -143,8 +146,9 @@ public:
                 pitchFrom = std::max(note, std::min(heardFrom, k));
                 loudest = *std::max_element(m_db.begin() + std::ptrdiff_t(note),
                                             m_db.begin() + std::ptrdiff_t(k) + 1);
-                runBegin.reset();
+                running = false;
                 before.reset();
+                lastOwn = note;
                 dipping = false;
                 continue;
             }

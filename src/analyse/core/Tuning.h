@@ -58,7 +58,7 @@ constexpr double kDigitalSilenceSeconds = 0.05;
 // frame whose normalised difference falls below kNotePitchClarity at its
 // period shows a clear pitch (the first pitch estimate's 0.15, a little
 // wider for a hall's blur).
-constexpr std::size_t kNotePitchHops = 2;
+constexpr std::size_t kNotePitchHops = 3;
 constexpr double kNotePitchFrameSeconds = 0.045;
 // Where the dip at two to four times the first one's lag lies
 // kNotePitchSlack deeper, that is the period: a strong partial's dip at a
