@@ -58,7 +58,8 @@ public:
           m_newPitchHops(hopsOf(kNewPitchSeconds, frames.hopSeconds)),
           m_referenceHops(hopsOf(kPitchReferenceSeconds, frames.hopSeconds)),
           m_reachHops(hopsOf(kOnsetReachSeconds, frames.hopSeconds)),
-          m_dipHops(std::size_t(std::ceil(kRestrikeDipSeconds / frames.hopSeconds))) {}
+          m_dipHops(std::size_t(std::ceil(kRestrikeDipSeconds / frames.hopSeconds))),
+          m_shortestHops(hopsOf(kShortestSoundSeconds, frames.hopSeconds)) {}
 
     // The onsets after `region.begin` within the region.
     std::vector<std::size_t> onsets(Region region) const {
@@ -131,18 +132,33 @@ public:
                         if (!partialOf(cents - *own) || m_db[k] >= m_db[attack] + kSoundRiseDb) {
                             heardFrom = runBegin;
                             onset = std::min(attack, departed);
+                        } else {
+                            // Without one, the note's pitch is read anew
+                            // from here: whichever of the two was misread.
+                            pitchFrom = runBegin;
+                            running = false;
+                            before.reset();
                         }
                     }
-                } else {
+                } else if (!own || std::abs(cents - *own) < 0.5 * kNewPitchCents) {
+                    // Back on the note's own pitch; between the two (a new
+                    // note's vibrato swinging towards the old one) the
+                    // frame tells nothing.
                     running = false;
                     before.reset();
+                    if (own)
+                        lastOwn = k;
                 }
-                if (own && std::abs(cents - *own) < 0.5 * kNewPitchCents)
-                    lastOwn = k;
             }
             if (onset && *onset > note) {
-                onsets.push_back(*onset);
-                note = *onset;
+                // A note that would end before it is long enough to be one
+                // was begun by frames that misread its pitch (a hall's mix
+                // of two notes read at a common period): its pitch is the
+                // one heard now, and it goes on.
+                if (*onset - note >= m_shortestHops) {
+                    onsets.push_back(*onset);
+                    note = *onset;
+                }
                 pitchFrom = std::max(note, std::min(heardFrom, k));
                 loudest = *std::max_element(m_db.begin() + std::ptrdiff_t(note),
                                             m_db.begin() + std::ptrdiff_t(k) + 1);
@@ -186,7 +202,7 @@ private:
     const NoteFrames &m_frames;
     const std::vector<double> &m_db;
     double m_floorDb;
-    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_dipHops;
+    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_dipHops, m_shortestHops;
 };
 
 // How fast (dB per hop) a note fades where it ends in silence, from

@@ -82,7 +82,7 @@ double framePitch(const Channels &frame, double rate) {
         while (tau + 1 < maxLag && normalised[tau + 1] < normalised[tau])
             ++tau;
         std::size_t period = tau;
-        for (std::size_t k = 2; k <= 4 && k * tau + k < maxLag; ++k) {
+        for (std::size_t k = 3; k <= 3 && k * tau + k < maxLag; ++k) {
             const std::size_t at = bottomNear(k * tau - k, k * tau + k);
             if (normalised[at] < normalised[period] - kNotePitchSlack)
                 period = at;
