@@ -245,6 +245,8 @@ private slots:
         QTest::newRow("c4 whose fading tail reads its third partial for 0.3 s")
             << "misread tail" << QList<double>{} << -1.0;
         QTest::newRow("c4 with a passing d4 of 0.1 s") << "passing" << QList<double>{} << -1.0;
+        QTest::newRow("c4 to c#4 legato in a hall, 0.1 s read at their common period, 0.2 s at none")
+            << "common period" << QList<double>{1.5} << -1.0;
         QTest::newRow("c4 then e4 after silence") << "silence" << QList<double>{2.0} << 0.0;
         QTest::newRow("c4, then e4 while the hall still holds c4 10 dB down")
             << "pause in a hall" << QList<double>{2.0} << 0.34;
@@ -309,6 +311,13 @@ private slots:
                          {1.0, constant(-20.0), constant(c4)},
                          fade};
             stretches.back().hz = constant(c4);
+        } else if (kind == "common period") {
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {0.1, constant(-20.0), constant(cs4 / 17.0)},
+                         {0.2, constant(-20.0), none},
+                         {1.2, constant(-20.0), constant(cs4)},
+                         fade};
+            stretches.back().hz = constant(cs4);
         } else if (kind == "silence") {
             stretches = {{1.5, constant(-20.0), constant(c4)},
                          {0.5, constant(-120.0), none},
