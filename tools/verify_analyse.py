@@ -19,7 +19,8 @@ file names (columns Start and Dauer):
 
 It also checks what must be refused or kept whole: chords (a fifth, a triad)
 refused, 20 clarinet notes in an 80 s file giving 20 rows, a note with a small
-DC offset before 2 s of digital zeros giving one row and status 0.
+DC offset before 2 s of digital zeros giving one row and status 0, and scales
+with short pauses and legato giving one row per note played.
 
 Prints a table per tone, the outcome of each case, and a summary per
 instrument (median and largest |dB| over the harmonics within 40 dB of the
