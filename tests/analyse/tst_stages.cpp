@@ -245,7 +245,8 @@ private slots:
         QTest::newRow("c4 whose fading tail reads its third partial for 0.3 s")
             << "misread tail" << QList<double>{} << -1.0;
         QTest::newRow("c4 with a passing d4 of 0.1 s") << "passing" << QList<double>{} << -1.0;
-        QTest::newRow("c4 to c#4 legato in a hall, 0.1 s read at their common period, 0.2 s at none")
+        QTest::newRow(
+            "c4 to c#4 legato in a hall, 0.1 s read at their common period, 0.2 s at none")
             << "common period" << QList<double>{1.5} << -1.0;
         QTest::newRow("c4 then e4 after silence") << "silence" << QList<double>{2.0} << 0.0;
         QTest::newRow("c4, then e4 while the hall still holds c4 10 dB down")
@@ -424,6 +425,12 @@ private slots:
         synth::ToneSpec piano = held(equalTempered(-21), 30, 1.0);
         piano.stretching = 0.0004;
         QTest::newRow("c3, partials stretched") << piano << false << piano.f0 << 0.1;
+        // A clarinet's low register: the first estimate may take the third
+        // partial for the fundamental; the note finder's pitch tells.
+        synth::ToneSpec clarinet = held(equalTempered(-14), 9, 0.0);
+        clarinet.levelsDb = {-12.0, -40.0, 0.0, -40.0, -30.0, -40.0, -30.0, -40.0, -30.0};
+        QTest::newRow("g3, its third partial 12 dB above its first")
+            << clarinet << false << clarinet.f0 << 2.0;
     }
 
     void pitch() {

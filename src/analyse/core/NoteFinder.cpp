@@ -285,14 +285,22 @@ std::vector<NoteSpan> findNotes(const NoteFrames &frames) {
         const std::size_t end = std::min(hops, region.last + frames.frameHops);
         std::size_t begin = region.begin;
         for (const std::size_t onset : splitter.onsets(region)) {
-            notes.push_back({begin, onset, 0});
+            notes.push_back({begin, onset, 0, 0.0});
             overlapped.emplace_back(notes.size(), onset);
             begin = onset;
         }
-        notes.push_back({begin, end, 0});
+        notes.push_back({begin, end, 0, 0.0});
         const std::size_t stop = r + 1 < regions.size() ? regions[r + 1].begin : hops;
         if (const auto rate = fadeRate(db, begin, region.last + 1, stop))
             rates.push_back(*rate);
+    }
+    for (NoteSpan &note : notes) {
+        std::vector<double> pitches;
+        for (std::size_t h = note.begin; h < note.end; ++h)
+            if (frames.pitch[h] > 0.0 && db[h] > floorDb)
+                pitches.push_back(frames.pitch[h]);
+        if (!pitches.empty())
+            note.pitch = median(std::move(pitches));
     }
     if (rates.empty())
         return notes;

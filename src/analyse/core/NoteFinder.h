@@ -29,11 +29,13 @@ struct NoteFrames {
 // One note, in hops: [begin, end). `settled` counts the hops from `begin`
 // after which the tail of the note before (a hall's reverb under a note
 // played legato or after a short pause) has faded below this note; its
-// stretch is taken from there on.
+// stretch is taken from there on. `pitch` is the median of its clear
+// pitches (Hz; 0: none).
 struct NoteSpan {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t settled = 0;
+    double pitch = 0.0;
 };
 
 // The notes, in time order; none when the recording is silent.

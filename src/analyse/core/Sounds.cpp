@@ -229,7 +229,8 @@ std::vector<NoteRange> LevelMeter::notes() {
         const std::size_t from = std::min(n, note.begin * m_hop);
         const std::size_t to = std::min(n, note.end * m_hop);
         if (to > from)
-            notes.push_back({{from, to - from}, std::min(to - from, note.settled * m_hop)});
+            notes.push_back(
+                {{from, to - from}, std::min(to - from, note.settled * m_hop), note.pitch});
     }
     return notes;
 }

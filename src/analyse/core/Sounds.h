@@ -21,9 +21,11 @@ struct SampleRange {
 
 // One note of a recording. Its stretch lies `settled` samples or more after
 // its begin: before that, the tail of the note before may still sound.
+// `pitch`: what the note finder heard (Hz; 0: nothing clear).
 struct NoteRange {
     SampleRange range;
     std::size_t settled = 0;
+    double pitch = 0.0;
 };
 
 // The level of a recording fed block by block. Each frame's level is the

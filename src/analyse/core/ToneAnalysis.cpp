@@ -47,7 +47,8 @@ ToneAnalysis toneOf(const Measurement &m, double level, double start, double dur
 
 } // namespace
 
-Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::size_t settled) {
+Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::size_t settled,
+                   double heard) {
     Sound result;
     const std::size_t length = sound.empty() ? 0 : sound.front().size();
     result.begin = double(begin) / rate;
@@ -71,7 +72,12 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::s
     // Pitch: a first estimate from the middle of the sound.
     const std::size_t piece = std::min<std::size_t>(main.size(), 8192 + std::size_t(rate / 10.0));
     const std::span<const float> middle = main.subspan((main.size() - piece) / 2, piece);
-    const auto coarse = coarsePitch(middle, rate);
+    auto coarse = coarsePitch(middle, rate);
+    // A first estimate at the third partial of the pitch the note finder
+    // heard over the whole note (whose frames look for that error) is that
+    // partial: a clarinet's third stands far above its first.
+    if (coarse && heard > 0.0 && std::abs(*coarse / (3.0 * heard) - 1.0) < kCoarsePitchError - 1.0)
+        *coarse /= 3.0;
     if (!coarse)
         return fail(mostlyTonal(main) ? ToneError::SeveralTones : ToneError::NoPitch);
     if (*coarse > kHighestToneHz * kCoarsePitchError)
@@ -161,7 +167,8 @@ NotesAnalysed analyseNotes(LevelMeter &meter, std::size_t channels, double rate,
                 v = std::isfinite(v) ? float(v - offsets[c]) : 0.0f;
             views.emplace_back(samples[c]);
         }
-        Sound sound = analyseSound(views, part.begin, rate, std::min(note.settled, part.length));
+        Sound sound =
+            analyseSound(views, part.begin, rate, std::min(note.settled, part.length), note.pitch);
         sound.end = end;
         result.sounds.push_back(std::move(sound));
     }

@@ -55,8 +55,10 @@ struct Sound {
 
 // One sound: its samples (each channel without the sound's offset, no
 // NaN), lying `begin` samples into the recording; its stretch lies at least
-// `settled` samples into it.
-Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::size_t settled = 0);
+// `settled` samples into it. `heard` is the pitch the note finder heard
+// (Hz; 0: none).
+Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::size_t settled = 0,
+                   double heard = 0.0);
 
 // Reads `range` of a recording: each channel's samples as they are, those
 // that are no numbers zero; empty where the recording cannot be read.
