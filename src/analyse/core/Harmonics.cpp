@@ -81,6 +81,11 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     }
     if (sharp < kFewestSharpPartials || sharp < 3 * flat)
         return std::nullopt;
+    // A struck string sounds its first or second partial strongly; a
+    // chord's common divisor has neither.
+    const double low = strongest * powerRatio(-kStiffLowPartialDb);
+    if (!(lowest.second > low || peak(1.94 * f0, 2.06 * f0).second > low))
+        return std::nullopt;
 
     // The first partial lies within the few cents that stretching pulls
     // the estimate.

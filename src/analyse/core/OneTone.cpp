@@ -214,7 +214,13 @@ bool severalSeries(const std::vector<double> &magnitudes) {
     bool gap = false;
     for (std::size_t n = 2; n <= count; ++n) {
         if (present(n)) {
-            if (std::none_of(roots.begin(), roots.end(), [&](std::size_t r) { return n % r == 0; }))
+            // A chord's tones are about as loud as each other: a root whose
+            // partial and its octave both lie far under the strongest is a
+            // weak partial of one tone (a harp's third, 25 dB down).
+            const bool loud = std::max(power[n - 1], 2 * n <= count ? power[2 * n - 1] : 0.0) >=
+                              strongest * powerRatio(-kChordToneRangeDb);
+            if (loud &&
+                std::none_of(roots.begin(), roots.end(), [&](std::size_t r) { return n % r == 0; }))
                 roots.push_back(n);
         } else if (missing(n, powerRatio(-kGapDb)) && !roots.empty() && n > roots.front()) {
             gap = gap || std::none_of(roots.begin(), roots.end(),
@@ -249,12 +255,17 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     // Stretched partials are no reason to skip the series: two piano tones a
     // fifth apart read as one stretched tone over their common divisor.
     const Evidence e = gatherEvidence(m);
+    // Noise first: its random peaks would pass for other tones' partials
+    // (pink noise was refused as several tones).
+    const bool tonal = m.explained >= kLeastExplainedShare || mostlyTonal(loudest);
+    if (!tonal)
+        return Verdict::NoTone;
     if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) ||
         e.split >= kFewestSplitHarmonics || e.stray >= powerRatio(-kStrayLevelDb) ||
         e.off >= kFewestOffHarmonics)
         return Verdict::SeveralTones;
     if (m.explained < kLeastExplainedShare)
-        return mostlyTonal(loudest) ? Verdict::SeveralTones : Verdict::NoTone;
+        return Verdict::SeveralTones;
     return Verdict::OneTone;
 }
 

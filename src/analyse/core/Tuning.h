@@ -27,6 +27,17 @@ constexpr double kHighestPitchHz = 12000.0;
 // The first estimate of the pitch may read this much (a ratio) high or low;
 // only beyond it is a tone refused before its pitch is refined.
 constexpr double kCoarsePitchError = 1.02;
+// The first estimate (Pitch.h): the normalised difference's first dip
+// under kFirstDipThreshold is the period, as its authors advise (0.1 to
+// 0.15); failing one, its deepest dip if under kDeepestDipThreshold: a
+// tone in a room or with weak odd harmonics dips less, noise not that
+// far. Compared over kCoarseWidth samples (185 ms at 44.1 kHz).
+constexpr double kFirstDipThreshold = 0.15;
+constexpr double kDeepestDipThreshold = 0.35;
+constexpr std::size_t kCoarseWidth = 8192;
+// The refinement searches this far (a ratio, 10 cents) either side of the
+// first estimate, on the lowest three harmonics.
+constexpr double kCoarseSearch = 1.006;
 
 // --- sounds (splitting a recording) ---
 
@@ -126,6 +137,10 @@ constexpr double kLowestHarmonicRatio = 1e-10;
 // Partials are stretched (a piano's) when at least this many strong ones of
 // the first sixteen stand sharp of n * f0 by more than a bin and a half.
 constexpr int kFewestSharpPartials = 3;
+// ... and their first or second stands within this many dB of the
+// strongest: a chord's divisor, whose partials a loose fit calls sharp,
+// has both 37 dB and more down.
+constexpr double kStiffLowPartialDb = 30.0;
 
 // --- one tone or several (OneTone.cpp) ---
 
@@ -155,6 +170,9 @@ constexpr std::size_t kSeriesJudged = 12;
 // stand on these harmonics of their divisor at most; a series root above
 // them that stands out from both neighbours is a partial of one tone.
 constexpr std::size_t kHighestChordRoot = 6;
+// A series root is a chord's tone only where it or its octave stands
+// within this many dB of the strongest harmonic.
+constexpr double kChordToneRangeDb = 20.0;
 // None of the first three harmonics within this many dB of the strongest:
 // the "fundamental" is a common divisor of several tones (a triad in a
 // room leaves them 37 to 60 dB down), not a tone of its own. A real tone
