@@ -250,7 +250,7 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
         }
     }
     m.explained = total > 0.0 ? inside / total : 0.0;
-    m.spectrum = {power, bin, lobe};
+    m.spectrum = {power, bin, lobe, rate};
     m.magnitudes.resize(count);
     m.noise.resize(count);
     for (std::size_t n = 0; n < count; ++n) {

@@ -33,6 +33,7 @@ struct Measurement {
         std::vector<double> power;
         double bin = 0.0;
         double lobe = 0.0;
+        double rate = 0.0; // of the samples, per second
     } spectrum;
 };
 

@@ -83,8 +83,12 @@ int splitHarmonics(const Measurement &m, double loudest) {
                                              power.begin() + std::ptrdiff_t(std::max(a, b)));
         if (apart > kSplitRatio && power[b] >= power[a] * powerRatio(-kSplitLevelDb) &&
             dip < powerRatio(-kSplitDipDb) * power[b] &&
-            !sideband(s, double(a) * s.bin, double(b) * s.bin, power[b]))
+            !sideband(s, double(a) * s.bin, double(b) * s.bin, power[b])) {
             ++split;
+            if (std::getenv("KLANO_DEBUG"))
+                std::fprintf(stderr, "split h%zu %.1f %.1f Hz %.1f dB\n", n + 1, double(a) * s.bin,
+                             double(b) * s.bin, 10 * std::log10(power[b] / power[a]));
+        }
     }
     return split;
 }
@@ -103,13 +107,32 @@ int offHarmonics(const Measurement &m, double loudest) {
     return off;
 }
 
-double strayPeak(const Measurement &m, double loudest) {
+// Whether the partial at `f` fades within the stretch `x` against the
+// harmonic at `reference`: by kAttackFadeDb more from its first half to
+// its second. What a pluck or a strike sets ringing beside the tone (a
+// body's, a sympathetic string's, a room's mode) dies faster than the tone;
+// another tone's partial lasts as the tone does.
+bool fadesAgainst(std::span<const float> x, double rate, double f, double reference) {
+    const std::size_t half = x.size() / 2;
+    if (half < 16)
+        return false;
+    const Weighted early = weigh(x.first(half)), late = weigh(x.subspan(half, half));
+    const double before = std::norm(amplitudeAt(early, rate, f)) /
+                          std::max(1e-300, std::norm(amplitudeAt(early, rate, reference)));
+    const double after = std::norm(amplitudeAt(late, rate, f)) /
+                         std::max(1e-300, std::norm(amplitudeAt(late, rate, reference)));
+    return before > after * powerRatio(kAttackFadeDb);
+}
+
+double strayPeak(const Measurement &m, double loudest, std::span<const float> x) {
     const auto &s = m.spectrum;
     const std::vector<double> &power = s.power;
     const double away = std::max(kStrayAwayHz, 1.25 * kMainLobeBins * s.lobe);
     const auto lo = std::size_t(std::max(1.0, std::ceil(0.5 * m.f0 / s.bin)));
     const auto hi = std::min(power.size() - 2, std::size_t(std::floor(kStrayReach * m.f0 / s.bin)));
     double stray = 0.0;
+    const double strongestHarmonic = m.frequencies[std::size_t(
+        std::max_element(m.magnitudes.begin(), m.magnitudes.end()) - m.magnitudes.begin())];
     for (std::size_t k = lo; k <= hi; ++k) {
         if (!(power[k] > power[k - 1] && power[k] >= power[k + 1] && power[k] > stray))
             continue;
@@ -129,6 +152,8 @@ double strayPeak(const Measurement &m, double loudest) {
             continue;
         if (sideband(s, nearest, f, power[k]))
             continue;
+        if (!x.empty() && fadesAgainst(x, s.rate, f, strongestHarmonic))
+            continue;
         stray = power[k];
     }
     return stray / loudest;
@@ -136,16 +161,16 @@ double strayPeak(const Measurement &m, double loudest) {
 
 } // namespace
 
-Evidence gatherEvidence(const Measurement &m) {
+Evidence gatherEvidence(const Measurement &m, std::span<const float> loudestChannel) {
     Evidence e;
     const std::vector<double> &power = m.spectrum.power;
-    if (power.size() < 4 || m.frequencies.empty())
+    if (power.size() < 4 || m.frequencies.empty() || m.magnitudes.size() != m.frequencies.size())
         return e;
     const double loudest = *std::max_element(power.begin(), power.end());
     if (!(loudest > 0.0))
         return e;
     e.split = splitHarmonics(m, loudest);
-    e.stray = strayPeak(m, loudest);
+    e.stray = strayPeak(m, loudest, loudestChannel);
     e.off = offHarmonics(m, loudest);
     return e;
 }
@@ -254,7 +279,7 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
         return Verdict::NoTone;
     // Stretched partials are no reason to skip the series: two piano tones a
     // fifth apart read as one stretched tone over their common divisor.
-    const Evidence e = gatherEvidence(m);
+    const Evidence e = gatherEvidence(m, loudest);
     // Noise first: its random peaks would pass for other tones' partials
     // (pink noise was refused as several tones).
     const bool tonal = m.explained >= kLeastExplainedShare || mostlyTonal(loudest);

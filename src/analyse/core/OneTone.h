@@ -46,7 +46,9 @@ struct Evidence {
     int off = 0;
 };
 
-Evidence gatherEvidence(const Measurement &m);
+// `loudest`: the loudest channel's stretch, to tell what fades from what
+// lasts; empty to judge the spectrum alone.
+Evidence gatherEvidence(const Measurement &m, std::span<const float> loudest);
 
 enum class Verdict { OneTone, SeveralTones, NoTone };
 

@@ -204,6 +204,12 @@ constexpr double kStrayNearLevelDb = 10.0;
 // string, a room's flutter, beating layers) puts pairs of them either side
 // of each partial (a pizzicato's c4: 14 Hz apart, 12 to 20 dB down, out to
 // 42 Hz). Another tone's partial stands alone.
+// A stray peak that falls this many dB more than the strongest harmonic
+// from the first half of the stretch to the second belongs to the attack
+// (a harp's g2 rings at 2.39 f0, 15 dB down, falling 5.7 dB more than its
+// second harmonic within the stretch, 10 dB through a room). A piano
+// chord's partials fall against each other by 4 dB at most.
+constexpr double kAttackFadeDb = 5.0;
 constexpr double kSidebandHz = 60.0;
 constexpr double kMirrorDb = 10.0;
 // Where the peaks in two or more of the first kSplitJudged harmonics'
