@@ -83,12 +83,8 @@ int splitHarmonics(const Measurement &m, double loudest) {
                                              power.begin() + std::ptrdiff_t(std::max(a, b)));
         if (apart > kSplitRatio && power[b] >= power[a] * powerRatio(-kSplitLevelDb) &&
             dip < powerRatio(-kSplitDipDb) * power[b] &&
-            !sideband(s, double(a) * s.bin, double(b) * s.bin, power[b])) {
+            !sideband(s, double(a) * s.bin, double(b) * s.bin, power[b]))
             ++split;
-            if (std::getenv("KLANO_DEBUG"))
-                std::fprintf(stderr, "split h%zu %.1f %.1f Hz %.1f dB\n", n + 1, double(a) * s.bin,
-                             double(b) * s.bin, 10 * std::log10(power[b] / power[a]));
-        }
     }
     return split;
 }
