@@ -384,7 +384,12 @@ private slots:
         QTest::newRow("first three 31 dB under the strongest")
             << magnitudes({-31.0, -31.0, -31.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << true;
         QTest::newRow("first three, the third 29 dB under the strongest")
-            << magnitudes({-40.0, -40.0, -29.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << false;
+            << magnitudes({-40.0, -34.0, -29.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << false;
+        // A fourth's divisor in a room: neither of the first two within 35 dB.
+        QTest::newRow("first two 36 dB under the strongest")
+            << magnitudes({-36.0, -36.0, -10.0, 0.0, -3.0, -6.0, -9.0, -12.0}) << false << true;
+        QTest::newRow("first two, the second 34 dB under the strongest")
+            << magnitudes({-36.0, -34.0, -10.0, 0.0, -3.0, -6.0, -9.0, -12.0}) << false << false;
         QTest::newRow("bassoon a#3, weak first and third")
             << magnitudes({-23.6, 0.0, -20.9, -15.8, -27.5, -31.0, -40.2, -35.2, -37.9, -50.7})
             << false << false;

@@ -121,7 +121,7 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
         const double place = n * f1 * std::sqrt((1.0 + b * n * n) / (1.0 + b));
         const double p =
             peak(partials[std::size_t(n - 1)] - bin, partials[std::size_t(n - 1)] + bin).second;
-        if (p >= powerRatio(-kStrayLevelDb) * strongest &&
+        if (p >= powerRatio(-kStrongRangeDb) * strongest &&
             std::abs(std::log(partials[std::size_t(n - 1)] / place)) > std::log(kOffSeriesRatio))
             ++off;
     }

@@ -96,7 +96,7 @@ int offHarmonics(const Measurement &m, double loudest) {
         const double f = m.frequencies[n];
         const double reach = kOneToneSpread * f + kMainLobeBins * s.lobe;
         const auto [peak, p] = peakWithin(s.power, s.bin, f - reach, f + reach);
-        if (p >= powerRatio(-kStrayLevelDb) * loudest &&
+        if (p >= powerRatio(-kOffLevelDb) * loudest &&
             std::abs(std::log(peak / f)) > std::log(kOffSeriesRatio))
             ++off;
     }
@@ -260,11 +260,14 @@ bool severalSeries(const std::vector<double> &magnitudes) {
 
 bool lowHarmonicsMissing(const std::vector<double> &magnitudes) {
     const double strongest = *std::max_element(magnitudes.begin(), magnitudes.end());
-    const double strong = strongest * amplitudeRatio(-kLowHarmonicsRangeDb);
-    for (std::size_t n = 0; n < std::min<std::size_t>(3, magnitudes.size()); ++n)
-        if (magnitudes[n] >= strong)
-            return false;
-    return true;
+    const auto under = [&](std::size_t count, double db) {
+        const double strong = strongest * amplitudeRatio(-db);
+        for (std::size_t n = 0; n < std::min(count, magnitudes.size()); ++n)
+            if (magnitudes[n] >= strong)
+                return false;
+        return true;
+    };
+    return under(3, kLowHarmonicsRangeDb) || under(2, kFirstTwoRangeDb);
 }
 
 Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {

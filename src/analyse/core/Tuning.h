@@ -178,6 +178,10 @@ constexpr double kChordToneRangeDb = 20.0;
 // room leaves them 37 to 60 dB down), not a tone of its own. A real tone
 // with a weak fundamental has its second or third within 25 dB.
 constexpr double kLowHarmonicsRangeDb = 30.0;
+// Nor is it where neither of the first two stands within this many dB: a
+// fourth's divisor in a room, 41 and 47 dB down. A horn's or a tuba's weak
+// first partial has a strong second beside it.
+constexpr double kFirstTwoRangeDb = 35.0;
 // A peak between the first harmonics (below kStrayReach times f0, not under
 // half of it), within kStrayLevelDb of the spectrum's loudest bin, is a
 // partial of another tone: the third of a chord, or the fifth of an octave
@@ -221,6 +225,7 @@ constexpr double kMirrorDb = 10.0;
 // holds for a stiff string's partials against the stretching fitted to
 // them.
 constexpr double kOffSeriesRatio = 1.0234;
+constexpr double kOffLevelDb = 20.0;
 constexpr int kFewestOffHarmonics = 2;
 // Two peaks in one harmonic's band (out to kStrayApart either side) more
 // than 60 cents apart (a ratio), the weaker within kSplitLevelDb of the
