@@ -53,15 +53,16 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
     auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
-    for (int n = 1; n <= std::min(limit, 16); ++n)
-        strongest = std::max(strongest, peak((n - 0.3) * f0, (n + 0.3) * f0).second);
+    for (int n = 1; n <= std::min(limit, kStiffJudged); ++n)
+        strongest =
+            std::max(strongest, peak((n - kPartialReach) * f0, (n + kPartialReach) * f0).second);
     // Harmonic when every strong one of the first sixteen peaks lies within
     // a bin and a half of n * f1 (a bin of the window, not of the padding),
     // f1 the first partial where it is strong, else half the second.
     // Stretching pulls the partials sharp, more so the higher they are; a
     // room or noise moves a peak either way. So at least three strong ones
     // must stand sharp, and far more sharp than flat.
-    const double tolerance = 1.5 * rate / double(x.size());
+    const double tolerance = kSharpBins * rate / double(x.size());
     const double strong = strongest * powerRatio(-kStrongRangeDb);
     const auto lowest = peak(0.97 * f0, 1.03 * f0);
     const double reference =
@@ -70,8 +71,8 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     // chord's partials stand sharp where one of its tones is tempered, and
     // true where another lies.
     int sharp = 0, flat = 0;
-    for (int n = 2; n <= std::min(limit, 16); ++n) {
-        const auto [frequency, p] = peak((n - 0.3) * f0, (n + 0.3) * f0);
+    for (int n = 2; n <= std::min(limit, kStiffJudged); ++n) {
+        const auto [frequency, p] = peak((n - kPartialReach) * f0, (n + kPartialReach) * f0);
         if (!(p > strong))
             continue;
         if (frequency - n * reference > tolerance)
@@ -79,7 +80,7 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
         else if (n * reference - frequency > tolerance || sharp > 0)
             ++flat;
     }
-    if (sharp < kFewestSharpPartials || sharp < 3 * flat)
+    if (sharp < kFewestSharpPartials || sharp < kSharpOverFlat * flat)
         return std::nullopt;
     // A struck string sounds its first or second partial strongly; a
     // chord's common divisor has neither.

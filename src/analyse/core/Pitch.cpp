@@ -112,7 +112,8 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
     // coarse estimate's error, with steps of a quarter main lobe of the
     // third harmonic; then on up to ten harmonics, whose narrower peaks
     // sharpen the estimate, between the grid's neighbours.
-    const int few = std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, 3);
+    const int few =
+        std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, kRefineFirstHarmonics);
     const double step = 1.0 / (seconds * few);
     const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
@@ -125,7 +126,7 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
     }
     best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
                          best + step, step * 0.05);
-    const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, 10);
+    const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);
     best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,

@@ -153,7 +153,7 @@ std::vector<double> averagedSpectrum(std::span<const float> x, std::size_t segme
 }
 
 bool mostlyTonal(std::span<const float> x) {
-    const std::span<const float> piece = x.first(std::min<std::size_t>(x.size(), 1 << 16));
+    const std::span<const float> piece = x.first(std::min(x.size(), kTonalPiece));
     const std::vector<double> power = powerSpectrum(piece, powerOfTwoAtLeast(piece.size()));
     const double total = std::accumulate(power.begin(), power.end(), 0.0);
     if (!(total > 0.0))
@@ -162,7 +162,7 @@ bool mostlyTonal(std::span<const float> x) {
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return power[a] > power[b]; });
-    constexpr std::size_t kPeaks = 12, kLobe = 4;
+    constexpr std::size_t kPeaks = kTonalPeaks, kLobe = std::size_t(kMainLobeBins);
     std::vector<std::size_t> peaks;
     double inPeaks = 0.0;
     for (std::size_t k : order) {
@@ -176,7 +176,7 @@ bool mostlyTonal(std::span<const float> x) {
              ++j)
             inPeaks += power[j];
     }
-    return inPeaks > 0.5 * total;
+    return inPeaks > kTonalShare * total;
 }
 
 std::pair<double, double> peakWithin(const std::vector<double> &power, double bin, double lo,

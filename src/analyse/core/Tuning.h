@@ -38,6 +38,16 @@ constexpr std::size_t kCoarseWidth = 8192;
 // The refinement searches this far (a ratio, 10 cents) either side of the
 // first estimate, on the lowest three harmonics.
 constexpr double kCoarseSearch = 1.006;
+// ... and then on the first kRefineHarmonics: the whole series that
+// carries the tone, not its first partial alone.
+constexpr int kRefineFirstHarmonics = 3;
+constexpr int kRefineHarmonics = 10;
+// Tonal rather than noise (Spectral.h, mostlyTonal): more than kTonalShare
+// of the power of the first kTonalPiece samples lies in the main lobes of
+// its kTonalPeaks strongest peaks (a chord's tones; noise spreads).
+constexpr std::size_t kTonalPiece = std::size_t(1) << 16;
+constexpr std::size_t kTonalPeaks = 12;
+constexpr double kTonalShare = 0.5;
 
 // --- sounds (splitting a recording) ---
 
@@ -105,6 +115,25 @@ constexpr double kSteadyPitchSpread = 2e-4;
 // allow.
 constexpr int kFewestVibratoCycles = 2;
 
+// --- following the pitch (PitchTrack.cpp) ---
+
+// Frames of this many periods, and at least this long (s): long enough
+// that the first harmonics stand apart, short enough to follow a vibrato
+// of 8 Hz; a hop of this many periods, at most this long (s).
+constexpr double kTrackFramePeriods = 4.0;
+constexpr double kTrackShortestFrameSeconds = 0.005;
+constexpr double kTrackHopPeriods = 2.0;
+constexpr double kTrackLongestHopSeconds = 0.005;
+// The phase advance of at most this many harmonics, each below the rate
+// over kTrackNyquistMargin (well clear of the Nyquist frequency), weighted
+// by their strength: the strongest of them leads.
+constexpr int kTrackHarmonics = 5;
+constexpr double kTrackNyquistMargin = 2.5;
+// A vibrato cycle starts where the pitch rises through its mean after it
+// was this many deviations below it, so that the jitter of a frame does
+// not start one.
+constexpr double kVibratoArmDeviations = 0.3;
+
 // --- harmonics ---
 
 // A harmonic counts as strong within this many dB of the strongest.
@@ -137,6 +166,13 @@ constexpr double kLowestHarmonicRatio = 1e-10;
 // Partials are stretched (a piano's) when at least this many strong ones of
 // the first sixteen stand sharp of n * f0 by more than a bin and a half.
 constexpr int kFewestSharpPartials = 3;
+// Judged over the first kStiffJudged partials, each the peak within
+// kPartialReach times f0 of n * f0; "sharp" beyond kSharpBins bins of the
+// window, and the sharp ones kSharpOverFlat times as many as the flat.
+constexpr int kStiffJudged = 16;
+constexpr double kPartialReach = 0.3;
+constexpr double kSharpBins = 1.5;
+constexpr int kSharpOverFlat = 3;
 // ... and their first or second stands within this many dB of the
 // strongest: a chord's divisor, whose partials a loose fit calls sharp,
 // has both 37 dB and more down.
