@@ -23,10 +23,16 @@ std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const
     std::vector<double> positions(length);
     for (std::size_t j = 0; j < length; ++j)
         positions[j] = clock.positionOf(c0 + (c1 - c0) * double(j) / double(length));
+    // The taps of each position serve every channel.
     std::vector<std::vector<float>> read(channels.size(), std::vector<float>(length));
-    for (std::size_t c = 0; c < channels.size(); ++c)
-        for (std::size_t j = 0; j < length; ++j)
-            read[c][j] = interpolator().at(channels[c], positions[j]);
+    const Interpolator &sinc = interpolator();
+    double taps[2 * Interpolator::kHalf];
+    long long whole = 0;
+    for (std::size_t j = 0; j < length; ++j) {
+        sinc.taps(positions[j], whole, taps);
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            read[c][j] = Interpolator::apply(channels[c], whole, taps);
+    }
     return read;
 }
 

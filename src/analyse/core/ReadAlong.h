@@ -32,6 +32,39 @@ public:
         }
     }
 
+    // The kernel's taps for reading at `position`: sample whole + m gets
+    // weight taps[m + kHalf - 1], m from 1 - kHalf to kHalf; `whole`
+    // receives the sample the position lies after.
+    void taps(double position, long long &whole, double (&taps)[2 * kHalf]) const {
+        whole = static_cast<long long>(std::floor(position));
+        const double fraction = position - double(whole);
+        for (int m = -kHalf + 1; m <= kHalf; ++m) {
+            // Kernel at t = fraction - m.
+            const double u = (fraction - m + kHalf) * kSteps;
+            const std::size_t j = std::size_t(u);
+            const double f = u - double(j);
+            taps[m + kHalf - 1] = m_table[j] + f * (m_table[j + 1] - m_table[j]);
+        }
+    }
+
+    // `x` read with the taps of a position.
+    static float apply(std::span<const float> x, long long whole, const double (&taps)[2 * kHalf]) {
+        const long long size = static_cast<long long>(x.size());
+        double sum = 0.0;
+        if (whole - kHalf + 1 >= 0 && whole + kHalf < size) {
+            const float *p = x.data() + (whole - kHalf + 1);
+            for (int k = 0; k < 2 * kHalf; ++k)
+                sum += p[k] * taps[k];
+            return float(sum);
+        }
+        for (int m = -kHalf + 1; m <= kHalf; ++m) {
+            const long long i = whole + m;
+            if (i >= 0 && i < size)
+                sum += x[std::size_t(i)] * taps[m + kHalf - 1];
+        }
+        return float(sum);
+    }
+
     float at(std::span<const float> x, double position) const {
         const long long whole = static_cast<long long>(std::floor(position));
         const double fraction = position - double(whole);

@@ -5,23 +5,53 @@
 #include "analyse/core/Tuning.h"
 
 #include <numeric>
+#include <unordered_map>
 
 namespace analyse::dsp {
 
-Weighted weigh(std::span<const float> samples) {
+namespace {
+
+// The window of `n` samples with its sum and the sum of its squares, made
+// once per size and thread: the spectra of a stretch's segments, its
+// halves and its harmonics all ask for the same few sizes again and
+// again, and each cosine costs more than the product it weighs.
+struct Window {
+    std::vector<double> values;
+    double sum = 0.0;
+    double squares = 0.0;
+};
+
+const Window &windowOf(std::size_t n) {
+    thread_local std::unordered_map<std::size_t, Window> windows;
+    if (const auto found = windows.find(n); found != windows.end())
+        return found->second;
+    if (windows.size() >= kKeptWindows)
+        windows.clear();
     // Four-term Blackman-Harris (periodic form).
     const auto [a0, a1, a2, a3] = kBlackmanHarris;
-    Weighted w;
-    const std::size_t n = samples.size();
+    Window w;
     w.values.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         // cos 2x and cos 3x from cos x: one cosine per sample.
         const double c = std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n));
         const double win = a0 - a1 * c + a2 * (2.0 * c * c - 1.0) - a3 * c * (4.0 * c * c - 3.0);
-        w.values[i] = win * samples[i];
+        w.values[i] = win;
         w.sum += win;
         w.squares += win * win;
     }
+    return windows.emplace(n, std::move(w)).first->second;
+}
+
+} // namespace
+
+Weighted weigh(std::span<const float> samples) {
+    const Window &window = windowOf(samples.size());
+    Weighted w;
+    w.values.resize(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        w.values[i] = window.values[i] * samples[i];
+    w.sum = window.sum;
+    w.squares = window.squares;
     return w;
 }
 

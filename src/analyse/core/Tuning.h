@@ -48,6 +48,9 @@ constexpr int kRefineHarmonics = 10;
 constexpr std::size_t kTonalPiece = std::size_t(1) << 16;
 constexpr std::size_t kTonalPeaks = 12;
 constexpr double kTonalShare = 0.5;
+// Windows of this many sizes are kept per thread (Spectral.cpp): the few a
+// sound's stages ask for; more come only from another sound.
+constexpr std::size_t kKeptWindows = 32;
 
 // --- sounds (splitting a recording) ---
 
