@@ -110,27 +110,35 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
     const double seconds = double(samples.size()) / rate;
     // First on the lowest three harmonics over a grid wide enough for the
     // coarse estimate's error, with steps of a quarter main lobe of the
-    // third harmonic; then on up to ten harmonics, whose narrower peaks
-    // sharpen the estimate, between the grid's neighbours.
+    // third harmonic, over the middle part of the stretch (kRefineGridShare
+    // of it, its lobes as much wider, its steps as much fewer): enough to
+    // find the peak, which the whole stretch then sharpens; then on up to
+    // ten harmonics, whose narrower peaks sharpen the estimate further.
     const int few =
         std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, kRefineFirstHarmonics);
-    const double step = 1.0 / (seconds * few);
+    std::span<const float> grid = samples;
+    if (const auto part = std::size_t(double(samples.size()) * kRefineGridShare);
+        double(part) >= kFewestPeriods * rate / coarse)
+        grid = samples.subspan((samples.size() - part) / 2, part);
+    const Weighted g = grid.size() == samples.size() ? Weighted{} : weigh(grid);
+    const Weighted &gw = grid.size() == samples.size() ? w : g;
+    const double step = rate / double(grid.size()) / few;
     const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
     for (double f = coarse - span; f <= coarse + span; f += step) {
-        const double e = harmonicEnergy(w, rate, f, few);
+        const double e = harmonicEnergy(gw, rate, f, few);
         if (e > bestEnergy) {
             bestEnergy = e;
             best = f;
         }
     }
-    best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
-                         best + step, step * 0.05);
+    best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best,
+                            0.5 * step, kRefineRounds);
     const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);
     best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,
-                            0.25 * narrow, 4);
+                            0.25 * narrow, kRefineRounds);
     return best;
 }
 } // namespace analyse
