@@ -385,7 +385,8 @@ private slots:
             << magnitudes({-31.0, -31.0, -31.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << true;
         QTest::newRow("first three, the third 29 dB under the strongest")
             << magnitudes({-40.0, -34.0, -29.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << false;
-        // A fourth's divisor in a room: neither of the first two within 35 dB.
+        // A fourth's divisor in a room (strings c4 f4 through a room read
+        // as f2): neither of the first two within 35 dB.
         QTest::newRow("first two 36 dB under the strongest")
             << magnitudes({-36.0, -36.0, -10.0, 0.0, -3.0, -6.0, -9.0, -12.0}) << false << true;
         QTest::newRow("first two, the second 34 dB under the strongest")
@@ -454,6 +455,7 @@ private slots:
         QTest::newRow("c4 and c#4, equally loud")
             << partials(tone + harmonic(note(-8), 10, 3.0), 1.0) << c4 << Verdict::SeveralTones;
         QTest::newRow("white noise") << partials({}, 1.0, -20.0) << c4 << Verdict::NoTone;
+        QTest::newRow("pink noise") << pinkNoise(1.0, 0.1) << 40.0 << Verdict::NoTone;
     }
 
     void oneTone() {
@@ -471,14 +473,14 @@ private slots:
         QTest::addColumn<int>("harmonics"); // at least; 0: not judged
 
         const int several = int(analyse::ToneError::SeveralTones);
-        // A pizzicato's partials: its body swings the level 14 times a
+        // A pizzicato's partials: its body swings the level 30 times a
         // second, its attack rings at 1.17 and 2.43 times f0.
         const std::vector<double> pizzicato{0.0, -14.0, -18.0, -21.0, -26.0, -30.0, -34.0, -40.0};
         QTest::newRow("pizzicato-like c4, inharmonic attack, in a room")
-            << inRoom(plucked(note(-9), pizzicato, 25.0, {1.17, 2.43}, 3.0, 14.0), 0.8) << "c4" << 0
+            << inRoom(plucked(note(-9), pizzicato, 25.0, {1.17, 2.43}, 3.0, 30.0), 0.8) << "c4" << 0
             << 0;
         QTest::newRow("pizzicato-like g4, inharmonic attack")
-            << plucked(note(-2), pizzicato, 25.0, {1.17, 2.43}, 3.0, 14.0) << "g4" << 0 << 0;
+            << plucked(note(-2), pizzicato, 25.0, {1.17, 2.43}, 3.0, 30.0) << "g4" << 0 << 0;
         // A harp's c3 as recorded: first, fifth and seventh weak.
         const std::vector<double> harp{-16.5, 0.0,   -23.9, -2.6,  -40.7, -34.7, -42.7,
                                        -43.2, -31.7, -47.8, -28.6, -35.4, -50.2, -46.6};
