@@ -148,7 +148,10 @@ double strayPeak(const Measurement &m, double loudest, std::span<const float> x)
             continue;
         if (sideband(s, nearest, f, power[k]))
             continue;
-        if (!x.empty() && fadesAgainst(x, s.rate, f, strongestHarmonic))
+        // Only a peak strong enough to count is worth the look at its
+        // halves.
+        if (!x.empty() && power[k] >= loudest * powerRatio(-kStrayLevelDb) &&
+            fadesAgainst(x, s.rate, f, strongestHarmonic))
             continue;
         stray = power[k];
     }
