@@ -110,30 +110,24 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
     const double seconds = double(samples.size()) / rate;
     // First on the lowest three harmonics over a grid wide enough for the
     // coarse estimate's error, with steps of a quarter main lobe of the
-    // third harmonic, over the middle part of the stretch (kRefineGridShare
-    // of it, its lobes as much wider, its steps as much fewer): enough to
-    // find the peak, which the whole stretch then sharpens; then on up to
-    // ten harmonics, whose narrower peaks sharpen the estimate further.
+    // third harmonic; then on up to ten harmonics, whose narrower peaks
+    // sharpen the estimate, between the grid's neighbours. (A grid over
+    // part of the stretch, cheaper, found another peak where a vibrato
+    // read along its pitch leaves several: a bassoon's c#3 11 cents off.)
     const int few =
         std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, kRefineFirstHarmonics);
-    std::span<const float> grid = samples;
-    if (const auto part = std::size_t(double(samples.size()) * kRefineGridShare);
-        double(part) >= kFewestPeriods * rate / coarse)
-        grid = samples.subspan((samples.size() - part) / 2, part);
-    const Weighted g = grid.size() == samples.size() ? Weighted{} : weigh(grid);
-    const Weighted &gw = grid.size() == samples.size() ? w : g;
-    const double step = rate / double(grid.size()) / few;
+    const double step = 1.0 / (seconds * few);
     const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
     for (double f = coarse - span; f <= coarse + span; f += step) {
-        const double e = harmonicEnergy(gw, rate, f, few);
+        const double e = harmonicEnergy(w, rate, f, few);
         if (e > bestEnergy) {
             bestEnergy = e;
             best = f;
         }
     }
-    best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best,
-                            0.5 * step, kRefineRounds);
+    best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
+                         best + step, step * kRefineGoldenTolerance);
     const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);

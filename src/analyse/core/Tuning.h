@@ -42,10 +42,11 @@ constexpr double kCoarseSearch = 1.006;
 // carries the tone, not its first partial alone.
 constexpr int kRefineFirstHarmonics = 3;
 constexpr int kRefineHarmonics = 10;
-// The grid that finds the peak runs over this share of the stretch, its
-// middle; each search that sharpens it takes this many rounds of a
-// parabola (each an eighth of the last one's step).
-constexpr double kRefineGridShare = 0.25;
+// The grid's best point is sharpened to this share of its step, then on
+// all the harmonics in this many rounds of a parabola (each an eighth of
+// the last one's step; the third leaves f0 within a thousandth of a cent of
+// a fourth).
+constexpr double kRefineGoldenTolerance = 0.05;
 constexpr int kRefineRounds = 3;
 // Tonal rather than noise (Spectral.h, mostlyTonal): more than kTonalShare
 // of the power of the first kTonalPiece samples lies in the main lobes of
