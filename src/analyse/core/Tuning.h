@@ -165,9 +165,11 @@ constexpr double kMainLobeBins = 4.0;
 constexpr double kWelchPeriods = 16.0;
 // The noise floor is this quantile of the bins outside the harmonics'
 // main lobes: low enough that aliases, other partials and a room's spread,
-// which fill some of those bins, do not count, high enough that the floor
-// is the noise's mean within a dB or two (averaged segments).
-constexpr double kNoiseFloorQuantile = 0.25;
+// which fill some of those bins, do not count (a violin's c6 through a hall
+// fills most of them between its few harmonics), high enough that the
+// floor stays within a few dB of the noise's mean where few segments are
+// averaged (a0: one or two).
+constexpr double kNoiseFloorQuantile = 0.1;
 // A harmonic is kept while it stands this far (power ratio, 12 dB) above
 // the noise floor over its band, and never below -100 dB.
 constexpr double kAboveNoise = 16.0;
