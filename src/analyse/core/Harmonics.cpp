@@ -64,9 +64,12 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     // must stand sharp, and far more sharp than flat.
     const double tolerance = kSharpBins * rate / double(x.size());
     const double strong = strongest * powerRatio(-kStrongRangeDb);
-    const auto lowest = peak(0.97 * f0, 1.03 * f0);
+    const auto lowest = peak((1.0 - kLowPartialReach) * f0, (1.0 + kLowPartialReach) * f0);
     const double reference =
-        lowest.second > strong ? lowest.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+        lowest.second > strong
+            ? lowest.first
+            : 0.5 * peak(2.0 * (1.0 - kLowPartialReach) * f0, 2.0 * (1.0 + kLowPartialReach) * f0)
+                        .first;
     // Above the lowest sharp one, every strong partial is sharp too: a
     // chord's partials stand sharp where one of its tones is tempered, and
     // true where another lies.
@@ -85,18 +88,24 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     // A struck string sounds its first or second partial strongly; a
     // chord's common divisor has neither.
     const double low = strongest * powerRatio(-kStiffLowPartialDb);
-    if (!(lowest.second > low || peak(1.94 * f0, 2.06 * f0).second > low))
+    if (!(lowest.second > low ||
+          peak(2.0 * (1.0 - kLowPartialReach) * f0, 2.0 * (1.0 + kLowPartialReach) * f0).second >
+              low))
         return std::nullopt;
 
     // The first partial lies within the few cents that stretching pulls
     // the estimate.
-    const auto first = peak(0.97 * f0, 1.03 * f0);
+    const auto first = peak((1.0 - kLowPartialReach) * f0, (1.0 + kLowPartialReach) * f0);
     // A first partial far below the strong ones (a horn's, 80 dB down)
     // is noise as often as not; then the second one stands in for it.
     const double weakest = strongest * powerRatio(-kStrongRangeDb);
-    const bool shows =
-        first.second > weakest && first.first > 0.97 * f0 + bin && first.first < 1.03 * f0 - bin;
-    const double f1 = shows ? first.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    const bool shows = first.second > weakest &&
+                       first.first > (1.0 - kLowPartialReach) * f0 + bin &&
+                       first.first < (1.0 + kLowPartialReach) * f0 - bin;
+    const double f1 =
+        shows ? first.first
+              : 0.5 * peak(2.0 * (1.0 - kLowPartialReach) * f0, 2.0 * (1.0 + kLowPartialReach) * f0)
+                          .first;
     std::vector<double> partials{f1};
     Partials found;
     found.firstShows = shows;
@@ -208,8 +217,8 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
                 const Weighted w = weigh(main);
                 const double step = rate / double(main.size());
                 const auto power1 = [&](double f) { return std::norm(amplitudeAt(w, rate, f)); };
-                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * 0.05);
-                f0 = parabolicMaximum(power1, f0, 0.25 * step, 4);
+                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * kRefineGoldenTolerance);
+                f0 = parabolicMaximum(power1, f0, 0.25 * step, kRefineRounds + 1);
                 frequencies.front() = f0;
             }
         }

@@ -181,6 +181,9 @@ constexpr int kFewestSharpPartials = 3;
 // kPartialReach times f0 of n * f0; "sharp" beyond kSharpBins bins of the
 // window, and the sharp ones kSharpOverFlat times as many as the flat.
 constexpr int kStiffJudged = 16;
+// The first and second partials are looked for within this share of f0
+// and 2 f0 (50 cents): stretching pulls them a few cents at most.
+constexpr double kLowPartialReach = 0.03;
 constexpr double kPartialReach = 0.3;
 constexpr double kSharpBins = 1.5;
 constexpr int kSharpOverFlat = 3;
