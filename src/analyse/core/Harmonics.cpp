@@ -53,25 +53,29 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
     const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
     auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
-    for (int n = 1; n <= std::min(limit, 16); ++n)
-        strongest = std::max(strongest, peak((n - 0.3) * f0, (n + 0.3) * f0).second);
+    for (int n = 1; n <= std::min(limit, kStiffJudged); ++n)
+        strongest =
+            std::max(strongest, peak((n - kPartialReach) * f0, (n + kPartialReach) * f0).second);
     // Harmonic when every strong one of the first sixteen peaks lies within
     // a bin and a half of n * f1 (a bin of the window, not of the padding),
     // f1 the first partial where it is strong, else half the second.
     // Stretching pulls the partials sharp, more so the higher they are; a
     // room or noise moves a peak either way. So at least three strong ones
     // must stand sharp, and far more sharp than flat.
-    const double tolerance = 1.5 * rate / double(x.size());
-    const double strong = strongest * std::pow(10.0, -kStrongRangeDb / 10.0);
-    const auto lowest = peak(0.97 * f0, 1.03 * f0);
+    const double tolerance = kSharpBins * rate / double(x.size());
+    const double strong = strongest * powerRatio(-kStrongRangeDb);
+    const auto lowest = peak((1.0 - kLowPartialReach) * f0, (1.0 + kLowPartialReach) * f0);
     const double reference =
-        lowest.second > strong ? lowest.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+        lowest.second > strong
+            ? lowest.first
+            : 0.5 * peak(2.0 * (1.0 - kLowPartialReach) * f0, 2.0 * (1.0 + kLowPartialReach) * f0)
+                        .first;
     // Above the lowest sharp one, every strong partial is sharp too: a
     // chord's partials stand sharp where one of its tones is tempered, and
     // true where another lies.
     int sharp = 0, flat = 0;
-    for (int n = 2; n <= std::min(limit, 16); ++n) {
-        const auto [frequency, p] = peak((n - 0.3) * f0, (n + 0.3) * f0);
+    for (int n = 2; n <= std::min(limit, kStiffJudged); ++n) {
+        const auto [frequency, p] = peak((n - kPartialReach) * f0, (n + kPartialReach) * f0);
         if (!(p > strong))
             continue;
         if (frequency - n * reference > tolerance)
@@ -79,18 +83,29 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
         else if (n * reference - frequency > tolerance || sharp > 0)
             ++flat;
     }
-    if (sharp < kFewestSharpPartials || sharp < 3 * flat)
+    if (sharp < kFewestSharpPartials || sharp < kSharpOverFlat * flat)
+        return std::nullopt;
+    // A struck string sounds its first or second partial strongly; a
+    // chord's common divisor has neither.
+    const double low = strongest * powerRatio(-kStiffLowPartialDb);
+    if (!(lowest.second > low ||
+          peak(2.0 * (1.0 - kLowPartialReach) * f0, 2.0 * (1.0 + kLowPartialReach) * f0).second >
+              low))
         return std::nullopt;
 
     // The first partial lies within the few cents that stretching pulls
     // the estimate.
-    const auto first = peak(0.97 * f0, 1.03 * f0);
+    const auto first = peak((1.0 - kLowPartialReach) * f0, (1.0 + kLowPartialReach) * f0);
     // A first partial far below the strong ones (a horn's, 80 dB down)
     // is noise as often as not; then the second one stands in for it.
-    const double weakest = strongest * std::pow(10.0, -kStrongRangeDb / 10.0);
-    const bool shows =
-        first.second > weakest && first.first > 0.97 * f0 + bin && first.first < 1.03 * f0 - bin;
-    const double f1 = shows ? first.first : 0.5 * peak(1.94 * f0, 2.06 * f0).first;
+    const double weakest = strongest * powerRatio(-kStrongRangeDb);
+    const bool shows = first.second > weakest &&
+                       first.first > (1.0 - kLowPartialReach) * f0 + bin &&
+                       first.first < (1.0 + kLowPartialReach) * f0 - bin;
+    const double f1 =
+        shows ? first.first
+              : 0.5 * peak(2.0 * (1.0 - kLowPartialReach) * f0, 2.0 * (1.0 + kLowPartialReach) * f0)
+                          .first;
     std::vector<double> partials{f1};
     Partials found;
     found.firstShows = shows;
@@ -102,93 +117,28 @@ std::optional<Partials> stretchedPartials(const std::vector<double> &power, doub
             break;
         const auto [frequency, p] = peak(predicted - halfway, predicted + halfway);
         partials.push_back(frequency);
-        if (p > strongest * std::pow(10.0, -kStrongRangeDb / 10.0)) {
+        if (p > strongest * powerRatio(-kStrongRangeDb)) {
             const double q = (frequency / (n * f1)) * (frequency / (n * f1));
             if (double(n * n) > q)
                 b = std::max(0.0, (q - 1.0) / (double(n * n) - q));
         }
     }
-    found.frequencies = std::move(partials);
-    return found;
-}
-
-// How many of the first kSplitJudged strong harmonics show two peaks in
-// their band more than kSplitRatio apart, the weaker within kSplitLevel of
-// the stronger and parted from it by a dip: two tones whose common
-// fundamental lies between them.
-int splitHarmonics(const std::vector<double> &power, double bin, double lobe,
-                   const std::vector<double> &frequencies) {
-    int split = 0;
-    double loudest = 0.0;
-    for (const double p : power)
-        loudest = std::max(loudest, p);
-    const std::size_t count = std::min(kSplitJudged, frequencies.size());
-    for (std::size_t n = 0; n < count; ++n) {
-        const double f = frequencies[n];
-        const double reach = kOneToneSpread * f + kMainLobeBins * lobe;
-        const auto lo = std::size_t(std::max(2.0, std::ceil((f - reach) / bin)));
-        const auto hi = std::min(power.size() - 2, std::size_t(std::floor((f + reach) / bin)));
-        std::size_t a = 0, b = 0; // the two highest local maxima
-        for (std::size_t k = lo; k <= hi; ++k) {
-            if (!(power[k] > power[k - 1] && power[k] >= power[k + 1]))
-                continue;
-            if (a == 0 || power[k] > power[a]) {
-                b = a;
-                a = k;
-            } else if (b == 0 || power[k] > power[b]) {
-                b = k;
-            }
-        }
-        if (a == 0 || b == 0 || power[a] < loudest * std::pow(10.0, -kStrongRangeDb / 10.0))
-            continue;
-        const double apart = double(std::max(a, b)) / double(std::min(a, b));
-        const double dip = *std::min_element(power.begin() + std::ptrdiff_t(std::min(a, b)),
-                                             power.begin() + std::ptrdiff_t(std::max(a, b)));
-        if (apart > kSplitRatio && power[b] > power[a] * kSplitLevel && dip < 0.25 * power[b])
-            ++split;
-    }
-    return split;
-}
-
-// How many of the first kSplitJudged harmonics peak within kStrayLevel of
-// the loudest bin but further than kOffSeriesRatio from their place.
-int offHarmonics(const std::vector<double> &power, double bin, double lobe,
-                 const std::vector<double> &frequencies) {
-    const double loudest = *std::max_element(power.begin(), power.end());
+    // A stiff string's partials follow the one stretching found; a chord's
+    // fitted to a divisor stand off it, some by more than a loose series
+    // allows.
     int off = 0;
-    for (std::size_t n = 0; n < std::min(kSplitJudged, frequencies.size()); ++n) {
-        const double f = frequencies[n];
-        const double reach = kOneToneSpread * f + kMainLobeBins * lobe;
-        const auto [peak, p] = peakWithin(power, bin, f - reach, f + reach);
-        if (p >= kStrayLevel * loudest && std::abs(std::log(peak / f)) > std::log(kOffSeriesRatio))
+    for (int n = 2; n <= std::min(int(kSplitJudged), int(partials.size())); ++n) {
+        const double place = n * f1 * std::sqrt((1.0 + b * n * n) / (1.0 + b));
+        const double p =
+            peak(partials[std::size_t(n - 1)] - bin, partials[std::size_t(n - 1)] + bin).second;
+        if (p >= powerRatio(-kStrongRangeDb) * strongest &&
+            std::abs(std::log(partials[std::size_t(n - 1)] / place)) > std::log(kOffSeriesRatio))
             ++off;
     }
-    return off;
-}
-
-// The strongest local maximum of `power` from half the fundamental to
-// kStrayReach times it that lies further than kStrayApart and kStrayAwayHz
-// from every harmonic and outside its main lobe, relative to the loudest
-// bin.
-double strayPeak(const std::vector<double> &power, double bin, double lobe,
-                 const std::vector<double> &frequencies, double f0) {
-    const double loudest = *std::max_element(power.begin(), power.end());
-    if (!(loudest > 0.0))
-        return 0.0;
-    const double away = std::max(kStrayAwayHz, 1.25 * kMainLobeBins * lobe);
-    const auto belongs = [&](double f) {
-        return std::any_of(frequencies.begin(), frequencies.end(), [&](double h) {
-            return std::abs(f - h) < away || (f < h * kStrayApart && f * kStrayApart > h);
-        });
-    };
-    const auto lo = std::size_t(std::max(1.0, std::ceil(0.5 * f0 / bin)));
-    const auto hi = std::min(power.size() - 2, std::size_t(std::floor(kStrayReach * f0 / bin)));
-    double stray = 0.0;
-    for (std::size_t k = lo; k <= hi; ++k)
-        if (power[k] > power[k - 1] && power[k] >= power[k + 1] && power[k] > stray &&
-            !belongs(double(k) * bin))
-            stray = power[k];
-    return stray / loudest;
+    if (off >= kFewestOffHarmonics)
+        return std::nullopt;
+    found.frequencies = std::move(partials);
+    return found;
 }
 
 // The squared amplitudes in the bands [f - reach, f + reach] of `power`
@@ -219,6 +169,34 @@ std::size_t welchSegment(std::size_t length, double rate, double f0) {
 
 } // namespace
 
+double noiseFloorBin(const std::vector<double> &averaged, double bin, double f0,
+                     const std::vector<double> &frequencies) {
+    // Every bin outside the main lobes of the harmonics, from half the
+    // fundamental to the last harmonic: aliases, a room's spread and the
+    // skirts of other partials take some of them, the noise all of them.
+    std::vector<char> taken(averaged.size(), 0);
+    for (const double f : frequencies) {
+        const auto lo = std::size_t(std::max(0.0, std::ceil(f / bin - kMainLobeBins)));
+        const auto hi =
+            std::min(averaged.size() - 1, std::size_t(std::floor(f / bin + kMainLobeBins)));
+        for (std::size_t k = lo; k <= hi; ++k)
+            taken[k] = 1;
+    }
+    const auto first = std::size_t(std::ceil(0.5 * f0 / bin));
+    const std::size_t last = std::min(
+        averaged.size() - 1,
+        std::size_t((frequencies.empty() ? f0 : frequencies.back()) / bin + kMainLobeBins));
+    std::vector<double> free;
+    for (std::size_t k = std::max<std::size_t>(1, first); k <= last; ++k)
+        if (!taken[k])
+            free.push_back(averaged[k]);
+    if (free.empty())
+        return 0.0;
+    const auto at = free.begin() + std::ptrdiff_t(double(free.size() - 1) * kNoiseFloorQuantile);
+    std::nth_element(free.begin(), at, free.end());
+    return *at;
+}
+
 Measurement measureHarmonics(const Channels &window, std::size_t loudest, double rate,
                              double coarse) {
     Measurement m;
@@ -239,8 +217,8 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
                 const Weighted w = weigh(main);
                 const double step = rate / double(main.size());
                 const auto power1 = [&](double f) { return std::norm(amplitudeAt(w, rate, f)); };
-                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * 0.05);
-                f0 = parabolicMaximum(power1, f0, 0.25 * step, 4);
+                f0 = goldenMaximum(power1, f0 - step, f0 + step, step * kRefineGoldenTolerance);
+                f0 = parabolicMaximum(power1, f0, 0.25 * step, kRefineRounds + 1);
                 frequencies.front() = f0;
             }
         }
@@ -262,7 +240,7 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
             std::min(0.5 * f0, kOneToneSpread * frequencies[n] + kMainLobeBins * segmentBin);
     std::vector<double> bands(count, 0.0);
     double inside = 0.0, total = 0.0;
-    double medianBin = 0.0;
+    double floorBins = 0.0;
     for (std::size_t c = 0; c < window.size(); ++c) {
         const std::vector<double> channelPower =
             c == loudest ? power : powerSpectrum(window[c], size);
@@ -274,19 +252,7 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
         const std::vector<double> averaged = averagedSpectrum(window[c], segment, &segmentSquares);
         const double scale = segmentSquares > 0.0 ? 4.0 / (double(segment) * segmentSquares) : 0.0;
         addBands(averaged, segmentBin, scale, frequencies, reaches, bands);
-        // The noise: the median bin halfway between the harmonics.
-        std::vector<double> between;
-        for (std::size_t n = 0; n + 1 < count; ++n) {
-            const std::size_t k = std::min(
-                averaged.size() - 1,
-                std::size_t(std::lround(0.5 * (frequencies[n] + frequencies[n + 1]) / segmentBin)));
-            between.push_back(averaged[k] * scale);
-        }
-        if (!between.empty()) {
-            std::nth_element(between.begin(), between.begin() + std::ptrdiff_t(between.size() / 2),
-                             between.end());
-            medianBin += between[between.size() / 2];
-        }
+        floorBins += noiseFloorBin(averaged, segmentBin, f0, frequencies) * scale;
         if (c == loudest) {
             const Weighted w = weigh(window[c]);
             for (std::size_t n = 0; n < count; ++n)
@@ -294,14 +260,12 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
         }
     }
     m.explained = total > 0.0 ? inside / total : 0.0;
-    m.split = splitHarmonics(power, bin, lobe, frequencies);
-    m.stray = strayPeak(power, bin, lobe, frequencies, f0);
-    m.off = offHarmonics(power, bin, lobe, frequencies);
+    m.spectrum = {power, bin, lobe, rate};
     m.magnitudes.resize(count);
     m.noise.resize(count);
     for (std::size_t n = 0; n < count; ++n) {
         m.magnitudes[n] = std::sqrt(bands[n]);
-        m.noise[n] = std::sqrt(medianBin * (2.0 * reaches[n] / segmentBin));
+        m.noise[n] = std::sqrt(floorBins * (2.0 * reaches[n] / segmentBin));
     }
     return m;
 }

@@ -30,6 +30,26 @@ bool severalSeries(const std::vector<double> &magnitudes);
 // several tones, not a tone of its own.
 bool lowHarmonicsMissing(const std::vector<double> &magnitudes);
 
+// What the spectrum of the stretch tells beside the harmonics' levels:
+// partials of other tones standing among the harmonics.
+struct Evidence {
+    // Harmonics of the first kSplitJudged whose band holds two peaks more
+    // than kSplitRatio apart within kSplitLevelDb of each other, neither a
+    // sideband of the other: two tones whose common pitch lies between.
+    int split = 0;
+    // The strongest peak among the first harmonics that belongs to none of
+    // them and is no sideband or skirt of one, relative to the spectrum's
+    // loudest bin (power).
+    double stray = 0.0;
+    // Strong harmonics of the first kSplitJudged whose peak lies further
+    // than kOffSeriesRatio from its place.
+    int off = 0;
+};
+
+// `loudest`: the loudest channel's stretch, to tell what fades from what
+// lasts; empty to judge the spectrum alone.
+Evidence gatherEvidence(const Measurement &m, std::span<const float> loudest);
+
 enum class Verdict { OneTone, SeveralTones, NoTone };
 
 // One tone, several, or noise: the share of the power its harmonics

@@ -21,7 +21,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
         std::max<std::size_t>(2, static_cast<std::size_t>(rate / kHighestPitchHz));
     if (maxLag <= minLag + 2)
         return std::nullopt;
-    const std::size_t width = std::min<std::size_t>(n - maxLag, 8192);
+    const std::size_t width = std::min<std::size_t>(n - maxLag, kCoarseWidth);
 
     // r(tau) = sum over j < width of x[j] * x[j + tau], for every lag at once.
     std::size_t size = 1;
@@ -77,7 +77,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
     // that, the deepest dip if it is deep enough.
     std::size_t best = 0;
     for (std::size_t tau = minLag; tau <= maxLag; ++tau) {
-        if (normalised[tau] < 0.15) {
+        if (normalised[tau] < kFirstDipThreshold) {
             while (tau + 1 <= maxLag && normalised[tau + 1] < normalised[tau])
                 ++tau;
             best = tau;
@@ -89,7 +89,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
         for (std::size_t tau = minLag; tau <= maxLag; ++tau)
             if (normalised[tau] < normalised[best])
                 best = tau;
-        if (normalised[best] > 0.35)
+        if (normalised[best] > kDeepestDipThreshold)
             return std::nullopt;
     }
     double lag = double(best);
@@ -111,10 +111,13 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
     // First on the lowest three harmonics over a grid wide enough for the
     // coarse estimate's error, with steps of a quarter main lobe of the
     // third harmonic; then on up to ten harmonics, whose narrower peaks
-    // sharpen the estimate, between the grid's neighbours.
-    const int few = std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, 3);
+    // sharpen the estimate, between the grid's neighbours. (A grid over
+    // part of the stretch, cheaper, found another peak where a vibrato
+    // read along its pitch leaves several: a bassoon's c#3 11 cents off.)
+    const int few =
+        std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, kRefineFirstHarmonics);
     const double step = 1.0 / (seconds * few);
-    const double span = std::max(coarse * 0.006, 2.0 * step);
+    const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
     for (double f = coarse - span; f <= coarse + span; f += step) {
         const double e = harmonicEnergy(w, rate, f, few);
@@ -124,12 +127,12 @@ double refinePitch(std::span<const float> samples, double rate, double coarse) {
         }
     }
     best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
-                         best + step, step * 0.05);
-    const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, 10);
+                         best + step, step * kRefineGoldenTolerance);
+    const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);
     best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,
-                            0.25 * narrow, 4);
+                            0.25 * narrow, kRefineRounds);
     return best;
 }
 } // namespace analyse

@@ -8,8 +8,12 @@
 
 namespace analyse {
 
-// A first estimate of the fundamental (cumulative mean normalised difference
-// function, computed through an FFT); nothing when the stretch shows no clear
+// A first estimate of the fundamental: the cumulative mean normalised
+// difference function of A. de Cheveigné and H. Kawahara, "YIN, a
+// fundamental frequency estimator for speech and music", J. Acoust. Soc.
+// Am. 111 (4), 2002, its difference computed through an FFT; the first dip
+// under kFirstDipThreshold, else the deepest under kDeepestDipThreshold.
+// Nothing when the stretch shows no clear
 // period between kLowestPitchHz and kHighestPitchHz.
 std::optional<double> coarsePitch(std::span<const float> samples, double rate);
 

@@ -2,6 +2,7 @@
 #include "analyse/core/PitchTrack.h"
 
 #include "analyse/core/Spectral.h"
+#include "analyse/core/Tuning.h"
 
 #include <algorithm>
 #include <complex>
@@ -12,13 +13,16 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
                       double f0) {
     PitchTrack track;
     const double period = rate / f0;
-    const std::size_t length =
-        std::max<std::size_t>(8, std::size_t(std::lround(std::max(4.0 * period, 0.005 * rate))));
-    const std::size_t hop =
-        std::max<std::size_t>(1, std::size_t(std::lround(std::min(2.0 * period, 0.005 * rate))));
+    const std::size_t length = std::max<std::size_t>(
+        8, std::size_t(std::lround(
+               std::max(kTrackFramePeriods * period, kTrackShortestFrameSeconds * rate))));
+    const std::size_t hop = std::max<std::size_t>(
+        1, std::size_t(
+               std::lround(std::min(kTrackHopPeriods * period, kTrackLongestHopSeconds * rate))));
     if (x.size() < length + hop)
         return track;
-    const int harmonics = std::clamp(int(std::min(kHighestHarmonicHz, rate / 2.5) / f0), 1, 5);
+    const int harmonics = std::clamp(
+        int(std::min(kHighestHarmonicHz, rate / kTrackNyquistMargin) / f0), 1, kTrackHarmonics);
 
     // Symmetric Blackman-Harris frames: the phase at the centre does not
     // depend on how far the tone is off the frequency looked at.
@@ -111,7 +115,7 @@ std::vector<double> vibratoCycleStarts(const PitchTrack &track, double from, dou
     const double mean = s.mean;
     // A rise counts once the pitch has been well below its mean, so that
     // the jitter of a frame does not.
-    const double below = -0.3 * s.deviation;
+    const double below = -kVibratoArmDeviations * s.deviation;
     bool armed = false;
     for (std::size_t k = 0; k + 1 < track.frequency.size(); ++k) {
         const double a = track.frequency[k] - mean, b = track.frequency[k + 1] - mean;
@@ -127,33 +131,6 @@ std::vector<double> vibratoCycleStarts(const PitchTrack &track, double from, dou
         }
     }
     return starts;
-}
-
-const Interpolator &interpolator() {
-    static const Interpolator instance;
-    return instance;
-}
-
-std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const float>> &channels,
-                                               const PitchTrack &track, std::size_t begin,
-                                               std::size_t length, double rate, double *meanHz) {
-    CycleClock clock(track);
-    const double from = double(begin);
-    const double to = from + double(length);
-    const double c0 = clock.at(from);
-    clock.restart();
-    const double c1 = clock.at(to);
-    clock.restart();
-    if (meanHz)
-        *meanHz = length > 0 ? (c1 - c0) * rate / double(length) : 0.0;
-    std::vector<double> positions(length);
-    for (std::size_t j = 0; j < length; ++j)
-        positions[j] = clock.positionOf(c0 + (c1 - c0) * double(j) / double(length));
-    std::vector<std::vector<float>> read(channels.size(), std::vector<float>(length));
-    for (std::size_t c = 0; c < channels.size(); ++c)
-        for (std::size_t j = 0; j < length; ++j)
-            read[c][j] = interpolator().at(channels[c], positions[j]);
-    return read;
 }
 
 } // namespace analyse::dsp

@@ -5,23 +5,53 @@
 #include "analyse/core/Tuning.h"
 
 #include <numeric>
+#include <unordered_map>
 
 namespace analyse::dsp {
 
-Weighted weigh(std::span<const float> samples) {
+namespace {
+
+// The window of `n` samples with its sum and the sum of its squares, made
+// once per size and thread: the spectra of a stretch's segments, its
+// halves and its harmonics all ask for the same few sizes again and
+// again, and each cosine costs more than the product it weighs.
+struct Window {
+    std::vector<double> values;
+    double sum = 0.0;
+    double squares = 0.0;
+};
+
+const Window &windowOf(std::size_t n) {
+    thread_local std::unordered_map<std::size_t, Window> windows;
+    if (const auto found = windows.find(n); found != windows.end())
+        return found->second;
+    if (windows.size() >= kKeptWindows)
+        windows.clear();
     // Four-term Blackman-Harris (periodic form).
     const auto [a0, a1, a2, a3] = kBlackmanHarris;
-    Weighted w;
-    const std::size_t n = samples.size();
+    Window w;
     w.values.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         // cos 2x and cos 3x from cos x: one cosine per sample.
         const double c = std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n));
         const double win = a0 - a1 * c + a2 * (2.0 * c * c - 1.0) - a3 * c * (4.0 * c * c - 3.0);
-        w.values[i] = win * samples[i];
+        w.values[i] = win;
         w.sum += win;
         w.squares += win * win;
     }
+    return windows.emplace(n, std::move(w)).first->second;
+}
+
+} // namespace
+
+Weighted weigh(std::span<const float> samples) {
+    const Window &window = windowOf(samples.size());
+    Weighted w;
+    w.values.resize(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        w.values[i] = window.values[i] * samples[i];
+    w.sum = window.sum;
+    w.squares = window.squares;
     return w;
 }
 
@@ -153,7 +183,7 @@ std::vector<double> averagedSpectrum(std::span<const float> x, std::size_t segme
 }
 
 bool mostlyTonal(std::span<const float> x) {
-    const std::span<const float> piece = x.first(std::min<std::size_t>(x.size(), 1 << 16));
+    const std::span<const float> piece = x.first(std::min(x.size(), kTonalPiece));
     const std::vector<double> power = powerSpectrum(piece, powerOfTwoAtLeast(piece.size()));
     const double total = std::accumulate(power.begin(), power.end(), 0.0);
     if (!(total > 0.0))
@@ -162,7 +192,7 @@ bool mostlyTonal(std::span<const float> x) {
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return power[a] > power[b]; });
-    constexpr std::size_t kPeaks = 12, kLobe = 4;
+    constexpr std::size_t kPeaks = kTonalPeaks, kLobe = std::size_t(kMainLobeBins);
     std::vector<std::size_t> peaks;
     double inPeaks = 0.0;
     for (std::size_t k : order) {
@@ -176,7 +206,7 @@ bool mostlyTonal(std::span<const float> x) {
              ++j)
             inPeaks += power[j];
     }
-    return inPeaks > 0.5 * total;
+    return inPeaks > kTonalShare * total;
 }
 
 std::pair<double, double> peakWithin(const std::vector<double> &power, double bin, double lo,

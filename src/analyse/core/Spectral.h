@@ -106,6 +106,14 @@ double wrapPhase(double phase);
 
 double powerDb(double power);
 
+// Levels in dB as ratios: of powers, and of amplitudes.
+inline double powerRatio(double db) {
+    return std::pow(10.0, db / 10.0);
+}
+inline double amplitudeRatio(double db) {
+    return std::pow(10.0, db / 20.0);
+}
+
 // The power spectrum (bins 0 to size/2) of `x` weighted with a
 // Blackman-Harris window and padded with zeros to `size`, a power of two.
 // `windowSum`, when given, receives the window's sum: 2 sqrt(power) / sum

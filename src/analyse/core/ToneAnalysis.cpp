@@ -4,7 +4,7 @@
 #include "analyse/core/Harmonics.h"
 #include "analyse/core/OneTone.h"
 #include "analyse/core/Pitch.h"
-#include "analyse/core/PitchTrack.h"
+#include "analyse/core/ReadAlong.h"
 #include "analyse/core/Spectral.h"
 #include "analyse/core/Stretch.h"
 

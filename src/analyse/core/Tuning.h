@@ -27,6 +27,36 @@ constexpr double kHighestPitchHz = 12000.0;
 // The first estimate of the pitch may read this much (a ratio) high or low;
 // only beyond it is a tone refused before its pitch is refined.
 constexpr double kCoarsePitchError = 1.02;
+// The first estimate (Pitch.h): the normalised difference's first dip
+// under kFirstDipThreshold is the period, as its authors advise (0.1 to
+// 0.15); failing one, its deepest dip if under kDeepestDipThreshold: a
+// tone in a room or with weak odd harmonics dips less, noise not that
+// far. Compared over kCoarseWidth samples (185 ms at 44.1 kHz).
+constexpr double kFirstDipThreshold = 0.15;
+constexpr double kDeepestDipThreshold = 0.35;
+constexpr std::size_t kCoarseWidth = 8192;
+// The refinement searches this far (a ratio, 10 cents) either side of the
+// first estimate, on the lowest three harmonics.
+constexpr double kCoarseSearch = 1.006;
+// ... and then on the first kRefineHarmonics: the whole series that
+// carries the tone, not its first partial alone.
+constexpr int kRefineFirstHarmonics = 3;
+constexpr int kRefineHarmonics = 10;
+// The grid's best point is sharpened to this share of its step, then on
+// all the harmonics in this many rounds of a parabola (each an eighth of
+// the last one's step; the third leaves f0 within a thousandth of a cent of
+// a fourth).
+constexpr double kRefineGoldenTolerance = 0.05;
+constexpr int kRefineRounds = 3;
+// Tonal rather than noise (Spectral.h, mostlyTonal): more than kTonalShare
+// of the power of the first kTonalPiece samples lies in the main lobes of
+// its kTonalPeaks strongest peaks (a chord's tones; noise spreads).
+constexpr std::size_t kTonalPiece = std::size_t(1) << 16;
+constexpr std::size_t kTonalPeaks = 12;
+constexpr double kTonalShare = 0.5;
+// Windows of this many sizes are kept per thread (Spectral.cpp): the few a
+// sound's stages ask for; more come only from another sound.
+constexpr std::size_t kKeptWindows = 32;
 
 // --- notes (finding them in a recording) ---
 
@@ -157,6 +187,25 @@ constexpr double kSteadyPitchSpread = 2e-4;
 // allow.
 constexpr int kFewestVibratoCycles = 2;
 
+// --- following the pitch (PitchTrack.cpp) ---
+
+// Frames of this many periods, and at least this long (s): long enough
+// that the first harmonics stand apart, short enough to follow a vibrato
+// of 8 Hz; a hop of this many periods, at most this long (s).
+constexpr double kTrackFramePeriods = 4.0;
+constexpr double kTrackShortestFrameSeconds = 0.005;
+constexpr double kTrackHopPeriods = 2.0;
+constexpr double kTrackLongestHopSeconds = 0.005;
+// The phase advance of at most this many harmonics, each below the rate
+// over kTrackNyquistMargin (well clear of the Nyquist frequency), weighted
+// by their strength: the strongest of them leads.
+constexpr int kTrackHarmonics = 5;
+constexpr double kTrackNyquistMargin = 2.5;
+// A vibrato cycle starts where the pitch rises through its mean after it
+// was this many deviations below it, so that the jitter of a frame does
+// not start one.
+constexpr double kVibratoArmDeviations = 0.3;
+
 // --- harmonics ---
 
 // A harmonic counts as strong within this many dB of the strongest.
@@ -177,68 +226,140 @@ constexpr double kMainLobeBins = 4.0;
 // alike (a room and vibrato make a partial's power rise and fall), long
 // enough that the window's main lobe stays within a quarter of f0.
 constexpr double kWelchPeriods = 16.0;
+// The noise floor is this quantile of the bins outside the harmonics'
+// main lobes: low enough that aliases, other partials and a room's spread,
+// which fill some of those bins, do not count (a violin's c6 through a hall
+// fills most of them between its few harmonics), high enough that the
+// floor stays within a few dB of the noise's mean where few segments are
+// averaged (a0: one or two).
+constexpr double kNoiseFloorQuantile = 0.1;
 // A harmonic is kept while it stands this far (power ratio, 12 dB) above
-// the noise in its band, and never below -100 dB.
+// the noise floor over its band, and never below -100 dB.
 constexpr double kAboveNoise = 16.0;
 constexpr double kLowestHarmonicRatio = 1e-10;
 // Partials are stretched (a piano's) when at least this many strong ones of
 // the first sixteen stand sharp of n * f0 by more than a bin and a half.
 constexpr int kFewestSharpPartials = 3;
+// Judged over the first kStiffJudged partials, each the peak within
+// kPartialReach times f0 of n * f0; "sharp" beyond kSharpBins bins of the
+// window, and the sharp ones kSharpOverFlat times as many as the flat.
+constexpr int kStiffJudged = 16;
+// The first and second partials are looked for within this share of f0
+// and 2 f0 (50 cents): stretching pulls them a few cents at most.
+constexpr double kLowPartialReach = 0.03;
+constexpr double kPartialReach = 0.3;
+constexpr double kSharpBins = 1.5;
+constexpr int kSharpOverFlat = 3;
+// ... and their first or second stands within this many dB of the
+// strongest: a chord's divisor, whose partials a loose fit calls sharp,
+// has both 37 dB and more down.
+constexpr double kStiffLowPartialDb = 30.0;
 
-// --- one tone or several ---
+// --- one tone or several (OneTone.cpp) ---
 
 // One tone: the power near its harmonics (kOneToneSpread) is at least
 // this share of all its power; the rest is noise, or another tone. A
 // sampled instrument's held note puts more than 95 % there, two equally
 // loud tones a semitone apart little more than half.
 constexpr double kLeastExplainedShare = 0.75;
-// The first harmonic is missing where its power lies this far (ratio,
-// 15 dB) below the stronger of its neighbours; a room's reverb fills a
-// chord's common divisor to some 19 dB under its tones. A tone whose first
-// harmonic is missing and whose present harmonics are the multiples of two
-// or more different partials, with others missing between them, is several
-// tones over their common divisor (a fifth, a fourth, a triad), not one tone
+// The first harmonic is missing where its power lies this far (dB) below
+// the stronger of its neighbours; a room's reverb fills a chord's common
+// divisor to some 19 dB under its tones. A tone whose first harmonic is
+// missing and whose present harmonics are the multiples of two or more
+// different partials, with others missing between them, is several tones
+// over their common divisor (a fifth, a fourth, a triad), not one tone
 // with a weak fundamental (horn, tuba, bassoon, double bass: all partials
 // from the second on present).
-constexpr double kMissingRatio = 0.0316;
-// A harmonic above the first is missing only this far (ratio, 30 dB)
-// below the stronger of its neighbours. A real tone's weak partials (a
-// double bass's or a bassoon's third and fifth, 20 to 25 dB under the
-// second) stand above that; where two tones share a common divisor, the
-// partials of neither lie 35 to 50 dB down, also through a room.
-constexpr double kGapRatio = 1e-3;
+constexpr double kMissingDb = 15.0;
+// A harmonic above the first is missing only this far (dB) below the
+// stronger of its neighbours. A real tone's weak partials (a double bass's
+// or a bassoon's third and fifth, 20 to 25 dB under the second) stand above
+// that; where two tones share a common divisor, the partials of neither
+// lie 35 to 50 dB down, also through a room.
+constexpr double kGapDb = 30.0;
 // Harmonics judged for that.
 constexpr std::size_t kSeriesJudged = 12;
+// The tones of a fifth (2, 3), a fourth (3, 4) and a major triad (4, 5, 6)
+// stand on these harmonics of their divisor at most; a series root above
+// them that stands out from both neighbours is a partial of one tone.
+constexpr std::size_t kHighestChordRoot = 6;
+// A series root is a chord's tone only where it or its octave stands
+// within this many dB of the strongest harmonic.
+constexpr double kChordToneRangeDb = 20.0;
+// None of the first three harmonics within this many dB of the strongest:
+// the "fundamental" is a common divisor of several tones (a triad in a
+// room leaves them 37 to 60 dB down), not a tone of its own. A real tone
+// with a weak fundamental has its second or third within 25 dB.
+constexpr double kLowHarmonicsRangeDb = 30.0;
+// Nor is it where neither of the first two stands within this many dB: a
+// fourth's divisor in a room, 41 and 47 dB down. A horn's or a tuba's weak
+// first partial has a strong second beside it.
+constexpr double kFirstTwoRangeDb = 35.0;
 // A peak between the first harmonics (below kStrayReach times f0, not under
-// half of it), within kStrayLevel (a power ratio, 20 dB) of the spectrum's
-// loudest bin, is a partial of another tone: the third of a chord, or the
-// fifth of an octave and fifth, where their common divisor is no harmonic's.
-// It must lie further from each harmonic than kStrayApart (a ratio, 75
-// cents: more than the widest vibrato a room leaves after the reading along
-// the pitch) and kStrayAwayHz: a bowed tone's level swings a few times a
-// second, which puts sidebands up to some 20 Hz either side of each partial
-// (a cello's g3: 9.4 and 18.8 Hz off, 14 and 20 dB down).
+// half of it), within kStrayLevelDb of the spectrum's loudest bin, is a
+// partial of another tone: the third of a chord, or the fifth of an octave
+// and fifth, where their common divisor is no harmonic's. It must lie
+// further from each harmonic than kStrayApart (a ratio, 75 cents: more than
+// the widest vibrato a room leaves after the reading along the pitch) and
+// kStrayAwayHz: a bowed tone's level swings a few times a second, which
+// puts sidebands up to some 20 Hz either side of each partial (a cello's
+// g3: 9.4 and 18.8 Hz off, 14 and 20 dB down).
 constexpr double kStrayApart = 1.045;
-// Where the peaks in two or more of the first kSplitJudged harmonics'
-// bands, each within kStrayLevel of the loudest bin, lie further than this
-// (a ratio, 40 cents) from their harmonics, the partials fit the series
-// only loosely: a chord's tones over a divisor that is none of theirs (44
-// to 135 cents off). A real tone's partials stand within 31 cents, and
-// only one of them that far (a horn's pedal note).
-constexpr double kOffSeriesRatio = 1.0234;
-constexpr int kFewestOffHarmonics = 2;
 constexpr double kStrayAwayHz = 20.0;
-constexpr double kStrayLevel = 0.01;
+constexpr double kStrayLevelDb = 20.0;
 constexpr double kStrayReach = 4.5;
-// Two peaks in one harmonic's band more than 60 cents apart (a ratio), the
-// weaker within 10 dB of the stronger (a power ratio), are two tones
-// whose common pitch lies between them (a semitone's two tones are 100
-// cents apart; a sampled instrument's layers, a section's players, what a
-// room leaves of vibrato, some 30 cents at most). Two such harmonics of
-// the first kSplitJudged make several tones.
+// Within this ratio of a harmonic (two semitones), a stray peak must stand
+// within kStrayNearLevelDb of the loudest bin: a room's modes, rung by a
+// plucked string's attack, ring beside its partials 15 to 20 dB down (a
+// guitar's h3 through a room: 225 Hz beside 247 Hz, -15 dB). A chord's
+// tones a second or more apart are about as loud as each other.
+constexpr double kStrayNearRatio = 1.1225;
+constexpr double kStrayNearLevelDb = 10.0;
+// A peak within kSidebandHz of a partial, mirrored on its other side by a
+// peak at most kMirrorDb weaker, is a sideband of that partial: a level
+// swinging up to some 50 times a second (a pizzicato's body, a harp's
+// string, a room's flutter, beating layers) puts pairs of them either side
+// of each partial (a pizzicato's c4: 14 Hz apart, 12 to 20 dB down, out to
+// 42 Hz). Another tone's partial stands alone.
+// A stray peak that falls this many dB more than the strongest harmonic
+// from the first half of the stretch to the second belongs to the attack
+// (a harp's g2 rings at 2.39 f0, 15 dB down, falling 5.7 dB more than its
+// second harmonic within the stretch, 10 dB through a room). A piano
+// chord's partials fall against each other by 4 dB at most.
+constexpr double kAttackFadeDb = 5.0;
+constexpr double kSidebandHz = 60.0;
+constexpr double kMirrorDb = 10.0;
+// Where the peaks in two or more of the first kSplitJudged harmonics'
+// bands, each within kStrayLevelDb of the loudest bin, lie further than
+// this (a ratio, 40 cents) from their harmonics, the partials fit the
+// series only loosely: a chord's tones over a divisor that is none of
+// theirs (44 to 135 cents off). A real tone's partials stand within 31
+// cents, and only one of them that far (a horn's pedal note). The same
+// holds for a stiff string's partials against the stretching fitted to
+// them.
+constexpr double kOffSeriesRatio = 1.0234;
+constexpr double kOffLevelDb = 20.0;
+constexpr int kFewestOffHarmonics = 2;
+// Two peaks in one harmonic's band (out to kStrayApart either side) more
+// than 60 cents apart (a ratio), the weaker within kSplitLevelDb of the
+// stronger and parted from it by a dip kSplitDipDb under the weaker, are
+// two tones whose common pitch lies between them (a semitone's two tones
+// are 100 cents apart; a sampled instrument's layers, a section's players,
+// what a room leaves of vibrato, some 30 cents at most). Two such
+// harmonics of the first kSplitJudged make several tones.
 constexpr double kSplitRatio = 1.0353;
-constexpr double kSplitLevel = 0.1;
+constexpr double kSplitLevelDb = 10.0;
+constexpr double kSplitDipDb = 6.0;
 constexpr std::size_t kSplitJudged = 8;
 constexpr int kFewestSplitHarmonics = 2;
+// A tone is an octave below the pitch found when the partials halfway
+// between the first kOctaveBelowJudged harmonics carry at least
+// -kOddShareDb of their power and kFewestStandingOdd of them stand
+// kOddAboveFloorDb above the floor between them: weak odd harmonics
+// (a horn's, a bassoon's low notes), not the room's spread.
+constexpr std::size_t kOctaveBelowJudged = 8;
+constexpr double kOddShareDb = 30.0;
+constexpr double kOddAboveFloorDb = 20.0;
+constexpr int kFewestStandingOdd = 2;
 
 } // namespace analyse

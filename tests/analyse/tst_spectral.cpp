@@ -1,0 +1,532 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The spectral stages called directly, each on inputs made by hand: the
+// first pitch estimate, the pitch track, the harmonics and their noise
+// floor, the one-tone evidence and judgement at the boundaries of their
+// rules; then recordings of known truth through the whole analysis:
+// plucked and struck tones with an inharmonic attack, chords in a room,
+// sawtooths with aliases and band-limited, pink noise.
+
+#include "ToneSynth.h"
+#include "analyse/core/Harmonics.h"
+#include "analyse/core/OneTone.h"
+#include "analyse/core/Pitch.h"
+#include "analyse/core/PitchTrack.h"
+#include "analyse/core/ToneAnalysis.h"
+#include "analyse/core/Tuning.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = std::numbers::pi;
+
+double note(int semitonesFromA4) {
+    return 440.0 * std::pow(2.0, semitonesFromA4 / 12.0);
+}
+
+double cents(double f, double c) {
+    return f * std::pow(2.0, c / 1200.0);
+}
+
+// Steady partials (Hz, dB re an amplitude of 0.3) for `seconds`, with
+// white noise `noiseDb` re full scale.
+struct Partial {
+    double hz;
+    double db;
+};
+std::vector<float> partials(const std::vector<Partial> &list, double seconds,
+                            double noiseDb = -200.0) {
+    std::vector<float> x(std::size_t(seconds * kRate));
+    synth::Noise noise(7);
+    const double noiseScale = std::pow(10.0, noiseDb / 20.0) * std::sqrt(3.0);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) / kRate;
+        double v = 0.0;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            v += 0.3 * std::pow(10.0, list[k].db / 20.0) *
+                 std::cos(2.0 * kPi * list[k].hz * t + 0.9 * double(k * k));
+        x[i] = float(v + noiseScale * noise.next());
+    }
+    return x;
+}
+
+// A harmonic tone: `count` harmonics falling `slopeDb` each.
+std::vector<Partial> harmonic(double f0, int count, double slopeDb) {
+    std::vector<Partial> list;
+    for (int n = 1; n <= count; ++n)
+        list.push_back({n * f0, -slopeDb * (n - 1)});
+    return list;
+}
+
+std::vector<Partial> operator+(std::vector<Partial> a, const std::vector<Partial> &b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The one-tone judgement of a steady stretch.
+analyse::Verdict judged(const std::vector<float> &x, double f0) {
+    const analyse::Channels window{std::span<const float>(x)};
+    const analyse::Measurement m = analyse::measureHarmonics(window, 0, kRate, f0);
+    return analyse::judgeOneTone(m, window[0]);
+}
+
+// Levels (dB) of harmonics 1, 2, ... as amplitudes.
+std::vector<double> magnitudes(std::initializer_list<double> db) {
+    std::vector<double> m;
+    for (const double d : db)
+        m.push_back(std::pow(10.0, d / 20.0));
+    return m;
+}
+
+// A sawtooth of `f0` made sample by sample from its phase: every harmonic
+// above the Nyquist frequency folds back as an alias (as `sox synth`
+// makes it).
+std::vector<float> aliasedSawtooth(double f0, double seconds) {
+    std::vector<float> x(std::size_t(seconds * kRate));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double phase = std::fmod(f0 * double(i) / kRate, 1.0);
+        x[i] = float(0.5 * (2.0 * phase - 1.0));
+    }
+    return x;
+}
+
+// Pink noise: white noise shaped by 1/sqrt(f) down to the lowest bin.
+std::vector<float> pinkNoise(double seconds, double rms) {
+    const std::size_t n = std::size_t(seconds * kRate);
+    std::size_t size = 1;
+    while (size < n)
+        size *= 2;
+    const std::size_t bins = size / 2 + 1;
+    double *x = fftw_alloc_real(size);
+    fftw_complex *spectrum = fftw_alloc_complex(bins);
+    const fftw_plan back = fftw_plan_dft_c2r_1d(int(size), spectrum, x, FFTW_ESTIMATE);
+    synth::Noise noise(23);
+    spectrum[0][0] = spectrum[0][1] = 0.0;
+    for (std::size_t k = 1; k < bins; ++k) {
+        const double scale = 1.0 / std::sqrt(double(k));
+        spectrum[k][0] = noise.next() * scale;
+        spectrum[k][1] = noise.next() * scale;
+    }
+    fftw_execute(back);
+    double power = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        power += x[i] * x[i];
+    const double gain = rms / std::sqrt(power / double(n));
+    std::vector<float> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // Faded in and out over 50 ms, as a recording starts and stops.
+        const double t = double(i) / kRate, u = double(n - i) / kRate;
+        out[i] = float(x[i] * gain * std::min({1.0, t / 0.05, u / 0.05}));
+    }
+    fftw_destroy_plan(back);
+    fftw_free(x);
+    fftw_free(spectrum);
+    return out;
+}
+
+// A plucked or struck tone: harmonic partials (dB, harmonic 1 first)
+// decaying `dbPerSecond` from a 3-ms attack, with an inharmonic attack
+// (partials at `attackRatios` times f0, dying within 50 ms), its level
+// swinging `swingDb` `swingHz` times a second, 0.2 s of silence around.
+std::vector<float> plucked(double f0, const std::vector<double> &levels, double dbPerSecond,
+                           const std::vector<double> &attackRatios, double swingDb,
+                           double swingHz) {
+    const double lead = 0.2, seconds = 2.5;
+    std::vector<float> x(std::size_t((lead + seconds + 0.3) * kRate));
+    synth::Noise noise(31);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) / kRate - lead;
+        double v = 0.0;
+        if (t >= 0.0 && t < seconds) {
+            const double attack = std::min(1.0, t / 0.003);
+            const double swing = std::pow(10.0, swingDb / 20.0 * std::sin(2.0 * kPi * swingHz * t));
+            const double decay = std::pow(10.0, -dbPerSecond * t / 20.0) * attack * swing;
+            for (std::size_t n = 0; n < levels.size(); ++n)
+                v += 0.3 * std::pow(10.0, levels[n] / 20.0) * decay *
+                     std::cos(2.0 * kPi * double(n + 1) * f0 * t + 0.7 * double(n * n));
+            for (std::size_t k = 0; k < attackRatios.size(); ++k)
+                v += 0.25 * attack * std::pow(10.0, -1200.0 * t / 20.0) *
+                     std::cos(2.0 * kPi * attackRatios[k] * f0 * t);
+        }
+        x[i] = float(v + 1e-5 * noise.next());
+    }
+    return x;
+}
+
+// Held tones sounding together, 2 s, with attack and release.
+std::vector<float> chord(const std::vector<double> &roots, int count, double slopeDb) {
+    std::vector<float> all;
+    std::uint64_t seed = 41;
+    for (const double f : roots) {
+        synth::ToneSpec t;
+        t.f0 = f;
+        for (int n = 0; n < count; ++n) {
+            t.levelsDb.push_back(-slopeDb * n);
+            t.phases.push_back(0.5 * n * n + f * 0.01);
+        }
+        t.peak = 0.15;
+        t.sustain = 2.0;
+        // Each voice's level swings a little at its own pace, as players'
+        // and a sampled instrument's loops do.
+        t.tremoloDb = 1.0;
+        t.vibratoHz = 2.0 + 0.7 * double(seed % 5);
+        const std::vector<float> part = synth::render(t, kRate, seed++);
+        all.resize(std::max(all.size(), part.size()), 0.0f);
+        for (std::size_t i = 0; i < part.size(); ++i)
+            all[i] += part[i];
+    }
+    return all;
+}
+
+std::vector<float> inRoom(const std::vector<float> &x, double rt60) {
+    return synth::throughRoom(x, synth::roomResponse(kRate, rt60, 1.0, 19));
+}
+
+const char *describe(const analyse::AnalysisResult &result) {
+    if (std::holds_alternative<analyse::ToneAnalysis>(result))
+        return "a tone";
+    static const char *const names[] = {"Empty",        "Silent",  "TooShort",     "TooLong",
+                                        "NoSteadyTone", "NoPitch", "SeveralTones", "OutOfRange"};
+    return names[int(std::get<analyse::ToneError>(result))];
+}
+
+QString nameOf(double f0) {
+    const int midi = int(std::lround(69.0 + 12.0 * std::log2(f0 / 440.0)));
+    static const char *const names[] = {"c",  "c#", "d",  "d#", "e",  "f",
+                                        "f#", "g",  "g#", "a",  "a#", "h"};
+    return QString::fromLatin1(names[midi % 12]) + QString::number(midi / 12 - 1);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<float>)
+Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(analyse::Verdict)
+
+class TestSpectral : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The first estimate: the first dip of the normalised difference
+    // under 0.15, else the deepest dip if under 0.35, else nothing. A
+    // tone an octave below carries a share of its power in the odd
+    // harmonics of the lower octave; noise fills every dip.
+    void coarsePitch_data() {
+        QTest::addColumn<std::vector<float>>("samples");
+        QTest::addColumn<double>("expected"); // Hz; 0: no pitch
+
+        const double c4 = note(-9);
+        QTest::newRow("c4, ten harmonics") << partials(harmonic(c4, 10, 3.0), 0.3) << c4;
+        QTest::newRow("a0, forty harmonics") << partials(harmonic(27.5, 40, 0.8), 0.5) << 27.5;
+        // Its dip at the period of c4 lies between 0.15 and 0.30: not the
+        // first dip taken, but the deeper one at twice that lag.
+        QTest::newRow("c4 over c3's odd harmonics 10 dB down: c3")
+            << partials(harmonic(c4, 10, 3.0) + std::vector<Partial>{{c4 / 2, -10.0},
+                                                                     {1.5 * c4, -10.0},
+                                                                     {2.5 * c4, -13.0}},
+                        0.3)
+            << c4 / 2;
+        QTest::newRow("c4 over c3's odd harmonics 14 dB down: c4")
+            << partials(harmonic(c4, 10, 3.0) + std::vector<Partial>{{c4 / 2, -14.0},
+                                                                     {1.5 * c4, -14.0},
+                                                                     {2.5 * c4, -17.0}},
+                        0.3)
+            << c4;
+        // Its deepest dip lies between 0.35 and 0.70: noise, not a tone.
+        QTest::newRow("c4 under white noise 2 dB stronger")
+            << partials(harmonic(c4, 10, 3.0), 0.3, -8.5) << 0.0;
+        QTest::newRow("c4 under white noise 12 dB weaker")
+            << partials(harmonic(c4, 10, 3.0), 0.3, -22.5) << c4;
+        QTest::newRow("white noise") << partials({}, 0.3, -20.0) << 0.0;
+    }
+
+    void coarsePitch() {
+        QFETCH(std::vector<float>, samples);
+        QFETCH(double, expected);
+        const auto f0 = analyse::coarsePitch(samples, kRate);
+        if (expected == 0.0) {
+            QVERIFY2(!f0, qPrintable(QStringLiteral("%1 Hz").arg(f0.value_or(0.0))));
+            return;
+        }
+        QVERIFY(f0);
+        QVERIFY2(std::abs(*f0 / expected - 1.0) < 0.01, qPrintable(QString::number(*f0)));
+    }
+
+    // The pitch track: a steady tone's spread under kSteadyPitchSpread, a
+    // vibrato's above it, and the cycles counted at the tone's mean pitch.
+    void trackPitch_data() {
+        QTest::addColumn<double>("vibratoCents");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("c4 steady") << 0.0 << false;
+        QTest::newRow("c4, vibrato of 1 cent") << 1.0 << true;
+        QTest::newRow("c4, vibrato of 30 cents") << 30.0 << true;
+    }
+
+    void trackPitch() {
+        QFETCH(double, vibratoCents);
+        QFETCH(bool, moves);
+        synth::ToneSpec t;
+        t.f0 = note(-9);
+        for (int n = 0; n < 8; ++n) {
+            t.levelsDb.push_back(-3.0 * n);
+            t.phases.push_back(0.3 * n);
+        }
+        t.vibratoCents = vibratoCents;
+        t.noiseDb = -200.0;
+        const std::vector<float> x = synth::render(t, kRate);
+        const std::size_t from = std::size_t(0.5 * kRate), to = std::size_t(1.5 * kRate);
+        const analyse::dsp::PitchTrack track = analyse::dsp::trackPitch(x, from, to, kRate, t.f0);
+        QVERIFY(track.centre.size() > 100);
+        QCOMPARE(track.spread > analyse::kSteadyPitchSpread, moves);
+        // Over whole cycles of the 5.5-Hz vibrato the mean pitch is f0.
+        const double cycles = 5.0 / 5.5 * kRate;
+        analyse::dsp::CycleClock clock(track);
+        const double a = clock.at(double(from)), b = clock.at(double(from) + cycles);
+        const double mean = (b - a) * kRate / cycles;
+        QVERIFY2(std::abs(1200.0 * std::log2(mean / t.f0)) < 0.5,
+                 qPrintable(QString::number(mean)));
+    }
+
+    // The harmonics and the floor they must stand above: aliases, other
+    // partials and a room's spread are not noise.
+    void measureHarmonics_data() {
+        QTest::addColumn<std::vector<float>>("samples");
+        QTest::addColumn<double>("f0");
+        QTest::addColumn<int>("kept"); // harmonics above the floor, from the first on
+        QTest::addColumn<bool>("sawtoothLevels");
+
+        // Every harmonic below 10 kHz, 1/n, its aliases between them.
+        QTest::newRow("aliased sawtooth c4")
+            << aliasedSawtooth(note(-9), 1.0) << note(-9) << int(10000.0 / note(-9)) << false;
+        QTest::newRow("aliased sawtooth g4")
+            << aliasedSawtooth(note(-2), 1.0) << note(-2) << int(10000.0 / note(-2)) << false;
+        std::vector<Partial> limited;
+        for (int n = 1; n <= 20; ++n)
+            limited.push_back({n * note(-2), -20.0 * std::log10(n)});
+        QTest::newRow("band-limited sawtooth g4, 20 harmonics, noise at -90 dB")
+            << partials(limited, 1.0, -90.0) << note(-2) << 20 << true;
+        // A room's spread fills the bins beside the partials, not all.
+        QTest::newRow("a2, 60 equal harmonics under noise at -100 dB, in a room")
+            << inRoom(partials(harmonic(note(-24), 60, 0.0), 1.5, -100.0), 0.6) << note(-24) << 60
+            << false;
+    }
+
+    void measureHarmonics() {
+        QFETCH(std::vector<float>, samples);
+        QFETCH(double, f0);
+        QFETCH(int, kept);
+        QFETCH(bool, sawtoothLevels);
+        const std::span<const float> all(samples);
+        const analyse::Channels window{all.subspan(samples.size() / 4, samples.size() / 2)};
+        const analyse::Measurement m = analyse::measureHarmonics(window, 0, kRate, f0);
+        QVERIFY(int(m.magnitudes.size()) >= kept);
+        const double strongest = *std::max_element(m.magnitudes.begin(), m.magnitudes.end());
+        int above = 0;
+        while (above < int(m.magnitudes.size()) &&
+               m.magnitudes[std::size_t(above)] >
+                   std::sqrt(analyse::kAboveNoise) * m.noise[std::size_t(above)])
+            ++above;
+        QCOMPARE(std::min(above, kept), kept);
+        if (sawtoothLevels) {
+            // No harmonic past the twentieth stands above the floor.
+            for (std::size_t n = std::size_t(kept); n < m.magnitudes.size(); ++n)
+                QVERIFY2(m.magnitudes[n] <= std::sqrt(analyse::kAboveNoise) * m.noise[n],
+                         qPrintable(QString::number(n + 1)));
+            for (int n = 1; n <= kept; ++n) {
+                const double db = 20.0 * std::log10(m.magnitudes[std::size_t(n - 1)] / strongest);
+                QVERIFY2(std::abs(db + 20.0 * std::log10(n)) < 0.05,
+                         qPrintable(QStringLiteral("h%1: %2 dB").arg(n).arg(db)));
+            }
+        }
+    }
+
+    // The series rules on harmonics' levels, each 1 dB either side of its
+    // boundary. A fifth over its common divisor: 2, 3, 4, 6, 8, 9, 10, 12
+    // present, 1, 5, 7, 11 missing.
+    void severalSeries_data() {
+        QTest::addColumn<std::vector<double>>("levels");
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<bool>("lowMissing");
+
+        const auto fifth = [](double first, double gaps, double upper, double eleventh) {
+            return magnitudes(
+                {first, 0.0, upper, 0.0, gaps, upper, gaps, 0.0, upper, 0.0, eleventh, upper});
+        };
+        QTest::newRow("fifth, first 16 dB under its neighbours")
+            << fifth(-16.0, -50.0, 0.0, -50.0) << true << false;
+        QTest::newRow("fifth, first 14 dB under its neighbours")
+            << fifth(-14.0, -50.0, 0.0, -50.0) << false << false;
+        QTest::newRow("fifth, its gaps 31 dB down")
+            << fifth(-40.0, -31.0, 0.0, -31.0) << true << false;
+        QTest::newRow("fifth, its gaps 29 dB down")
+            << fifth(-40.0, -29.0, 0.0, -29.0) << false << false;
+        QTest::newRow("fifth, its upper tone 19 dB softer")
+            << fifth(-40.0, -60.0, -19.0, -60.0) << true << false;
+        QTest::newRow("fifth, its upper tone 21 dB softer (a harp's weak third)")
+            << fifth(-40.0, -60.0, -21.0, -60.0) << false << false;
+        // A harp's c3 measured: its eleventh stands out of the series.
+        QTest::newRow("harp c3, first, fifth and seventh weak")
+            << magnitudes({-16.5, 0.0, -23.9, -2.6, -40.7, -34.7, -42.7, -43.2, -31.7, -47.8, -28.6,
+                           -35.4})
+            << false << false;
+        // A fifth's series, but its eleventh standing out of its neighbours.
+        QTest::newRow("fifth whose eleventh stands out")
+            << magnitudes({-40.0, 0.0, 0.0, 0.0, -60.0, 0.0, -60.0, 0.0, 0.0, -25.0, -10.0, -25.0})
+            << false << false;
+        QTest::newRow("fifth whose eleventh stays under its neighbours")
+            << magnitudes({-40.0, 0.0, 0.0, 0.0, -60.0, 0.0, -60.0, 0.0, 0.0, -5.0, -10.0, -5.0})
+            << true << false;
+        // A triad's divisor: none of the first three within 30 dB.
+        QTest::newRow("first three 31 dB under the strongest")
+            << magnitudes({-31.0, -31.0, -31.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << true;
+        QTest::newRow("first three, the third 29 dB under the strongest")
+            << magnitudes({-40.0, -34.0, -29.0, 0.0, 0.0, 0.0, -40.0, 0.0}) << true << false;
+        // A fourth's divisor in a room (strings c4 f4 through a room read
+        // as f2): neither of the first two within 35 dB.
+        QTest::newRow("first two 36 dB under the strongest")
+            << magnitudes({-36.0, -36.0, -10.0, 0.0, -3.0, -6.0, -9.0, -12.0}) << false << true;
+        QTest::newRow("first two, the second 34 dB under the strongest")
+            << magnitudes({-36.0, -34.0, -10.0, 0.0, -3.0, -6.0, -9.0, -12.0}) << false << false;
+        QTest::newRow("bassoon a#3, weak first and third")
+            << magnitudes({-23.6, 0.0, -20.9, -15.8, -27.5, -31.0, -40.2, -35.2, -37.9, -50.7})
+            << false << false;
+    }
+
+    void severalSeries() {
+        QFETCH(std::vector<double>, levels);
+        QFETCH(bool, several);
+        QFETCH(bool, lowMissing);
+        QCOMPARE(analyse::severalSeries(levels), several);
+        QCOMPARE(analyse::lowHarmonicsMissing(levels), lowMissing);
+    }
+
+    // The evidence of other tones in the spectrum, each rule 1 dB either
+    // side of its boundary, and the judgement it leads to. Levels are of
+    // steady partials re the fundamental, the loudest.
+    void oneTone_data() {
+        QTest::addColumn<std::vector<float>>("samples");
+        QTest::addColumn<double>("f0");
+        QTest::addColumn<analyse::Verdict>("verdict");
+
+        using analyse::Verdict;
+        const double c4 = note(-9), c5 = note(3);
+        const auto pair = [](double f, double c, double upperDb) {
+            return partials(
+                {{f, 0.0}, {2 * f, -6.0}, {cents(f, c), upperDb}, {2 * cents(f, c), upperDb - 6.0}},
+                1.0);
+        };
+        QTest::newRow("c5 and a tone 70 cents higher, equally loud")
+            << pair(c5, 70.0, 0.0) << c5 << Verdict::SeveralTones;
+        QTest::newRow("c4 and a tone 70 cents higher, equally loud")
+            << pair(c4, 70.0, 0.0) << c4 << Verdict::SeveralTones;
+        QTest::newRow("c5 and a tone 70 cents higher, 9 dB softer")
+            << pair(c5, 70.0, -9.0) << c5 << Verdict::SeveralTones;
+        QTest::newRow("c5 and a tone 70 cents higher, 11 dB softer")
+            << pair(c5, 70.0, -11.0) << c5 << Verdict::OneTone;
+        QTest::newRow("c4 and a copy 25 cents higher (layers)")
+            << pair(c4, 25.0, -1.0) << c4 << Verdict::OneTone;
+        const std::vector<Partial> tone = harmonic(c4, 10, 3.0);
+        const double e4 = note(-5);
+        QTest::newRow("c4 and a partial at e4 19 dB down")
+            << partials(tone + std::vector<Partial>{{e4, -19.0}}, 1.0) << c4
+            << Verdict::SeveralTones;
+        QTest::newRow("c4 and a partial at e4 21 dB down")
+            << partials(tone + std::vector<Partial>{{e4, -21.0}}, 1.0) << c4 << Verdict::OneTone;
+        // 165 cents above c4: a room's mode beside a partial, unless
+        // nearly as loud as it.
+        QTest::newRow("c4 and a partial 165 cents higher 9 dB down")
+            << partials(tone + std::vector<Partial>{{cents(c4, 165.0), -9.0}}, 1.0) << c4
+            << Verdict::SeveralTones;
+        QTest::newRow("c4 and a partial 165 cents higher 11 dB down")
+            << partials(tone + std::vector<Partial>{{cents(c4, 165.0), -11.0}}, 1.0) << c4
+            << Verdict::OneTone;
+        // 40 Hz either side of c4: sidebands of a swinging level when
+        // mirrored within 10 dB.
+        QTest::newRow("c4 with sidebands 40 Hz off, 15 and 24 dB down")
+            << partials(tone + std::vector<Partial>{{c4 + 40.0, -15.0}, {c4 - 40.0, -24.0}}, 1.0)
+            << c4 << Verdict::OneTone;
+        QTest::newRow("c4 with peaks 40 Hz off, 15 and 26 dB down")
+            << partials(tone + std::vector<Partial>{{c4 + 40.0, -15.0}, {c4 - 40.0, -26.0}}, 1.0)
+            << c4 << Verdict::SeveralTones;
+        QTest::newRow("c4 and c#4, equally loud")
+            << partials(tone + harmonic(note(-8), 10, 3.0), 1.0) << c4 << Verdict::SeveralTones;
+        QTest::newRow("white noise") << partials({}, 1.0, -20.0) << c4 << Verdict::NoTone;
+        QTest::newRow("pink noise") << pinkNoise(1.0, 0.1) << 40.0 << Verdict::NoTone;
+    }
+
+    void oneTone() {
+        QFETCH(std::vector<float>, samples);
+        QFETCH(double, f0);
+        QFETCH(analyse::Verdict, verdict);
+        QCOMPARE(int(judged(samples, f0)), int(verdict));
+    }
+
+    // Recordings of known truth through the whole analysis.
+    void recordings_data() {
+        QTest::addColumn<std::vector<float>>("samples");
+        QTest::addColumn<QString>("name"); // empty: refused with `error`
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("harmonics"); // at least; 0: not judged
+
+        const int several = int(analyse::ToneError::SeveralTones);
+        // A pizzicato's partials: its body swings the level 30 times a
+        // second, its attack rings at 1.17 and 2.43 times f0.
+        const std::vector<double> pizzicato{0.0, -14.0, -18.0, -21.0, -26.0, -30.0, -34.0, -40.0};
+        QTest::newRow("pizzicato-like c4, inharmonic attack, in a room")
+            << inRoom(plucked(note(-9), pizzicato, 25.0, {1.17, 2.43}, 3.0, 30.0), 0.8) << "c4" << 0
+            << 0;
+        QTest::newRow("pizzicato-like g4, inharmonic attack")
+            << plucked(note(-2), pizzicato, 25.0, {1.17, 2.43}, 3.0, 30.0) << "g4" << 0 << 0;
+        // A harp's c3 as recorded: first, fifth and seventh weak.
+        const std::vector<double> harp{-16.5, 0.0,   -23.9, -2.6,  -40.7, -34.7, -42.7,
+                                       -43.2, -31.7, -47.8, -28.6, -35.4, -50.2, -46.6};
+        QTest::newRow("harp-like c3, inharmonic attack, in a room")
+            << inRoom(plucked(note(-21), harp, 12.0, {1.41, 3.3}, 1.0, 6.0), 0.8) << "c3" << 0 << 0;
+        const auto voiced = [](std::initializer_list<int> keys) {
+            std::vector<double> roots;
+            for (const int k : keys)
+                roots.push_back(note(k));
+            return roots;
+        };
+        QTest::newRow("fifth g3 d4 in a room")
+            << inRoom(chord(voiced({-14, -7}), 12, 2.5), 1.2) << QString() << several << 0;
+        QTest::newRow("fourth g3 c4 in a room")
+            << inRoom(chord(voiced({-14, -9}), 12, 2.5), 1.2) << QString() << several << 0;
+        QTest::newRow("triad g3 h3 d4 in a room")
+            << inRoom(chord(voiced({-14, -10, -7}), 12, 2.5), 1.2) << QString() << several << 0;
+        QTest::newRow("triad c4 e4 g4 with c3, in a room")
+            << inRoom(chord(voiced({-21, -9, -5, -2}), 12, 2.5), 1.2) << QString() << several << 0;
+        QTest::newRow("aliased sawtooth c4")
+            << aliasedSawtooth(note(-9), 2.0) << "c4" << 0 << int(10000.0 / note(-9));
+        QTest::newRow("pink noise")
+            << pinkNoise(3.0, 0.1) << QString() << int(analyse::ToneError::NoPitch) << 0;
+    }
+
+    void recordings() {
+        QFETCH(std::vector<float>, samples);
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        QFETCH(int, harmonics);
+        const auto result = analyse::analyseTone(samples, kRate);
+        if (name.isEmpty()) {
+            QVERIFY2(std::holds_alternative<analyse::ToneError>(result),
+                     std::holds_alternative<analyse::ToneAnalysis>(result)
+                         ? qPrintable(nameOf(std::get<analyse::ToneAnalysis>(result).f0))
+                         : "");
+            QCOMPARE(describe(result), describe(analyse::ToneError(error)));
+            return;
+        }
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
+        const auto &tone = std::get<analyse::ToneAnalysis>(result);
+        QCOMPARE(nameOf(tone.f0), name);
+        QVERIFY2(int(tone.harmonics.size()) >= harmonics,
+                 qPrintable(QString::number(tone.harmonics.size())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpectral)
+#include "tst_spectral.moc"
