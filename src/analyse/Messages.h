@@ -7,7 +7,9 @@
 #include "analyse/AudioInput.h"
 #include "analyse/core/ToneAnalysis.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace analyse {
 
@@ -17,5 +19,14 @@ std::string germanNumber(double value, int decimals);
 std::string readErrorText(ReadError error);
 // `pitch` is the fundamental found, for OutOfRange.
 std::string toneErrorText(ToneError error, double pitch);
+
+// Why a file could not be written, from errno: "der Datenträger ist voll".
+std::string writeErrorText(int code);
+// What a run that adds to an instrument did, note by note: "Hinzugefügt:
+// c4, e4. Ersetzt: a4. Behalten, wie sie waren: g3 (ersetzen mit
+// --replace). CONTENTS hat jetzt 7 Zeilen."
+std::string additionSummary(const std::vector<std::string> &added,
+                            const std::vector<std::string> &replaced,
+                            const std::vector<std::string> &kept, std::size_t rows);
 
 } // namespace analyse
