@@ -126,6 +126,14 @@ std::string renumbered(const std::string &row, bool utf8, int number,
     const Field nr = kFields[kNr];
     std::string text = row;
     std::vector<std::size_t> starts = characterStarts(text, utf8);
+    // A row shorter than its tone field gets blanks in front, which the
+    // viewer drops from a tone's name; blanks behind would become part of
+    // it, and the row would find no file.
+    const std::size_t toneWidth = std::size_t(kFields[kTon].width);
+    if (starts.size() - 1 < toneWidth) {
+        text.insert(0, toneWidth - (starts.size() - 1), ' ');
+        starts = characterStarts(text, utf8);
+    }
     const std::size_t reach = std::size_t(nr.pos1 - 1 + nr.width);
     if (starts.size() - 1 < reach) {
         text.append(reach - (starts.size() - 1), ' ');
