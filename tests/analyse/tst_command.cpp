@@ -335,14 +335,17 @@ private slots:
                               "Tri   5 Triangel, ohne Tonhöhe",
                               ""}
             << "Hinzugefügt: e4. CONTENTS hat jetzt 5 Zeilen.";
-        // Written on a classic Mac: CR line ends, Latin-1; the bytes stay.
+        // Written on a classic Mac: CR line ends, Latin-1, whose "§" would
+        // be a byte inside a character in UTF-8; the bytes stay, the
+        // columns count characters.
         QTest::newRow("Latin-1, CR line ends")
-            << QByteArray(" a4   1   2 -20.0   440.00   440.00 K\xe4se\r"
+            << QByteArray("\xa7x   9\r"
+                          " a4   1   2 -20.0   440.00   440.00 K\xe4se\r"
                           " c4   2   2 -20.0   261.63   261.50\r")
             << files << QStringList{"e4.wav"}
             << QByteArrayList{" c4   1   2 -20.0   261.63   261.50", "+e4 2",
-                              " a4   3   2 -20.0   440.00   440.00 K\xe4se"}
-            << "Hinzugefügt: e4. CONTENTS hat jetzt 3 Zeilen.";
+                              " a4   3   2 -20.0   440.00   440.00 K\xe4se", "\xa7x    4"}
+            << "Hinzugefügt: e4. CONTENTS hat jetzt 4 Zeilen.";
     }
 
     void addingKeepsEveryRow() {
@@ -394,6 +397,25 @@ private slots:
             }
         }
         QVERIFY(!QFileInfo::exists(folder + "/Ersetzt"));
+    }
+
+    // A new file that the viewer would give an old row instead of its own
+    // is not written: "Horn a#4.txt" comes before "Horn a.txt" in the
+    // listing, and holds the hand-made row's tone "a".
+    void addingKeepsEachRowsFile() {
+        const QByteArray contents = "  a   1\n";
+        const QString folder = seedFolder(contents, {"Horn a.txt"});
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(writeTake("ais4.wav", held(equalTempered(1), 1.2)));
+        const Run run =
+            runCommand({"-i", "Horn", "-o", QFileInfo(folder).path(), "--add", input("ais4.wav")});
+        QCOMPARE(run.status, analyse::kExitSomeFailed);
+        QVERIFY2(run.err.contains("„" + input("ais4.wav") +
+                                  "“: die Zeile „a“ der CONTENTS bekäme sonst die Datei „Horn "
+                                  "a#4.txt“ statt „Horn a.txt“. Nicht geschrieben."),
+                 qPrintable(run.err));
+        QCOMPARE(fileBytes(folder + "/CONTENTS"), contents);
+        QCOMPARE(viewerEntries(folder), (QStringList{"CONTENTS", "Horn a.txt"}));
     }
 
     // A note the folder has: --add keeps it as it is, --replace puts this
@@ -545,7 +567,8 @@ private slots:
     }
 
     // A folder gives its audio files sorted by name, letters without regard
-    // to case; a sub-folder and a file of another kind are named and
+    // to case ("a" before "B", which byte order puts first); a sub-folder
+    // and a file of another kind are named and
     // skipped, a hidden file passed over without a word.
     void folderArgument_data() {
         QTest::addColumn<QString>("spelling"); // of the folder on the command line
@@ -558,19 +581,19 @@ private slots:
         const QString dir = input("aufnahmen");
         if (!QFileInfo::exists(dir)) {
             QVERIFY(QDir().mkpath(dir + "/unter"));
-            QVERIFY(QFile::copy(input("a4.wav"), dir + "/b-a4.wav"));
-            QVERIFY(QFile::copy(input("c4.wav"), dir + "/A-c4.WAV"));
+            QVERIFY(QFile::copy(input("a4.wav"), dir + "/B-a4.wav"));
+            QVERIFY(QFile::copy(input("c4.wav"), dir + "/a-c4.WAV"));
             QVERIFY(QFile::copy(input("e4.wav"), dir + "/unter/e4.wav"));
             QVERIFY(tmp.writeFile(dir + "/notiz.txt", "zweite Sitzung\n"));
-            QVERIFY(tmp.writeFile(dir + "/._b-a4.wav", "Mac"));
+            QVERIFY(tmp.writeFile(dir + "/._B-a4.wav", "Mac"));
         }
         const QString top = freshTop();
         const Run run = runCommand({"-i", "Horn", "-o", top, input(spelling)});
         QVERIFY2(run.status == analyse::kExitOk, qPrintable(run.err));
         QCOMPARE(viewer::tones(viewer::read(top + "/Horn")), (QStringList{"c4", "a4"}));
         const QString prefix = input("aufnahmen") + '/';
-        const qsizetype first = run.err.indexOf("1/2 " + prefix + "A-c4.WAV: c4");
-        QVERIFY2(first >= 0 && run.err.indexOf("2/2 " + prefix + "b-a4.wav: a4") > first,
+        const qsizetype first = run.err.indexOf("1/2 " + prefix + "a-c4.WAV: c4");
+        QVERIFY2(first >= 0 && run.err.indexOf("2/2 " + prefix + "B-a4.wav: a4") > first,
                  qPrintable(run.err));
         QCOMPARE(run.err.count("klano-analyse: „" + prefix +
                                "notiz.txt“: keine Audiodatei (nach der Endung des Namens); "
@@ -579,7 +602,7 @@ private slots:
         QCOMPARE(run.err.count("klano-analyse: „" + prefix +
                                "unter“: ein Unterordner; Unterordner werden nicht gelesen.\n"),
                  1);
-        QVERIFY2(!run.err.contains("._b-a4.wav"), qPrintable(run.err));
+        QVERIFY2(!run.err.contains("._B-a4.wav"), qPrintable(run.err));
     }
 
     // A run killed after its tone files are in place and before CONTENTS
