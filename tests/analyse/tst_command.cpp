@@ -18,6 +18,9 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -420,25 +423,31 @@ private slots:
 
     // A note the folder has: --add keeps it as it is, --replace puts this
     // run's take in its place and keeps the old file and the old CONTENTS in
-    // "Ersetzt", numbered where a name is taken there.
+    // "Ersetzt", numbered where a name is taken there; --force starts a new
+    // CONTENTS and keeps the old one there too.
     void aNoteTheFolderHas_data() {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("runs"); // of the second sitting
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QStringList>("keptCopies");
         QTest::addColumn<QString>("lastA4Copy");
+        QTest::addColumn<QStringList>("tones");
+        const QStringList all{"c4", "e4", "a4"};
         QTest::newRow("--add keeps it")
             << "--add" << 1
             << "Hinzugefügt: e4. Behalten, wie sie waren: a4 (ersetzen mit --replace)."
-            << QStringList{} << QString();
+            << QStringList{} << QString() << all;
         QTest::newRow("--replace replaces it")
             << "--replace" << 1 << "Hinzugefügt: e4. Ersetzt: a4."
-            << QStringList{"CONTENTS", "Horn a4.txt"} << "Horn a4.txt";
+            << QStringList{"CONTENTS", "Horn a4.txt"} << "Horn a4.txt" << all;
         QTest::newRow("--replace twice keeps both earlier takes")
             << "--replace" << 2 << "Hinzugefügt: keiner. Ersetzt: e4, a4."
             << QStringList{"CONTENTS", "CONTENTS (2)", "Horn a4 (2).txt", "Horn a4.txt",
                            "Horn e4.txt"}
-            << "Horn a4 (2).txt";
+            << "Horn a4 (2).txt" << all;
+        QTest::newRow("--force starts anew")
+            << "--force" << 1 << "/Horn c4.txt“ bleibt erhalten, steht aber nicht in der neuen "
+            << QStringList{"CONTENTS", "Horn a4.txt"} << "Horn a4.txt" << QStringList{"e4", "a4"};
     }
 
     void aNoteTheFolderHas() {
@@ -447,6 +456,7 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(QStringList, keptCopies);
         QFETCH(QString, lastA4Copy);
+        QFETCH(QStringList, tones);
         const QString top = freshTop(), folder = top + "/Horn";
         QVERIFY(
             runCommand({"-i", "Horn", "-o", top, input("c4.wav"), input("a4-kurz.wav")}).status ==
@@ -461,11 +471,12 @@ private slots:
                 {"-i", "Horn", "-o", top, option, input("a4-lang.wav"), input("e4.wav")});
             QVERIFY2(run.status == analyse::kExitOk, qPrintable(run.err));
         }
-        QVERIFY2(run.out.contains(summary), qPrintable(run.out));
+        QVERIFY2(run.out.contains(summary) || run.err.contains(summary),
+                 qPrintable(run.out + run.err));
         const viewer::Folder read = viewer::read(folder);
-        QCOMPARE(viewer::tones(read), (QStringList{"c4", "e4", "a4"}));
-        const QByteArray a4Row = contentsLines(folder)[2];
-        QCOMPARE(a4Row.mid(4, 3), QByteArray("  3"));
+        QCOMPARE(viewer::tones(read), tones);
+        const QByteArray a4Row = contentsLines(folder).constLast();
+        QCOMPARE(a4Row.mid(4, 3), QByteArray::number(tones.size()).rightJustified(3));
         if (keptCopies.isEmpty()) {
             QCOMPARE(fileBytes(folder + "/Horn a4.txt"), oldA4);
             QCOMPARE(a4Row.left(4) + a4Row.mid(7, 28) + a4Row.mid(45),
@@ -481,7 +492,7 @@ private slots:
         QVERIFY2(run.out.contains("Die bisherige „Horn a4.txt“ liegt jetzt in „" + folder +
                                   "/Ersetzt/" + lastA4Copy + "“."),
                  qPrintable(run.out));
-        QCOMPARE(read.rows[2].file, "Horn a4.txt");
+        QCOMPARE(read.rows.back().file, "Horn a4.txt");
     }
 
     // Of two takes of a4, the one the rule keeps, whichever comes first;
@@ -644,6 +655,35 @@ private slots:
         checkReadable(folder);
         QCOMPARE(viewer::tones(viewer::read(folder)), (QStringList{"c4", "e4", "a4"}));
         QCOMPARE(temporaries(folder), QStringList{});
+    }
+
+    // A second run into a folder that another holds waits, says so, and
+    // adds to what the holder left, so that no row is lost.
+    void secondRunWaits() {
+        const QString top = freshTop(), folder = top + "/Horn";
+        QVERIFY(runCommand({"-i", "Horn", "-o", top, input("c4.wav")}).status == analyse::kExitOk);
+        const int held =
+            ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        QProcess second;
+        second.setReadChannel(QProcess::StandardError);
+        second.start(KLANO_ANALYSE, {"-i", "Horn", "-o", top, "--add", input("e4.wav")});
+        QByteArray err;
+        while (!err.contains("Ein anderer Lauf schreibt gerade") && second.waitForReadyRead(30000))
+            err += second.readAllStandardError();
+        QVERIFY2(err.contains("klano-analyse: Ein anderer Lauf schreibt gerade in „" +
+                              QFile::encodeName(folder) +
+                              "“; es geht weiter, sobald er fertig ist."),
+                 err.constData());
+        QCOMPARE(second.state(), QProcess::Running);
+        // Meanwhile the holder adds a row of its own, by hand.
+        const QByteArray added = fileBytes(folder + "/CONTENTS") + " a4   2\n";
+        QVERIFY(tmp.writeFile(folder + "/CONTENTS", added));
+        ::close(held);
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), analyse::kExitOk);
+        QCOMPARE(viewer::tones(viewer::read(folder)), (QStringList{"c4", "e4", "a4"}));
     }
 
     // A disk that fills up while the new files are written: named as
