@@ -75,8 +75,9 @@ std::string writeErrorText(int code) {
     case ENAMETOOLONG:
         return "der Name ist zu lang";
     case ENOENT:
-    case ENOTDIR:
         return "der Ordner ist verschwunden";
+    case ENOTDIR:
+        return "an der Stelle eines Ordners liegt eine Datei";
     case EISDIR:
         return "an der Stelle liegt ein Ordner";
     default:
