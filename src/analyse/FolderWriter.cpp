@@ -265,9 +265,12 @@ FolderResult writeInstrument(const fs::path &folder, const std::string &instrume
             return result;
         }
     }
+    // One write, so that the line arrives whole where standard error is
+    // unbuffered.
     const FolderLock lock(folder, [&] {
-        err << "klano-analyse: Ein anderer Lauf schreibt gerade in " << inQuotes(folder.string())
-            << "; es geht weiter, sobald er fertig ist.\n";
+        err << ("klano-analyse: Ein anderer Lauf schreibt gerade in " + inQuotes(folder.string()) +
+                "; es geht weiter, sobald er fertig ist.\n")
+            << std::flush;
     });
     removeLeftovers(folder);
     removeLeftovers(folder / kKeptFolder);

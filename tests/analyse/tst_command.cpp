@@ -670,7 +670,7 @@ private slots:
         second.setReadChannel(QProcess::StandardError);
         second.start(KLANO_ANALYSE, {"-i", "Horn", "-o", top, "--add", input("e4.wav")});
         QByteArray err;
-        while (!err.contains("Ein anderer Lauf schreibt gerade") && second.waitForReadyRead(30000))
+        while (!err.contains("sobald er fertig ist.\n") && second.waitForReadyRead(30000))
             err += second.readAllStandardError();
         QVERIFY2(err.contains("klano-analyse: Ein anderer Lauf schreibt gerade in „" +
                               QFile::encodeName(folder) +
