@@ -2,9 +2,11 @@
 #include "analyse/Analyse.h"
 
 #include "analyse/FolderWriter.h"
+#include "analyse/InputFiles.h"
 #include "analyse/Messages.h"
 #include "analyse/Options.h"
 #include "analyse/Progress.h"
+#include "analyse/Takes.h"
 #include "analyse/Workers.h"
 #include "analyse/core/ToneOutput.h"
 
@@ -24,7 +26,8 @@ namespace analyse {
 namespace {
 
 // The tones of one file, its problems told on `progress`; false when some
-// sound or the file itself gave no tone.
+// sound or the file itself gave no tone. Takes of one note are all kept
+// here; chooseTakes() picks among them once every file is read.
 bool collectTones(const Options &options, std::size_t i, const FileResult &file, Progress &progress,
                   std::vector<Tone> &tones) {
     const std::string &path = options.files[i];
@@ -91,17 +94,8 @@ bool collectTones(const Options &options, std::size_t i, const FileResult &file,
     bool ok = problems.empty();
     for (const std::string &problem : problems)
         progress.message(problem);
-    for (Tone &tone : found) {
-        const auto same = std::find_if(tones.begin(), tones.end(),
-                                       [&](const Tone &t) { return t.name == tone.name; });
-        if (same != tones.end()) {
-            progress.message(inQuotes(tone.label) + ": gibt wie " + inQuotes(same->label) +
-                             " den Ton " + tone.name + "; nicht geschrieben.");
-            ok = false;
-            continue;
-        }
+    for (Tone &tone : found)
         tones.push_back(std::move(tone));
-    }
     return ok;
 }
 
@@ -112,7 +106,7 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     const auto parsed = parseArguments(arguments, err);
     if (!parsed)
         return kExitUsage;
-    const Options &options = *parsed;
+    Options options = *parsed;
     if (options.help) {
         out << kHelp;
         return kExitOk;
@@ -121,14 +115,17 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         out << "klano-analyse " KLANO_VERSION "\n";
         return kExitOk;
     }
+    const WriteMode mode = options.replace ? WriteMode::Replace
+                           : options.add   ? WriteMode::Add
+                           : options.force ? WriteMode::Force
+                                           : WriteMode::New;
 
     const fs::path top = fs::path(options.out);
     const fs::path folder = top / options.instrument;
     const fs::path contentsPath = folder / "CONTENTS";
     std::error_code error;
-    if (fs::exists(contentsPath, error) && !options.force) {
-        err << "klano-analyse: " << inQuotes(contentsPath.string())
-            << " gibt es schon; sie wird nur mit --force überschrieben. Nichts geschrieben.\n";
+    if (mode == WriteMode::New && fs::exists(contentsPath, error)) {
+        err << "klano-analyse: " << contentsExistsText(contentsPath) << '\n';
         return kExitUsage;
     }
     if (fs::exists(folder, error) && !fs::is_directory(folder, error)) {
@@ -137,10 +134,16 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         return kExitUsage;
     }
 
-    // Analyse, file by file in command-line order.
+    // Folders named on the command line give their audio files.
+    const InputFiles inputs = expandInputs(options.files);
+    for (const std::string &skipped : inputs.skipped)
+        err << "klano-analyse: " << skipped << '\n';
+    options.files = inputs.files;
+
+    // Analyse, file by file in the order of the list.
     bool failed = false;
     Progress progress(err, options.files.size(), terminal);
-    std::vector<Tone> tones;
+    std::vector<Tone> takes;
     std::size_t found = 0; // notes found in all files
     const unsigned jobs =
         options.jobs > 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -149,28 +152,31 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
         for (std::size_t i = 0; i < options.files.size(); ++i) {
             const FileResult file = workers.take(i);
             found += file.sounds.size();
-            failed = !collectTones(options, i, file, progress, tones) || failed;
+            failed = !collectTones(options, i, file, progress, takes) || failed;
         }
     }
     progress.finish();
+    TakesChosen chosen = chooseTakes(std::move(takes));
+    for (const std::string &message : chosen.messages)
+        err << "klano-analyse: " << message << '\n';
 
-    // Plan the folder, and write it.
-    const FolderPlan plan = planFolder(folder, options.instrument, options.force, tones, err);
-    failed = failed || plan.failed;
-    if (tones.empty()) {
-        err << "klano-analyse: Kein Ton zu schreiben; nichts geschrieben.\n";
-        if (found > 0)
-            err << "klano-analyse: " << notesSummary(found, 0) << '\n';
-        return kExitSomeFailed;
+    const FolderResult written =
+        writeInstrument(folder, options.instrument, mode, std::move(chosen.kept), out, err);
+    if (written.usage)
+        return kExitUsage;
+    failed = failed || written.failed;
+    // Every note found is written, named with its reason, or set aside above
+    // as a lesser take or as one the folder keeps.
+    if (found > 0)
+        (written.written > 0 ? out : err)
+            << (written.written > 0 ? "" : "klano-analyse: ")
+            << notesSummary(found, written.written) << '\n';
+    if (written.written > 0) {
+        const fs::path topName = top.has_filename() ? top.filename() : top.parent_path().filename();
+        if (topName.string() != "klano ƒ")
+            err << "klano-analyse: Hinweis: KLANO Reader öffnet nur Instrumentenordner, die "
+                   "direkt in einem Ordner „klano ƒ“ liegen.\n";
     }
-    if (!writeFolder(plan, tones, out, err))
-        return kExitSomeFailed;
-    out << notesSummary(found, tones.size()) << '\n';
-    failed = failed || tones.size() < found;
-    const fs::path topName = top.has_filename() ? top.filename() : top.parent_path().filename();
-    if (topName.string() != "klano ƒ")
-        err << "klano-analyse: Hinweis: KLANO Reader öffnet nur Instrumentenordner, die direkt "
-               "in einem Ordner „klano ƒ“ liegen.\n";
     return failed ? kExitSomeFailed : kExitOk;
 }
 

@@ -1,22 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The instrument folder a run writes: which tones can go into it (a name
-// that would make the viewer find another file, an existing tone file
-// without --force), then CONTENTS and the tone files. Nothing is deleted.
+// The instrument folder a run writes or adds to: which tones can go into it
+// (a name that would make the viewer find another file, a note the folder
+// has, an existing tone file), the new CONTENTS (the rows it had, the new
+// ones, in pitch order, numbered anew), and writing it all so that a run cut
+// short leaves a folder the viewer reads (AtomicFile.h). Nothing is
+// deleted: what a run replaces, a tone file or the CONTENTS whose rows it
+// drops, is kept in the sub-folder "Ersetzt" (kKeptFolder), whose name holds
+// no digit and so never a tone's name.
 
 #include "analyse/core/ToneAnalysis.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace analyse {
 
+inline constexpr const char *kKeptFolder = "Ersetzt";
+
 struct Tone {
-    std::size_t input = 0; // position on the command line
+    std::size_t input = 0; // position in the list of files read
     std::string path;
     std::string label; // the path, with the tone's time when the file holds several
     ToneAnalysis analysis;
@@ -25,21 +31,27 @@ struct Tone {
     std::string file; // "NAME Ton.txt"
 };
 
-struct FolderPlan {
-    std::filesystem::path folder;
-    std::string instrument;
-    std::set<std::string> existing; // names in the folder before the run
-    std::set<std::string> refused;  // existing tone files kept as they are
-    bool failed = false;            // some tone is not written
+enum class WriteMode {
+    New,     // a new instrument: an existing CONTENTS stops the run
+    Force,   // a new CONTENTS of this run's tones only (--force)
+    Add,     // the rows there are stay, notes the folder has are kept (--add)
+    Replace, // the same, and this run's take replaces the folder's (--replace)
 };
 
-// Leaves out of `tones` what cannot be written, each named on `err`.
-FolderPlan planFolder(const std::filesystem::path &folder, const std::string &instrument,
-                      bool force, std::vector<Tone> &tones, std::ostream &err);
+struct FolderResult {
+    std::size_t written = 0; // tone files written
+    bool failed = false;     // some tone is not written, or nothing is
+    bool usage = false;      // CONTENTS exists, and the mode is New
+};
 
-// CONTENTS and the tone files, the tones in order of pitch; a summary on
-// `out`. False when something could not be written (named on `err`).
-bool writeFolder(const FolderPlan &plan, std::vector<Tone> &tones, std::ostream &out,
-                 std::ostream &err);
+// Writes `tones`, one per note, into `folder`; a summary on `out`, what is
+// not written (and why) on `err`.
+FolderResult writeInstrument(const std::filesystem::path &folder, const std::string &instrument,
+                             WriteMode mode, std::vector<Tone> tones, std::ostream &out,
+                             std::ostream &err);
+
+// The message of an existing CONTENTS that a run without --add or --force
+// meets.
+std::string contentsExistsText(const std::filesystem::path &contents);
 
 } // namespace analyse

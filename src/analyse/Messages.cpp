@@ -4,6 +4,7 @@
 #include "analyse/core/ToneOutput.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace analyse {
 
@@ -62,6 +63,51 @@ std::string notesSummary(std::size_t found, std::size_t written) {
     return std::to_string(found) + (found == 1 ? " Ton" : " Töne") + " gefunden, " +
            std::to_string(written) + " geschrieben, " + std::to_string(refused) +
            " nicht geschrieben.";
+}
+
+std::string writeErrorText(int code) {
+    switch (code) {
+    case ENOSPC:
+        return "der Datenträger ist voll";
+    case EDQUOT:
+        return "der Speicherplatz, der diesem Benutzer zusteht, ist aufgebraucht";
+    case EROFS:
+        return "der Datenträger ist schreibgeschützt";
+    case EACCES:
+    case EPERM:
+        return "keine Berechtigung zum Schreiben";
+    case EIO:
+        return "Ein-/Ausgabefehler des Datenträgers";
+    case ENAMETOOLONG:
+        return "der Name ist zu lang";
+    case ENOENT:
+        return "der Ordner ist verschwunden";
+    case ENOTDIR:
+        return "an der Stelle eines Ordners liegt eine Datei";
+    case EISDIR:
+        return "an der Stelle liegt ein Ordner";
+    default:
+        return "Fehler " + std::to_string(code) + " des Betriebssystems";
+    }
+}
+
+std::string additionSummary(const std::vector<std::string> &added,
+                            const std::vector<std::string> &replaced,
+                            const std::vector<std::string> &kept, std::size_t rows) {
+    const auto list = [](const std::vector<std::string> &notes) {
+        std::string text;
+        for (const std::string &note : notes)
+            text += (text.empty() ? "" : ", ") + note;
+        return text;
+    };
+    std::string text =
+        "Hinzugefügt: " + (added.empty() ? std::string("keiner") : list(added)) + ".";
+    if (!replaced.empty())
+        text += " Ersetzt: " + list(replaced) + ".";
+    if (!kept.empty())
+        text += " Behalten, wie sie waren: " + list(kept) + " (ersetzen mit --replace).";
+    return text + " CONTENTS hat jetzt " + std::to_string(rows) +
+           (rows == 1 ? " Zeile." : " Zeilen.");
 }
 
 } // namespace analyse

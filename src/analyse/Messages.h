@@ -7,7 +7,9 @@
 #include "analyse/AudioInput.h"
 #include "analyse/core/ToneAnalysis.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace analyse {
 
@@ -20,5 +22,14 @@ std::string toneErrorText(ToneError error, double pitch);
 // The account of a run: how many notes were found in all recordings, how
 // many written, how many not.
 std::string notesSummary(std::size_t found, std::size_t written);
+
+// Why a file could not be written, from errno: "der Datenträger ist voll".
+std::string writeErrorText(int code);
+// What a run that adds to an instrument did, note by note: "Hinzugefügt:
+// c4, e4. Ersetzt: a4. Behalten, wie sie waren: g3 (ersetzen mit
+// --replace). CONTENTS hat jetzt 7 Zeilen."
+std::string additionSummary(const std::vector<std::string> &added,
+                            const std::vector<std::string> &replaced,
+                            const std::vector<std::string> &kept, std::size_t rows);
 
 } // namespace analyse

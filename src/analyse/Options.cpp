@@ -9,7 +9,8 @@
 namespace analyse {
 
 const char *const kHelp =
-    "Aufruf: klano-analyse --instrument NAME --out ORDNER [--force] [-j N] DATEI…\n"
+    "Aufruf: klano-analyse --instrument NAME --out ORDNER [--add [--replace] | --force]\n"
+    "                      [-j N] DATEI|ORDNER…\n"
     "\n"
     "Wertet Aufnahmen von Tönen aus (WAV, FLAC, AIFF, Ogg Vorbis, Opus, MP3 und was\n"
     "libsndfile sonst liest; mono oder mehrkanalig, die Kanäle nach ihrer Leistung\n"
@@ -17,28 +18,51 @@ const char *const kHelp =
     "Reader: ORDNER/NAME/CONTENTS und je Ton eine Tondatei „NAME Ton.txt“ mit Pegel\n"
     "und Phase jedes Obertons bis 10 kHz. Der Pegel ist die Leistung des Obertons\n"
     "in seinem Band um n × f0, auch bei Vibrato und Raumhall. Eine Datei beliebiger\n"
-    "Länge darf mehrere Töne nacheinander enthalten, durch Stille getrennt; jeder\n"
-    "muss ein einzelner Ton zwischen a0 (27,5 Hz) und c8 (4,2 kHz) sein, Akkorde\n"
-    "werden abgelehnt. Gemessen wird der ruhige Teil eines gehaltenen Tons, bei\n"
-    "Vibrato ganze Perioden (mindestens zwei), bei ausklingenden Tönen (Klavier,\n"
-    "gezupft) 0,25 s ab 0,05 s nach dem lautesten Moment. Der Ton wird nach der\n"
-    "gemessenen Grundfrequenz benannt (c4 ist das eingestrichene c, a4 = 440 Hz;\n"
-    "c c# d d# e f f# g g# a a# h).\n"
+    "Länge darf mehrere Töne nacheinander enthalten; jeder muss ein einzelner Ton\n"
+    "zwischen a0 (27,5 Hz) und c8 (4,2 kHz) sein, Akkorde werden abgelehnt.\n"
+    "Gemessen wird der ruhige Teil eines gehaltenen Tons, wie lang er auch\n"
+    "ausgehalten ist, bei Vibrato ganze Perioden (mindestens zwei), bei\n"
+    "ausklingenden Tönen (Klavier, gezupft) 0,25 s ab 0,05 s nach dem lautesten\n"
+    "Moment. Der Ton wird nach der gemessenen Grundfrequenz benannt (c4 ist das\n"
+    "eingestrichene c, a4 = 440 Hz; c c# d d# e f f# g g# a a# h).\n"
+    "\n"
+    "Ein ORDNER statt einer DATEI: seine Audiodateien (nach der Endung erkannt),\n"
+    "nach dem Namen sortiert; Unterordner und andere Dateien werden mit je einer\n"
+    "Zeile übersprungen, versteckte Dateien („.…“) stillschweigend.\n"
+    "\n"
+    "Mehrere Aufnahmen eines Tons: geschrieben wird die beste, die übrigen werden\n"
+    "mit ihrem Grund genannt. Die beste hat den längeren ruhigen Teil („Dauer“),\n"
+    "bei gleichem mehr Obertöne über dem Rauschen, dann den höheren Pegel, dann\n"
+    "den im Byte-Vergleich ersten Dateinamen, dann die frühere Stelle der Datei;\n"
+    "Reihenfolge der Dateien und -j ändern nichts daran.\n"
     "\n"
     "Optionen:\n"
     "  -i, --instrument NAME  Name des Instruments und seines Ordners\n"
     "  -o, --out ORDNER       Ordner, in dem der Instrumentenordner entsteht\n"
     "                         (für KLANO Reader der Ordner „klano ƒ“)\n"
-    "  -f, --force            eine vorhandene CONTENTS-Datei und vorhandene\n"
-    "                         Tondateien überschreiben (nichts wird gelöscht)\n"
+    "  -a, --add              Töne zu einem vorhandenen Instrument hinzufügen: alle\n"
+    "                         Zeilen der CONTENTS und alle Tondateien bleiben,\n"
+    "                         die Zeilen nach der Tonhöhe geordnet und neu\n"
+    "                         nummeriert; einen Ton, den der Ordner schon hat,\n"
+    "                         behalten, wie er ist\n"
+    "  -r, --replace          wie --add, aber einen Ton, den der Ordner schon hat,\n"
+    "                         durch die beste neue Aufnahme ersetzen\n"
+    "  -f, --force            eine neue CONTENTS nur mit den Tönen dieses Laufs\n"
     "  -j, --jobs N           N Dateien gleichzeitig auswerten (Vorgabe: so viele\n"
     "                         wie Prozessorkerne)\n"
     "  -h, --help             diese Hilfe zeigen\n"
     "  -v, --version          die Versionsnummer zeigen\n"
     "\n"
-    "Rückgabewert: 0, wenn alles geschrieben wurde; 1, wenn eine Datei nicht\n"
-    "ausgewertet oder geschrieben werden konnte (die übrigen werden geschrieben);\n"
-    "2 bei falschem Aufruf oder wenn CONTENTS ohne --force überschrieben würde.\n";
+    "Nichts wird gelöscht: was ein Lauf ersetzt (eine Tondatei, eine CONTENTS,\n"
+    "deren Zeilen er nicht übernimmt), liegt danach im Unterordner „Ersetzt“ des\n"
+    "Instruments. Jede Datei wird erst ganz geschrieben und dann an ihren Platz\n"
+    "gebracht: ein abgebrochener Lauf (Strg+C, voller Datenträger) lässt einen\n"
+    "Ordner, den KLANO Reader liest.\n"
+    "\n"
+    "Rückgabewert: 0, wenn jeder Ton eine Aufnahme im Ordner hat; 1, wenn eine\n"
+    "Datei nicht ausgewertet oder geschrieben werden konnte (die übrigen werden\n"
+    "geschrieben) oder der Datenträger voll ist; 2 bei falschem Aufruf oder wenn\n"
+    "es CONTENTS ohne --add, --replace oder --force schon gibt.\n";
 
 bool acceptableInstrumentName(const std::string &name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 200)
@@ -81,6 +105,10 @@ std::optional<Options> parseArguments(const std::vector<std::string> &arguments,
             options.version = true;
         } else if (key == "-f" || key == "--force") {
             options.force = true;
+        } else if (key == "-a" || key == "--add") {
+            options.add = true;
+        } else if (key == "-r" || key == "--replace") {
+            options.add = options.replace = true;
         } else if (key == "-j" || key == "--jobs" || (key.rfind("-j", 0) == 0 && key.size() > 2)) {
             if (key.size() > 2 && key[1] == 'j') {
                 value = key.substr(2);
@@ -122,9 +150,9 @@ std::optional<Options> parseArguments(const std::vector<std::string> &arguments,
         return complain("Bitte den Zielordner mit --out angeben.");
     if (options.files.empty())
         return complain("Keine Aufnahme angegeben.");
-    if (options.files.size() > 999)
-        return complain("Höchstens 999 Aufnahmen je Instrument (die Spalte „Nr.“ hat drei "
-                        "Stellen).");
+    if (options.force && options.add)
+        return complain("--force schreibt eine neue CONTENTS, --add und --replace behalten die "
+                        "alte: bitte nur eines davon.");
     return options;
 }
 

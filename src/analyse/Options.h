@@ -15,6 +15,8 @@ struct Options {
     std::string instrument;
     std::string out;
     bool force = false;
+    bool add = false;     // keep the folder's rows and notes
+    bool replace = false; // with add: this run's take replaces the folder's
     bool help = false;
     bool version = false;
     unsigned jobs = 0; // 0: as many as there are cores

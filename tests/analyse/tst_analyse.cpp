@@ -432,10 +432,10 @@ private slots:
         QTest::newRow("nothing usable")
             << QStringList{"stumm.wav"} << "Horn" << noContents << false << 1
             << "Kein Ton zu schreiben; nichts geschrieben." << none;
+        // Two takes of a4 that differ only in their names: one is kept.
         QTest::newRow("same note twice")
-            << QStringList{"a4.wav", "c4.wav", "a4-hoch.wav"} << "Horn" << noContents << false << 1
-            << "a4-hoch.wav“: gibt wie „" + input("a4.wav") + "“ den Ton a4; nicht geschrieben."
-            << QStringList{"c4", "a4"};
+            << QStringList{"a4.wav", "c4.wav", "a4-hoch.wav"} << "Horn" << noContents << false << 0
+            << "a4.wav“: noch eine Aufnahme von a4, nicht genommen: " << QStringList{"c4", "a4"};
         // "Horn e4 c4.txt" holds "e4": the row e4 could get that file.
         QTest::newRow("name another file would match")
             << QStringList{"e4.wav", "c4.wav"} << "Horn e4" << noContents << false << 1
