@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderDialog.h"
 
+#include "platform/Activation.h"
 #include "platform/DialogPlacement.h"
 #include "platform/LastFrame.h"
 #include "platform/ToolkitSettings.h"
@@ -32,7 +33,9 @@ QStringList &places() {
     return folders;
 }
 
-// Qt 6.4's own folder dialog mirrors the text of its name field into the
+// Qt's own folder dialog (Qt 6.4 to 6.8; both ends are checked by the typed
+// paths of tst_folderdialog, which tell when a newer Qt needs this too)
+// mirrors the text of its name field into the
 // selection of its list and, after every change of that selection, writes the
 // selected names back into the field unless the field has the keyboard focus.
 // The old selection is only dropped while the field has the focus, too. When
@@ -41,7 +44,9 @@ QStringList &places() {
 // path such as "/home/…" piles up the selection "/", "/home" … and the field
 // turns into '"/" "home"/…'; Return then answers with "/" instead of the typed
 // folder. So a key for the field first makes the dialog active and gives the
-// field the focus, as it has when a user types into it on a desktop.
+// field the focus, as it has when a user types into it on a desktop. The
+// activation is the window system's answer to a request and comes later, so
+// the key waits for it: the field's focus counts only in an active window.
 class FolderChooser : public QFileDialog {
 public:
     explicit FolderChooser(QWidget *parent) : QFileDialog(parent), m_owner(parent) {
@@ -64,9 +69,11 @@ public:
                 action->disconnect();
             }
         }
+#if QT_VERSION < QT_VERSION_CHECK(6, 9, 0) // checked on 6.4 and 6.8
         m_nameField = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (m_nameField)
             m_nameField->installEventFilter(this);
+#endif
         keepDialogOnOwner(this, parent);
     }
 
@@ -88,11 +95,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_nameField && event->type() == QEvent::KeyPress &&
             !m_nameField->hasFocus()) {
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-            QApplication::setActiveWindow(this);
-#else
-            activateWindow();
-#endif
+            activateBeforeGoingOn(this);
             m_nameField->setFocus(Qt::OtherFocusReason);
         }
         return QFileDialog::eventFilter(watched, event);

@@ -40,6 +40,11 @@ private:
 } // namespace
 
 void awaitLastFrame(QWidget *window, int timeoutMs) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    Q_UNUSED(window);
+    Q_UNUSED(timeoutMs);
+    return;
+#else
     if (!window || windowSystem() != WindowSystem::Wayland || !window->isVisible())
         return;
     QPointer<QWindow> handle = window->windowHandle();
@@ -71,6 +76,7 @@ void awaitLastFrame(QWidget *window, int timeoutMs) {
     // has hidden the window.
     if (guard)
         guard->setUpdatesEnabled(updates);
+#endif
 }
 
 bool readyForVisible(QWidget *window, bool visible) {
