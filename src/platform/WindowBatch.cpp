@@ -90,10 +90,43 @@ BatchPacing batchPacing() {
     return headlessPacing();
 }
 
-WindowBatch::WindowBatch(const BatchPacing &pacing) : m_pacing(pacing), m_outer(g_current) {
+void BatchPacer::beginWait() {
+    // A compositor that gives new windows the keyboard is waited for each
+    // time; one that has not done so for a few windows in a row keeps them
+    // from it (as asked, or because the user works in another program
+    // meanwhile), and from then on the interval paces the batch, so that
+    // no window waits the whole timeout.
+    m_awaitFocus =
+        m_seesFocus && m_pacing.focusTimeoutMs > 0 && m_unfocusedInRow < m_pacing.focusTrials;
+    m_paced = !m_awaitFocus && m_opened >= m_pacing.freeWindows && m_pacing.intervalMs > 0;
+    m_shownAfter = -1;
+}
+
+bool BatchPacer::waiting(const LastWindowState &last, qint64 sinceShown) {
+    if (last.closed)
+        return false;
+    if (m_pacing.waitForShow && !last.onScreen && sinceShown < m_pacing.showTimeoutMs)
+        return true;
+    if (m_awaitFocus)
+        return !last.focused && sinceShown < m_pacing.focusTimeoutMs;
+    // A compositor that is slow to show windows is slow to take their
+    // pictures too: the pause grows with the time the last window took.
+    if (m_shownAfter < 0)
+        m_shownAfter = sinceShown;
+    return m_paced && sinceShown < std::max<qint64>(m_pacing.intervalMs, 2 * m_shownAfter);
+}
+
+void BatchPacer::endWait(const LastWindowState &last) {
+    if (m_awaitFocus && !last.closed)
+        m_unfocusedInRow = last.focused ? 0 : m_unfocusedInRow + 1;
+}
+
+WindowBatch::WindowBatch(const BatchPacing &pacing)
+    : m_focus(pacing.focusTimeoutMs > 0 && QCoreApplication::instance()
+                  ? std::make_unique<FocusWatch>()
+                  : nullptr),
+      m_pacer(pacing, m_focus != nullptr), m_outer(g_current) {
     g_current = this;
-    if (m_pacing.focusTimeoutMs > 0 && QCoreApplication::instance())
-        m_focus = std::make_unique<FocusWatch>();
 }
 
 WindowBatch::~WindowBatch() {
@@ -109,7 +142,7 @@ WindowBatch *WindowBatch::current() {
 
 void WindowBatch::windowShown(Window &w) {
     m_last = w.weak_from_this();
-    ++m_opened;
+    m_pacer.windowShown();
     m_sinceLast.start();
 }
 
@@ -117,52 +150,31 @@ bool WindowBatch::focusReached(const Window &w) const {
     return m_focus && w.widget() && m_focus->reached(w.widget()->winId());
 }
 
+LastWindowState WindowBatch::lastState(const Window &w) const {
+    return {
+        .closed = w.isClosed(), .onScreen = w.hasBeenShownOnScreen(), .focused = focusReached(w)};
+}
+
 void WindowBatch::beforeNextWindow() {
     const std::shared_ptr<Window> last = m_last.lock();
     if (!last)
         return;
-    // A compositor that gives new windows the keyboard is waited for each
-    // time; one that has not done so for a few windows in a row keeps them
-    // from it (as asked, or because the user works in another program
-    // meanwhile), and from then on the interval paces the batch, so that
-    // no window waits the whole timeout.
-    const bool awaitFocus = m_focus && m_unfocusedInRow < m_pacing.focusTrials;
-    const bool paced = !awaitFocus && m_opened >= m_pacing.freeWindows && m_pacing.intervalMs > 0;
-    // A compositor that is slow to show windows is slow to take their
-    // pictures too: the pause grows with the time the last window took.
-    qint64 shownAfter = -1;
-    const auto waiting = [&] {
-        if (last->isClosed())
-            return false;
-        if (m_pacing.waitForShow && !last->hasBeenShownOnScreen() &&
-            m_sinceLast.elapsed() < m_pacing.showTimeoutMs)
-            return true;
-        if (awaitFocus)
-            return !focusReached(*last) && m_sinceLast.elapsed() < m_pacing.focusTimeoutMs;
-        if (shownAfter < 0)
-            shownAfter = m_sinceLast.elapsed();
-        return paced &&
-               m_sinceLast.elapsed() < std::max<qint64>(m_pacing.intervalMs, 2 * shownAfter);
-    };
-    const auto count = [&] {
-        if (awaitFocus && !last->isClosed())
-            m_unfocusedInRow = focusReached(*last) ? 0 : m_unfocusedInRow + 1;
-    };
-    if (!waiting()) {
-        count();
-        return;
+    m_pacer.beginWait();
+    const auto waiting = [&] { return m_pacer.waiting(lastState(*last), m_sinceLast.elapsed()); };
+    if (waiting()) {
+        // The user may stop the batch through its progress, and nothing
+        // else.
+        const QEventLoop::ProcessEventsFlags flags = QApplication::activeModalWidget()
+                                                         ? QEventLoop::AllEvents
+                                                         : QEventLoop::ExcludeUserInputEvents;
+        // Wakes the wait below now and then: the window system's events
+        // alone need not come.
+        QTimer tick;
+        tick.start(5);
+        while (waiting())
+            QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
     }
-    // The user may stop the batch through its progress, and nothing else.
-    const QEventLoop::ProcessEventsFlags flags = QApplication::activeModalWidget()
-                                                     ? QEventLoop::AllEvents
-                                                     : QEventLoop::ExcludeUserInputEvents;
-    // Wakes the wait below now and then: the window system's events alone
-    // need not come.
-    QTimer tick;
-    tick.start(5);
-    while (waiting())
-        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-    count();
+    m_pacer.endWait(lastState(*last));
 }
 
 } // namespace platform

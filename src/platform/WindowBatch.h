@@ -13,6 +13,7 @@
 // ends, the last window it opened comes to the front, once.
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <memory>
 
 namespace platform {
@@ -49,6 +50,48 @@ BatchPacing xwaylandPacing();
 BatchPacing directPacing();
 BatchPacing headlessPacing();
 
+// The window of a batch opened last, as the next one's wait sees it.
+struct LastWindowState {
+    bool closed = false;
+    bool onScreen = false; // the window system has shown it
+    bool focused = false;  // the window manager has given it the keyboard
+};
+
+// The pacing's decisions, on plain values and a clock the caller reads, so
+// that they can be followed for any sequence of windows without any.
+class BatchPacer {
+public:
+    BatchPacer(const BatchPacing &pacing, bool seesFocus)
+        : m_pacing(pacing), m_seesFocus(seesFocus) {}
+
+    // A window of the batch has been shown (asked to): the next one's wait
+    // counts from here.
+    void windowShown() { ++m_opened; }
+    int opened() const { return m_opened; }
+
+    // Before the next window: decides what it waits for.
+    void beginWait();
+    // Whether the next window waits on, `sinceShown` ms after the last one
+    // was shown.
+    bool waiting(const LastWindowState &last, qint64 sinceShown);
+    // After the wait: counts the windows in a row that went without the
+    // keyboard.
+    void endWait(const LastWindowState &last);
+
+private:
+    BatchPacing m_pacing;
+    bool m_seesFocus;
+    int m_opened = 0;
+    // Windows in a row, up to the last, that did not get the keyboard in
+    // time.
+    int m_unfocusedInRow = 0;
+    bool m_awaitFocus = false;
+    bool m_paced = false;
+    // When the last window was on screen, as the wait first saw it; -1: not
+    // yet.
+    qint64 m_shownAfter = -1;
+};
+
 class WindowBatch {
 public:
     explicit WindowBatch(const BatchPacing &pacing = batchPacing());
@@ -61,7 +104,7 @@ public:
     // progress is up, so that it can be stopped; else none of them).
     void beforeNextWindow();
     // How many windows the batch has opened so far.
-    int opened() const { return m_opened; }
+    int opened() const { return m_pacer.opened(); }
 
     // The batch running now; nullptr when none.
     static WindowBatch *current();
@@ -75,14 +118,12 @@ private:
     // was shown; false where that cannot be seen.
     bool focusReached(const Window &w) const;
 
-    BatchPacing m_pacing;
+    LastWindowState lastState(const Window &w) const;
+
     std::unique_ptr<FocusWatch> m_focus;
-    // Windows in a row, up to the last, that did not get the keyboard in
-    // time.
-    int m_unfocusedInRow = 0;
+    BatchPacer m_pacer;
     WindowBatch *m_outer;
     std::weak_ptr<Window> m_last;
-    int m_opened = 0;
     QElapsedTimer m_sinceLast;
 };
 

@@ -15,20 +15,14 @@ namespace platform {
 
 namespace {
 
-// XWayland before version 23.1 has no extension of its own name (Debian 12
-// ships 22.1), but names the outputs it shows the compositor's screens as
-// "XWAYLAND0", "XWAYLAND1", ..., which the toolkit takes for its screens'
-// names.
-bool screensNamedByXWayland() {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [](const QScreen *s) {
-        return s->name().startsWith(QLatin1String("XWAYLAND"));
-    });
+QStringList screenNames() {
+    QStringList names;
+    for (const QScreen *s : QGuiApplication::screens())
+        names.append(s->name());
+    return names;
 }
 
 #ifdef KLANO_HAVE_XCB
-// XWayland from version 23.1 on announces itself by an extension of its own
-// name.
 bool serverHasXWaylandExtension() {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -48,17 +42,10 @@ bool serverHasXWaylandExtension() {
 }
 #endif
 
-bool serverIsXWayland() {
-    return serverHasXWaylandExtension() || screensNamedByXWayland();
-}
-
-WindowSystem askWindowSystem() {
+ServerDescription describeServer() {
     const QString name = QGuiApplication::platformName();
-    if (name == QLatin1String("xcb"))
-        return serverIsXWayland() ? WindowSystem::XWayland : WindowSystem::X11;
-    if (name.startsWith(QLatin1String("wayland")))
-        return WindowSystem::Wayland;
-    return WindowSystem::Other;
+    const bool x11 = name == QLatin1String("xcb");
+    return {name, x11 && serverHasXWaylandExtension(), screenNames()};
 }
 
 } // namespace
@@ -73,12 +60,25 @@ QString chosenPlatform(const QProcessEnvironment &env) {
     return QStringLiteral("xcb");
 }
 
+WindowSystem classifyWindowSystem(const ServerDescription &server) {
+    if (server.platformName == QLatin1String("xcb")) {
+        const bool namedByXWayland =
+            std::any_of(server.screenNames.begin(), server.screenNames.end(),
+                        [](const QString &n) { return n.startsWith(QLatin1String("XWAYLAND")); });
+        return server.xwaylandExtension || namedByXWayland ? WindowSystem::XWayland
+                                                           : WindowSystem::X11;
+    }
+    if (server.platformName.startsWith(QLatin1String("wayland")))
+        return WindowSystem::Wayland;
+    return WindowSystem::Other;
+}
+
 WindowSystem windowSystem() {
     // The toolkit's platform is fixed once its application object exists.
     static WindowSystem system = WindowSystem::Other;
     static bool asked = false;
     if (!asked && qGuiApp) {
-        system = askWindowSystem();
+        system = classifyWindowSystem(describeServer());
         asked = true;
     }
     return system;

@@ -8,6 +8,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -27,5 +28,19 @@ enum class WindowSystem {
 
 // The one the running toolkit talks to. Asked once, then remembered.
 WindowSystem windowSystem();
+
+// What the program learns of the window system it runs on.
+struct ServerDescription {
+    QString platformName;    // the toolkit's, "xcb", "wayland", "offscreen" ...
+    bool xwaylandExtension;  // the X server has the extension "XWAYLAND"
+    QStringList screenNames; // the toolkit's names of the screens
+};
+
+// The window system such a server is. XWayland from version 23.1 on
+// announces itself by an extension of its own name; before (Debian 12 ships
+// 22.1) it has none, but names the outputs it shows the compositor's screens
+// as "XWAYLAND0", "XWAYLAND1", ..., which the toolkit takes for its screens'
+// names.
+WindowSystem classifyWindowSystem(const ServerDescription &server);
 
 } // namespace platform
