@@ -4,11 +4,11 @@
 #include "platform/Accessible.h"
 #include "platform/DialogPlacement.h"
 #include "platform/FolderDialog.h"
-#include "platform/LastFrame.h"
 #include "platform/SystemMemory.h"
 #include "platform/ToolkitSettings.h"
 #include "platform/Window.h"
-#include "platform/WindowSystem.h"
+#include "platform/windowsystem/LastFrame.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,18 +62,13 @@ QWidget *boxParent() {
 }
 
 // A dialog that opens centred on the window it belongs to and inside the
-// screen, and stays on that window while the window manager places it. On
-// Wayland it goes only once the compositor has answered its last picture
-// (see LastFrame.h): a progress repaints with every step.
-template <class Dialog> class Placed : public Dialog {
+// screen, and stays on that window while the window manager places it. It
+// waits for its last picture where the toolkit needs that (LastFrame.h): a
+// progress repaints with every step.
+template <class Dialog> class Placed : public WaitsForLastFrame<Dialog> {
 public:
-    Placed(QWidget *owner, QWidget *parent) : Dialog(parent), m_owner(owner) {
+    Placed(QWidget *owner, QWidget *parent) : WaitsForLastFrame<Dialog>(parent), m_owner(owner) {
         keepDialogOnOwner(this, owner);
-    }
-
-    void setVisible(bool visible) override {
-        if (readyForVisible(this, visible))
-            Dialog::setVisible(visible);
     }
 
 protected:
@@ -91,7 +86,7 @@ private:
 // dialog is. (On X11 a widget's parent makes it so; the progress has none
 // there.)
 void makeTransientFor(QWidget *dialog, QWidget *owner) {
-    if (!dialog || !owner || windowSystem() != WindowSystem::Wayland)
+    if (!dialog || !owner || windowsStayAboveByThemselves())
         return;
     dialog->winId();
     owner->winId();
@@ -195,7 +190,7 @@ private:
     // to a third.
     void surface() {
         static constexpr int kResurfaceMs = 250;
-        if (windowSystem() != WindowSystem::Wayland || m_shownAt.elapsed() < kResurfaceMs)
+        if (windowsStayAboveByThemselves() || m_shownAt.elapsed() < kResurfaceMs)
             return;
         Window *front = Window::frontWindow();
         if (!front || !front->widget())

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FolderDialog.h"
 
-#include "platform/Activation.h"
 #include "platform/DialogPlacement.h"
-#include "platform/LastFrame.h"
 #include "platform/ToolkitSettings.h"
+#include "platform/windowsystem/Activation.h"
+#include "platform/windowsystem/LastFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,13 +43,15 @@ QStringList &places() {
 // manager, e.g. on a virtual X server, or input focus left elsewhere), a typed
 // path such as "/home/…" piles up the selection "/", "/home" … and the field
 // turns into '"/" "home"/…'; Return then answers with "/" instead of the typed
-// folder. So a key for the field first makes the dialog active and gives the
-// field the focus, as it has when a user types into it on a desktop. The
-// activation is the window system's answer to a request and comes later, so
-// the key waits for it: the field's focus counts only in an active window.
-class FolderChooser : public QFileDialog {
+// folder. (It waits for its last picture where the toolkit needs that,
+// LastFrame.h: its text cursor blinks.) So a key for the field first makes the dialog active and
+// gives the field the focus, as it has when a user types into it on a desktop. The activation is
+// the window system's answer to a request and comes later, so the key waits for it: the field's
+// focus counts only in an active window.
+class FolderChooser : public WaitsForLastFrame<QFileDialog> {
 public:
-    explicit FolderChooser(QWidget *parent) : QFileDialog(parent), m_owner(parent) {
+    explicit FolderChooser(QWidget *parent)
+        : WaitsForLastFrame<QFileDialog>(parent), m_owner(parent) {
         setFileMode(QFileDialog::Directory);
         setOption(QFileDialog::ShowDirsOnly, true);
         setOption(QFileDialog::DontUseNativeDialog, true);
@@ -75,13 +77,6 @@ public:
             m_nameField->installEventFilter(this);
 #endif
         keepDialogOnOwner(this, parent);
-    }
-
-    // On Wayland it goes only once the compositor has answered its last
-    // picture (see LastFrame.h): its text cursor blinks.
-    void setVisible(bool visible) override {
-        if (readyForVisible(this, visible))
-            QFileDialog::setVisible(visible);
     }
 
 protected:

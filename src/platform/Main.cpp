@@ -2,9 +2,9 @@
 #include "platform/Main.h"
 
 #include "platform/Application.h"
-#include "platform/FocusGrab.h"
 #include "platform/ToolkitSettings.h"
-#include "platform/WindowSystem.h"
+#include "platform/windowsystem/FocusGrab.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QApplication>
 #include <QIcon>

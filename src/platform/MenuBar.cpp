@@ -2,8 +2,8 @@
 #include "platform/MenuBar.h"
 
 #include "platform/Application.h"
-#include "platform/LastFrame.h"
 #include "platform/Window.h"
+#include "platform/windowsystem/LastFrame.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -159,17 +159,9 @@ void MenuItem::setChecked(bool on) {
 
 namespace {
 
-// On Wayland a menu goes only once the compositor has answered its last
-// picture (see LastFrame.h): the item chosen was highlighted just before.
-class Menu : public QMenu {
-public:
-    using QMenu::QMenu;
-
-    void setVisible(bool visible) override {
-        if (readyForVisible(this, visible))
-            QMenu::setVisible(visible);
-    }
-};
+// A menu waits for its last picture where the toolkit needs that
+// (LastFrame.h): the item chosen was highlighted just before.
+using Menu = WaitsForLastFrame<QMenu>;
 
 // Before a menu opens, its items are enabled for the window in front; Alt
 // while it is open shows the option variants.

@@ -4,12 +4,13 @@
 #include "platform/Accessible.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FocusGrab.h"
 #include "platform/FreedMemory.h"
 #include "platform/MenuBar.h"
 #include "platform/Placement.h"
-#include "platform/WindowBatch.h"
 #include "platform/WindowWidget.h"
+#include "platform/windowsystem/FocusGrab.h"
+#include "platform/windowsystem/WindowBatch.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -215,7 +216,7 @@ void Window::show() {
     // the user was working in. In a batch only its last window asks.
     if (first) {
         if (WindowBatch *batch = WindowBatch::current())
-            batch->windowShown(*this);
+            batch->windowShown(weak_from_this());
         else
             requestFront();
     }
@@ -224,7 +225,7 @@ void Window::show() {
 void Window::requestFront() {
     if (m_closed || m_closing || !m_widget)
         return;
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (windowsCanBeRaised())
         m_widget->raise();
     m_widget->activateWindow();
 }
@@ -257,8 +258,8 @@ void Window::activate() {
     if (m_closed || m_closing || !m_widget)
         return;
     show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        m_widget->raise(); // the headless platform has no stacking order
+    if (windowsCanBeRaised())
+        m_widget->raise();
     m_widget->activateWindow();
     for (const auto &w : windowList())
         if (w.get() != this)

@@ -6,6 +6,7 @@
 // idempotent: the close handling runs exactly once.
 
 #include "platform/Application.h"
+#include "platform/windowsystem/WindowBatch.h"
 
 #include <QPoint>
 #include <QRect>
@@ -45,7 +46,7 @@ struct WindowSettings {
     bool menuBarInWindow = true; // where menus sit inside windows
 };
 
-class Window : public std::enable_shared_from_this<Window> {
+class Window : public std::enable_shared_from_this<Window>, public BatchWindow {
 public:
     explicit Window(const WindowSettings &settings);
     virtual ~Window();
@@ -157,6 +158,12 @@ public:
     // not fit the screen's free area is made to, as far as the minimum size
     // allows.
     void handleFirstExpose();
+
+    // As a window of a batch.
+    bool batchClosed() const override { return m_closed; }
+    bool batchOnScreen() const override { return m_shownOnScreen; }
+    QWidget *batchWidget() const override { return widget(); }
+    void batchToFront() override { requestFront(); }
 
 private:
     // Placement and fitting to the screen (Placement.cpp).

@@ -4,7 +4,7 @@
 // gave the keyboard, or did not. Followed on a clock of its own, a
 // millisecond at a time, so short timeouts say the same as long ones.
 
-#include "platform/WindowBatch.h"
+#include "platform/windowsystem/WindowBatch.h"
 
 #include <QList>
 #include <QStringList>

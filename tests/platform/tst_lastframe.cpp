@@ -4,7 +4,7 @@
 // window that went, that the compositor had answered each picture it had
 // asked to be told about ("frame") before the window's surface went.
 
-#include "platform/LastFrame.h"
+#include "platform/windowsystem/LastFrame.h"
 
 #include <QApplication>
 #include <QFile>

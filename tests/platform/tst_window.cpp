@@ -5,9 +5,9 @@
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
 #include "platform/Controls.h"
-#include "platform/FocusGrab.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
+#include "platform/windowsystem/FocusGrab.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // (window placement exists only there), the user's choice where there is one;
 // and the window system it then takes the server for.
 
-#include "platform/WindowSystem.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QProcessEnvironment>
 #include <QtTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/WindowSystem.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -82,6 +82,18 @@ WindowSystem windowSystem() {
         asked = true;
     }
     return system;
+}
+
+bool windowsCanBeRaised() {
+    return windowSystem() != WindowSystem::Other;
+}
+
+bool windowsStayAboveByThemselves() {
+    return windowSystem() != WindowSystem::Wayland;
+}
+
+bool picturesHandedToCompositor() {
+    return windowSystem() == WindowSystem::Wayland;
 }
 
 } // namespace platform

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FocusGrab.h"
+#include "platform/windowsystem/FocusGrab.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QPointer>
 
-#if __has_include(<xcb/xcb.h>)
+#ifdef KLANO_HAVE_XCB
 #include <xcb/xcb.h>
-#define KLANO_HAVE_XCB 1
 #endif
 
 namespace platform {

@@ -29,6 +29,21 @@ enum class WindowSystem {
 // The one the running toolkit talks to. Asked once, then remembered.
 WindowSystem windowSystem();
 
+// What the window system the program runs on lets it do, asked by the code
+// that depends on it rather than by the system's name.
+//
+// Whether its windows have a stacking order that the program can change:
+// not headless.
+bool windowsCanBeRaised();
+// Whether a window stays above others by itself (a dialog above its
+// parent, a progress kept on top). Natively on Wayland none does: a
+// compositor keeps a window only above the one it is transient for.
+bool windowsStayAboveByThemselves();
+// Whether the program hands each window's pictures to a compositor that
+// keeps a copy of its own (natively on Wayland): the program keeps two of
+// them to hand over, so a window costs more memory.
+bool picturesHandedToCompositor();
+
 // What the program learns of the window system it runs on.
 struct ServerDescription {
     QString platformName;    // the toolkit's, "xcb", "wayland", "offscreen" ...

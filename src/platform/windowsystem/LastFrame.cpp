@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/LastFrame.h"
+#include "platform/windowsystem/LastFrame.h"
 
-#include "platform/WindowSystem.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

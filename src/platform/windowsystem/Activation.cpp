@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Activation.h"
+#include "platform/windowsystem/Activation.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,14 +11,34 @@
 // taken the one before, where it says so by giving that window the
 // keyboard, else a little longer past the first few windows. When the batch
 // ends, the last window it opened comes to the front, once.
+//
+// The break was seen with XWayland 22.1 (Debian 12); XWayland 24.1 (Debian
+// 13) has not been shown to be free of it (an unpaced batch surviving a run
+// proves nothing: two did on 22.1), so the
+// pacing runs wherever the server is XWayland, of any version, and nowhere
+// else (classifyWindowSystem).
 
 #include <QElapsedTimer>
 #include <QtGlobal>
 #include <memory>
 
+class QWidget;
+
 namespace platform {
 
-class Window;
+// A window of a batch, as the batch sees it: the window core's windows are
+// such windows, and the batch knows nothing else of them.
+class BatchWindow {
+public:
+    virtual ~BatchWindow() = default;
+    virtual bool batchClosed() const = 0;
+    // Whether the window system has shown it.
+    virtual bool batchOnScreen() const = 0;
+    // Its top-level widget; nullptr once it has none.
+    virtual QWidget *batchWidget() const = 0;
+    // Asks once for the keyboard and the front, as the batch ends.
+    virtual void batchToFront() = 0;
+};
 
 // How long the next window of a batch waits, on each window system. Plain
 // numbers, so the rule can be checked without one.
@@ -108,22 +128,23 @@ public:
 
     // The batch running now; nullptr when none.
     static WindowBatch *current();
-    // Called by a window as it is first shown.
-    void windowShown(Window &w);
+    // Called by a window as it is first shown; `w` is empty for a window
+    // that nothing holds, which the next one does not wait for.
+    void windowShown(std::weak_ptr<BatchWindow> w);
 
     class FocusWatch;
 
 private:
     // Whether the window manager has given the window the keyboard since it
     // was shown; false where that cannot be seen.
-    bool focusReached(const Window &w) const;
+    bool focusReached(const BatchWindow &w) const;
 
-    LastWindowState lastState(const Window &w) const;
+    LastWindowState lastState(const BatchWindow &w) const;
 
     std::unique_ptr<FocusWatch> m_focus;
     BatchPacer m_pacer;
     WindowBatch *m_outer;
-    std::weak_ptr<Window> m_last;
+    std::weak_ptr<BatchWindow> m_last;
     QElapsedTimer m_sinceLast;
 };
 

@@ -20,6 +20,8 @@
 // (November 2022); 6.5 to 6.7 were not checked, so the wait runs on every Qt
 // before 6.8 and nowhere from 6.8 on.
 
+#include <QtGlobal>
+
 class QWidget;
 
 namespace platform {
@@ -35,5 +37,21 @@ void awaitLastFrame(QWidget *window, int timeoutMs = 500);
 // waits as above where the window is to be hidden, and returns whether the
 // window is still there to be shown or hidden.
 bool readyForVisible(QWidget *window, bool visible);
+
+// The one place where the program's dialogs, popups and progresses get the
+// wait: each is a WaitsForLastFrame<its Qt class>. (Hiding has no event
+// before the window goes, so no event filter could wait in time.) From Qt
+// 6.8 on it adds nothing.
+template <class Base> class WaitsForLastFrame : public Base {
+public:
+    using Base::Base;
+
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    void setVisible(bool visible) override {
+        if (readyForVisible(this, visible))
+            Base::setVisible(visible);
+    }
+#endif
+};
 
 } // namespace platform

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/WindowBatch.h"
+#include "platform/windowsystem/WindowBatch.h"
 
-#include "platform/Window.h"
-#include "platform/WindowSystem.h"
+#include "platform/windowsystem/WindowSystem.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -12,6 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #ifdef KLANO_HAVE_XCB
 #include <xcb/xcb.h>
@@ -132,31 +132,31 @@ WindowBatch::WindowBatch(const BatchPacing &pacing)
 WindowBatch::~WindowBatch() {
     g_current = m_outer;
     // One request for the keyboard, for the window the user saw open last.
-    if (const std::shared_ptr<Window> last = m_last.lock())
-        last->requestFront();
+    if (const std::shared_ptr<BatchWindow> last = m_last.lock())
+        last->batchToFront();
 }
 
 WindowBatch *WindowBatch::current() {
     return g_current;
 }
 
-void WindowBatch::windowShown(Window &w) {
-    m_last = w.weak_from_this();
+void WindowBatch::windowShown(std::weak_ptr<BatchWindow> w) {
+    m_last = std::move(w);
     m_pacer.windowShown();
     m_sinceLast.start();
 }
 
-bool WindowBatch::focusReached(const Window &w) const {
-    return m_focus && w.widget() && m_focus->reached(w.widget()->winId());
+bool WindowBatch::focusReached(const BatchWindow &w) const {
+    QWidget *widget = w.batchWidget();
+    return m_focus && widget && m_focus->reached(widget->winId());
 }
 
-LastWindowState WindowBatch::lastState(const Window &w) const {
-    return {
-        .closed = w.isClosed(), .onScreen = w.hasBeenShownOnScreen(), .focused = focusReached(w)};
+LastWindowState WindowBatch::lastState(const BatchWindow &w) const {
+    return {.closed = w.batchClosed(), .onScreen = w.batchOnScreen(), .focused = focusReached(w)};
 }
 
 void WindowBatch::beforeNextWindow() {
-    const std::shared_ptr<Window> last = m_last.lock();
+    const std::shared_ptr<BatchWindow> last = m_last.lock();
     if (!last)
         return;
     m_pacer.beginWait();
