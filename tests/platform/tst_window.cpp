@@ -4,9 +4,9 @@
 // tracking and the default button.
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
-#include "platform/Controls.h"
-#include "platform/MenuBar.h"
-#include "platform/Window.h"
+#include "platform/controls/Controls.h"
+#include "platform/application/MenuBar.h"
+#include "platform/window/Window.h"
 #include "platform/windowsystem/FocusGrab.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingDesktop.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 

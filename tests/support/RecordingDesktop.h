@@ -5,7 +5,7 @@
 // Installs itself while it lives.
 
 #include "base/FolderItem.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 #pragma once
 // The list box: a multi-column list over a table model of text rows.
 
-#include "platform/Control.h"
+#include "platform/controls/Control.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/CanvasAccessible.h"
+#include "platform/controls/CanvasAccessible.h"
 
-#include "platform/Canvas.h"
+#include "platform/controls/Canvas.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 // object outlives its widget while something refers to it, and closing is
 // idempotent: the close handling runs exactly once.
 
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 #include "platform/windowsystem/WindowBatch.h"
 
 #include <QPoint>

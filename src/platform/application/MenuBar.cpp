@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
 
-#include "platform/Application.h"
-#include "platform/Window.h"
+#include "platform/application/Application.h"
+#include "platform/window/Window.h"
 #include "platform/windowsystem/LastFrame.h"
 
 #include <QAction>

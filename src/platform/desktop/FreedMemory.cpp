@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FreedMemory.h"
+#include "platform/desktop/FreedMemory.h"
 
 #include <QTimer>
 

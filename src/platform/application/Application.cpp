@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
-#include "platform/MenuBar.h"
-#include "platform/Window.h"
+#include "platform/application/MenuBar.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QCloseEvent>

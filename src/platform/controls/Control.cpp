@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Control.h"
+#include "platform/controls/Control.h"
 
 #include <QHeaderView>
 #include <QTableView>

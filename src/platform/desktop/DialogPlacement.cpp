@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/DialogPlacement.h"
+#include "platform/desktop/DialogPlacement.h"
 
-#include "platform/Placement.h"
-#include "platform/Window.h"
+#include "platform/window/Placement.h"
+#include "platform/window/Window.h"
 
 #include <QCursor>
 #include <QEvent>

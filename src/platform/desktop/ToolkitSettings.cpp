@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/ToolkitSettings.h"
+#include "platform/desktop/ToolkitSettings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/FolderDialog.h"
+#include "platform/desktop/FolderDialog.h"
 
-#include "platform/DialogPlacement.h"
-#include "platform/ToolkitSettings.h"
+#include "platform/desktop/DialogPlacement.h"
+#include "platform/desktop/ToolkitSettings.h"
 #include "platform/windowsystem/Activation.h"
 #include "platform/windowsystem/LastFrame.h"
 

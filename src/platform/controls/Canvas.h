@@ -3,8 +3,8 @@
 // The canvas: a drawing surface that owns its picture.
 
 #include "base/Rgb.h"
-#include "platform/Control.h"
-#include "platform/Graphics.h"
+#include "platform/controls/Control.h"
+#include "platform/controls/Graphics.h"
 
 #include <QImage>
 #include <QSize>

@@ -3,7 +3,7 @@
 // The small controls: push button, check box and label.
 
 #include "base/Rgb.h"
-#include "platform/Control.h"
+#include "platform/controls/Control.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Accessible.h"
+#include "platform/accessibility/Accessible.h"
 
-#include "platform/WindowWidget.h"
+#include "platform/window/WindowWidget.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

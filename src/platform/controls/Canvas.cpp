@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Canvas.h"
+#include "platform/controls/Canvas.h"
 
-#include "platform/Accessible.h"
-#include "platform/CanvasAccessible.h"
+#include "platform/accessibility/Accessible.h"
+#include "platform/controls/CanvasAccessible.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
-#include "platform/Accessible.h"
-#include "platform/Desktop.h"
-#include "platform/FreedMemory.h"
+#include "platform/accessibility/Accessible.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/FreedMemory.h"
 
 #include <QAbstractTableModel>
 #include <QAccessible>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Main.h"
+#include "platform/application/Main.h"
 
-#include "platform/Application.h"
-#include "platform/ToolkitSettings.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/ToolkitSettings.h"
 #include "platform/windowsystem/FocusGrab.h"
 #include "platform/windowsystem/WindowSystem.h"
 

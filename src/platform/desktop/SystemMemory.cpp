@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/SystemMemory.h"
+#include "platform/desktop/SystemMemory.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
-#include "platform/Accessible.h"
-#include "platform/DialogPlacement.h"
-#include "platform/FolderDialog.h"
-#include "platform/SystemMemory.h"
-#include "platform/ToolkitSettings.h"
-#include "platform/Window.h"
+#include "platform/accessibility/Accessible.h"
+#include "platform/desktop/DialogPlacement.h"
+#include "platform/desktop/FolderDialog.h"
+#include "platform/desktop/SystemMemory.h"
+#include "platform/desktop/ToolkitSettings.h"
+#include "platform/window/Window.h"
 #include "platform/windowsystem/LastFrame.h"
 #include "platform/windowsystem/WindowSystem.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/SmallControls.h"
+#include "platform/controls/SmallControls.h"
 
-#include "platform/Accessible.h"
-#include "platform/Desktop.h"
+#include "platform/accessibility/Accessible.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
