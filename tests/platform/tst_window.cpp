@@ -4,8 +4,9 @@
 // tracking and the default button.
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
-#include "platform/controls/Controls.h"
+#include "platform/application/Application.h"
 #include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
 #include "platform/window/Window.h"
 #include "platform/windowsystem/FocusGrab.h"
 

@@ -83,9 +83,9 @@ void RecordingDesktop::dragText(QWidget *, const QString &text) {
     drags.append(text);
 }
 
-void RecordingDesktop::runModal(Window &window) {
+void RecordingDesktop::runModal(ModalWindow &window) {
     ++modalRuns;
-    window.show();
+    window.modalShow();
 }
 
 } // namespace platform

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/accessibility/Accessible.h"
 
-#include "platform/window/WindowWidget.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDialog>
@@ -49,15 +47,18 @@ private:
     bool m_alwaysModal;
 };
 
+// The property that marks a framework window's top-level widget.
+constexpr const char *kFrameworkWindow = "klanoFrameworkWindow";
+
 QAccessibleInterface *rolesFactory(const QString &, QObject *object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     if (auto *own = dynamic_cast<AccessibleWidget *>(object))
         return own->makeAccessible();
     auto *w = static_cast<QWidget *>(object);
-    if (auto *window = dynamic_cast<WindowWidget *>(w)) {
+    if (w->property(kFrameworkWindow).toBool()) {
         // The framework's dialog frame is a modal dialog's, whenever it shows.
-        const bool dialog = window->windowType() == Qt::Dialog;
+        const bool dialog = w->windowType() == Qt::Dialog;
         return new TopLevelAccessible(w, dialog ? QAccessible::Dialog : QAccessible::Window,
                                       dialog);
     }
@@ -79,6 +80,11 @@ void announceFocusedChild(QWidget *widget, int child) {
     QAccessibleEvent event(widget, QAccessible::Focus);
     event.setChild(child);
     QAccessible::updateAccessibility(&event);
+}
+
+void markFrameworkWindow(QWidget *widget) {
+    if (widget)
+        widget->setProperty(kFrameworkWindow, true);
 }
 
 } // namespace platform

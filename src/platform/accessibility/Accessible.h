@@ -24,6 +24,11 @@ public:
 // that says it is modal. Called before the first window is made.
 void installAccessibleRoles();
 
+// Marks widget as the top-level widget of a framework window, which shows
+// itself as a window named by its title, or as a modal dialog where it is
+// a dialog. The window core marks its windows when it makes them.
+void markFrameworkWindow(QWidget *widget);
+
 // Tells assistive technology that child index of widget's interface is where
 // the keyboard is now, as a list does when its current row moves.
 void announceFocusedChild(QWidget *widget, int child);

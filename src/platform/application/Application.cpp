@@ -77,6 +77,7 @@ private:
 
 Application::Application() {
     g_app = this;
+    installApplicationWindowHost();
     // One filter for the toolkit's lifetime, however many application
     // objects come and go (the test suites create several).
     static QPointer<ShortcutEnabler> enabler;
@@ -171,6 +172,33 @@ void Application::windowsChanged() {
         m_menuHost = std::make_unique<MenuHost>(m_idleHint);
     m_menuHost->show();
 #endif
+}
+
+namespace {
+
+// The application's side of the window core's host: the menu bar in use and
+// the application object, whichever exist.
+class ApplicationWindowHost : public WindowHost {
+public:
+    void windowsChanged() override {
+        if (Application *app = Application::instance())
+            app->windowsChanged();
+    }
+    QMenuBar *createMenuBar(QWidget *window) override {
+        MenuBar *bar = MenuBar::current();
+        return bar ? bar->createWidgetBar(window) : nullptr;
+    }
+    MenuItem *menuItem(const QString &name) override {
+        MenuBar *bar = MenuBar::current();
+        return bar ? bar->find(name) : nullptr;
+    }
+};
+
+} // namespace
+
+void installApplicationWindowHost() {
+    static ApplicationWindowHost host;
+    setWindowHost(&host);
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // The application object: runs the event loop, raises the application's
 // events and routes menu commands to the front window, else to itself.
 
+#include "platform/window/WindowHost.h"
+
 #include <QString>
 #include <functional>
 #include <map>
@@ -13,8 +15,6 @@ namespace platform {
 
 class MenuBar;
 class Window;
-
-using MenuHandler = std::function<bool()>;
 
 class Application {
 public:
@@ -66,5 +66,10 @@ private:
     std::map<QString, MenuHandler> m_handlers;
     QString m_idleHint;
 };
+
+// Installs, once, the application's answers to the window core (its menu
+// bar, the windows-changed hook): called as the application object or the
+// menu bar comes.
+void installApplicationWindowHost();
 
 } // namespace platform

@@ -240,13 +240,6 @@ MenuItem *MenuBar::find(const QString &name) const {
     return found;
 }
 
-bool openFirstMenu(QMenuBar *bar) {
-    if (!bar || bar->actions().isEmpty())
-        return false;
-    bar->setActiveAction(bar->actions().first());
-    return true;
-}
-
 // A bar that showed the bar's own menus would be their parent to assistive
 // technology in every window, and Qt names the first window's bar as that
 // parent: each bar gets menus of its own, holding the same item actions, so
@@ -283,6 +276,7 @@ MenuBar *MenuBar::current() {
 }
 void MenuBar::setCurrent(MenuBar *bar) {
     g_current = bar;
+    installApplicationWindowHost();
 }
 
 } // namespace platform

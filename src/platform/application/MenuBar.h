@@ -6,6 +6,8 @@
 // own around them, so that a screen reader or magnifier finds each menu in
 // the window it belongs to.
 
+#include "platform/window/WindowHost.h"
+
 #include <QKeySequence>
 #include <QList>
 #include <QPointer>
@@ -74,10 +76,6 @@ private:
     std::vector<QPointer<QMenu>> m_windowMenus;
     std::vector<std::unique_ptr<MenuItem>> m_children;
 };
-
-// Opens the first menu of a window's bar, as F10 does on Linux desktops;
-// false when there is none.
-bool openFirstMenu(QMenuBar *bar);
 
 class MenuBar {
 public:

@@ -6,7 +6,6 @@
 #include "platform/desktop/FolderDialog.h"
 #include "platform/desktop/SystemMemory.h"
 #include "platform/desktop/ToolkitSettings.h"
-#include "platform/window/Window.h"
 #include "platform/windowsystem/LastFrame.h"
 #include "platform/windowsystem/WindowSystem.h"
 
@@ -51,13 +50,22 @@ private:
     QEventLoop *m_loop;
 };
 
+FrontWindowFinder &frontWindowFinder() {
+    static FrontWindowFinder finder = nullptr;
+    return finder;
+}
+
+QWidget *frontWindowWidget() {
+    return frontWindowFinder() ? frontWindowFinder()() : nullptr;
+}
+
 // A box stands over the program's front window: the window opened last by
 // a command that now reports something, else the active one. A window
 // manager keeps a box and its parent together in front, so a box over the
 // instrument window would bury the spectrum window just opened beneath it.
 QWidget *boxParent() {
-    if (Window *front = Window::frontWindow(); front && front->widget())
-        return front->widget();
+    if (QWidget *front = frontWindowWidget())
+        return front;
     return QApplication::activeWindow();
 }
 
@@ -192,11 +200,11 @@ private:
         static constexpr int kResurfaceMs = 250;
         if (windowsStayAboveByThemselves() || m_shownAt.elapsed() < kResurfaceMs)
             return;
-        Window *front = Window::frontWindow();
-        if (!front || !front->widget())
+        QWidget *front = frontWindowWidget();
+        if (!front)
             return;
         m_dialog->hide();
-        m_dialog->windowHandle()->setTransientParent(front->widget()->windowHandle());
+        m_dialog->windowHandle()->setTransientParent(front->windowHandle());
         m_dialog->show();
         m_shownAt.start();
     }
@@ -289,8 +297,8 @@ void QtDesktop::dragText(QWidget *source, const QString &text) {
     drag->exec(Qt::CopyAction);
 }
 
-void QtDesktop::runModal(Window &window) {
-    QWidget *w = window.widget();
+void QtDesktop::runModal(ModalWindow &window) {
+    QWidget *w = window.modalWidget();
     if (!w)
         return;
     QPointer<QWidget> guard(w);
@@ -298,7 +306,7 @@ void QtDesktop::runModal(Window &window) {
     QWidget *owner = boxParent();
     if (owner == w)
         owner = nullptr;
-    if (!window.isVisible()) {
+    if (!window.modalVisible()) {
         w->ensurePolished();
         placeDialog(w, owner);
     }
@@ -307,7 +315,7 @@ void QtDesktop::runModal(Window &window) {
     w->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     HideWatcher watcher(w, &loop);
-    window.show();
+    window.modalShow();
     w->activateWindow();
     if (w->isVisible())
         loop.exec(QEventLoop::DialogExec);
@@ -321,6 +329,10 @@ std::unique_ptr<Progress> QtDesktop::beginProgress(int total) {
 
 qint64 QtDesktop::availableMemory() {
     return systemAvailableMemory();
+}
+
+void setFrontWindowFinder(FrontWindowFinder finder) {
+    frontWindowFinder() = finder;
 }
 
 } // namespace platform

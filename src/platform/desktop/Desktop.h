@@ -15,7 +15,16 @@ class QWidget;
 
 namespace platform {
 
-class Window;
+// A window that the desktop shows modally: the window core's windows are
+// such windows (it lies above the desktop).
+class ModalWindow {
+public:
+    virtual ~ModalWindow() = default;
+    // Its top-level widget; nullptr once it has none.
+    virtual QWidget *modalWidget() const = 0;
+    virtual bool modalVisible() const = 0;
+    virtual void modalShow() = 0;
+};
 
 // A long run of steps that the user watches and may stop. It is shown from
 // its creation until it is destroyed and keeps the user from working in the
@@ -54,7 +63,7 @@ public:
     // Drags text out of a control; returns when the drag has ended.
     virtual void dragText(QWidget *source, const QString &text) = 0;
     // Shows a window modally; returns once the window is hidden again.
-    virtual void runModal(Window &window) = 0;
+    virtual void runModal(ModalWindow &window) = 0;
     // Shows the progress of total steps, with the toolkit's cancel button.
     virtual std::unique_ptr<Progress> beginProgress(int total) = 0;
     // Bytes of memory the system can still hand out without swapping; -1
@@ -71,6 +80,12 @@ Desktop &desktop();
 // Installs d (not owned) as the desktop; nullptr restores the Qt one.
 void setDesktop(Desktop *d);
 
+// The top-level widget of the program's front window, which a message box
+// or a progress belongs to; nullptr where none is open. The window core,
+// which keeps the windows and lies above the desktop, tells it here.
+using FrontWindowFinder = QWidget *(*)();
+void setFrontWindowFinder(FrontWindowFinder finder);
+
 class QtDesktop : public Desktop {
 public:
     base::FolderItem chooseFolder() override;
@@ -82,7 +97,7 @@ public:
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
     void dragText(QWidget *source, const QString &text) override;
-    void runModal(Window &window) override;
+    void runModal(ModalWindow &window) override;
     std::unique_ptr<Progress> beginProgress(int total) override;
     qint64 availableMemory() override;
 };

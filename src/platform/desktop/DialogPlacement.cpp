@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/DialogPlacement.h"
 
-#include "platform/window/Placement.h"
-#include "platform/window/Window.h"
+#include "platform/desktop/ScreenFit.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -5,7 +5,6 @@
 #include "platform/controls/Controls.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/FreedMemory.h"
-#include "platform/application/MenuBar.h"
 #include "platform/window/Placement.h"
 #include "platform/window/WindowWidget.h"
 #include "platform/windowsystem/FocusGrab.h"
@@ -14,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -80,16 +80,29 @@ void releaseLater(std::shared_ptr<Window> w) {
         QTimer::singleShot(0, QCoreApplication::instance(), &releaseClosedWindows);
 }
 
+WindowHost *&host() {
+    static WindowHost *current = nullptr;
+    return current;
+}
+
+// Message boxes and progresses belong to the front window.
+QWidget *frontWindowWidget() {
+    Window *front = Window::frontWindow();
+    return front ? front->widget() : nullptr;
+}
+
 } // namespace
 
 Window::Window(const WindowSettings &settings) : m_settings(settings) {
     installAccessibleRoles();
+    setFrontWindowFinder(&frontWindowWidget);
     m_widget = new WindowWidget(this, settings);
+    markFrameworkWindow(m_widget);
     m_widget->setWindowTitle(settings.title);
     m_title = settings.title;
     QMenuBar *bar = nullptr;
-    if (settings.menuBarInWindow && MenuBar::current())
-        bar = MenuBar::current()->createWidgetBar(m_widget);
+    if (settings.menuBarInWindow && windowHost())
+        bar = windowHost()->createMenuBar(m_widget);
     m_content = new QWidget(m_widget);
     m_content->setObjectName(QStringLiteral("content"));
     m_widget->setParts(bar, m_content);
@@ -115,8 +128,8 @@ void Window::registerWindow(const std::shared_ptr<Window> &w) {
     list.insert(list.begin(), w);
     if (w->m_settings.visibleAtCreation)
         w->show();
-    if (auto *app = Application::instance())
-        app->windowsChanged();
+    if (WindowHost *host = windowHost())
+        host->windowsChanged();
 }
 
 // A window in the middle of its own close handling stays listed until that
@@ -246,8 +259,8 @@ void Window::hide() {
     if (m_widget)
         m_widget->hide();
     m_active = false;
-    if (auto *app = Application::instance())
-        app->windowsChanged();
+    if (WindowHost *host = windowHost())
+        host->windowsChanged();
 }
 
 bool Window::isVisible() const {
@@ -354,8 +367,8 @@ void Window::close() {
     if (again != list.end())
         list.erase(again);
     releaseLater(std::move(self));
-    if (auto *app = Application::instance())
-        app->windowsChanged();
+    if (WindowHost *host = windowHost())
+        host->windowsChanged();
 }
 
 void Window::setAccessibleDescription(const QString &description) {
@@ -419,7 +432,7 @@ bool Window::callMenuHandler(const QString &itemName) {
 }
 
 MenuItem *Window::menuItem(const QString &name) const {
-    return MenuBar::current() ? MenuBar::current()->find(name) : nullptr;
+    return windowHost() ? windowHost()->menuItem(name) : nullptr;
 }
 
 void Window::setTabOrder(const std::vector<Control *> &order) {
@@ -453,6 +466,21 @@ QWidget *Window::widget() const {
 }
 QWidget *Window::contentWidget() const {
     return m_content;
+}
+
+void setWindowHost(WindowHost *h) {
+    host() = h;
+}
+
+WindowHost *windowHost() {
+    return host();
+}
+
+bool openFirstMenu(QMenuBar *bar) {
+    if (!bar || bar->actions().isEmpty())
+        return false;
+    bar->setActiveAction(bar->actions().first());
+    return true;
 }
 
 } // namespace platform

@@ -5,7 +5,8 @@
 // object outlives its widget while something refers to it, and closing is
 // idempotent: the close handling runs exactly once.
 
-#include "platform/application/Application.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/window/WindowHost.h"
 #include "platform/windowsystem/WindowBatch.h"
 
 #include <QPoint>
@@ -24,7 +25,6 @@ class QScreen;
 namespace platform {
 
 class Control;
-class MenuItem;
 class WindowWidget;
 
 enum class WindowFrame { Document, MovableModal };
@@ -46,7 +46,7 @@ struct WindowSettings {
     bool menuBarInWindow = true; // where menus sit inside windows
 };
 
-class Window : public std::enable_shared_from_this<Window>, public BatchWindow {
+class Window : public std::enable_shared_from_this<Window>, public BatchWindow, public ModalWindow {
 public:
     explicit Window(const WindowSettings &settings);
     virtual ~Window();
@@ -164,6 +164,10 @@ public:
     bool batchOnScreen() const override { return m_shownOnScreen; }
     QWidget *batchWidget() const override { return widget(); }
     void batchToFront() override { requestFront(); }
+    // As a window the desktop shows modally.
+    QWidget *modalWidget() const override { return widget(); }
+    bool modalVisible() const override { return isVisible(); }
+    void modalShow() override { show(); }
 
 private:
     // Placement and fitting to the screen (Placement.cpp).

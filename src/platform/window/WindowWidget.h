@@ -3,7 +3,6 @@
 // The top-level widget behind a platform::Window, private to the framework:
 // the window's code and its placement reach its parts through it.
 
-#include "platform/application/MenuBar.h"
 #include "platform/window/Window.h"
 
 #include <QCloseEvent>
