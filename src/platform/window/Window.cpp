@@ -215,7 +215,7 @@ void Window::show() {
     // keyboard as it maps it: openbox otherwise hands the focus to each new
     // window and on to the batch's progress, several changes a window, and
     // worked through them for a minute after the batch had ended.
-    QWindow *quiet = first && WindowBatch::current() ? m_widget->windowHandle() : nullptr;
+    QWindow *quiet = first && batchRunning() ? m_widget->windowHandle() : nullptr;
     if (quiet)
         quiet->setProperty(kShowWithoutActivating, true);
     m_widget->show();
@@ -228,9 +228,7 @@ void Window::show() {
     // elsewhere just now) would otherwise also stack it below the window
     // the user was working in. In a batch only its last window asks.
     if (first) {
-        if (WindowBatch *batch = WindowBatch::current())
-            batch->windowShown(weak_from_this());
-        else
+        if (!tellBatchWindowShown(weak_from_this()))
             requestFront();
     }
 }

@@ -140,6 +140,17 @@ WindowBatch *WindowBatch::current() {
     return g_current;
 }
 
+bool batchRunning() {
+    return g_current != nullptr;
+}
+
+bool tellBatchWindowShown(std::weak_ptr<BatchWindow> w) {
+    if (!g_current)
+        return false;
+    g_current->windowShown(std::move(w));
+    return true;
+}
+
 void WindowBatch::windowShown(std::weak_ptr<BatchWindow> w) {
     m_last = std::move(w);
     m_pacer.windowShown();

@@ -62,6 +62,13 @@ struct BatchPacing {
     int focusTrials = 0;
 };
 
+// What a window tells the batch running now, if any, without knowing it:
+// whether one runs (its windows come up without asking for the keyboard),
+// and that a window has been shown for the first time. Returns whether a
+// batch took the news; elsewhere the window comes to the front itself.
+bool batchRunning();
+bool tellBatchWindowShown(std::weak_ptr<BatchWindow> w);
+
 // The pacing on the window system the program runs on.
 BatchPacing batchPacing();
 // The pacing on XWayland, on a plain X server or natively on Wayland, and
