@@ -4,9 +4,9 @@
 // fractional scales are shown at whole ones, so lines of one width come out
 // equally wide, and a press between two screen pixels of a logical pixel
 // reads that pixel.
+#include "platform/application/Main.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Graphics.h"
-#include "platform/application/Main.h"
 #include "platform/desktop/ToolkitSettings.h"
 #include "platform/window/Window.h"
 

@@ -4,8 +4,8 @@
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
 #include "platform/application/Application.h"
-#include "platform/controls/Controls.h"
 #include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
 #include "platform/window/Window.h"
 
 #include <QAction>

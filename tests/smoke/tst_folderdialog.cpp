@@ -4,9 +4,9 @@
 // nothing on disk and keeps nothing between runs.
 
 #include "../support/TestDatabase.h"
+#include "platform/application/Main.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/FolderDialog.h"
-#include "platform/application/Main.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
