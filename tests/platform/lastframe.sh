@@ -23,6 +23,11 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -S "$work/$socket" ]] || { echo "weston did not start:"; tail -n5 "$work/weston.log"; exit 1; }
+# Under the sanitizers, what Qt's Wayland plugin keeps until the process
+# ends (Qt 6.4.2: a few of libwayland's objects, and allocations of the
+# plugin, unloaded by then) is no leak of the program's: this test checks
+# the protocol, the other suites the program's memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland KLANO_PROTOCOL_LOG="$work/protocol.log" \
     "$test_program"
 status=$?
