@@ -5,8 +5,8 @@
 // and every window is closed and released before the toolkit goes.
 
 #include "app/App.h"
-#include "platform/Main.h"
-#include "platform/Window.h"
+#include "platform/application/Main.h"
+#include "platform/window/Window.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "app/App.h"
 #include "base/FolderItem.h"
 #include "instrument/InstrWindow.h"
-#include "platform/Controls.h"
-#include "platform/Window.h"
+#include "platform/controls/Controls.h"
+#include "platform/window/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>

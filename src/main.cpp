@@ -2,7 +2,7 @@
 // The process entry point: start-up, the event loop, and the release of the
 // long-lived objects once the loop has ended.
 
-#include "platform/Main.h"
+#include "platform/application/Main.h"
 #include "app/App.h"
 
 int main(int argc, char **argv) {

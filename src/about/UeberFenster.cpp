@@ -2,7 +2,7 @@
 #include "about/UeberFenster.h"
 
 #include "about/AboutSettings.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QUrl>
 

@@ -5,8 +5,8 @@
 // About command shows it modally and its OK button hides it again.
 
 #include "menus/Menu1.h"
-#include "platform/Controls.h"
-#include "platform/Window.h"
+#include "platform/controls/Controls.h"
+#include "platform/window/Window.h"
 
 #include <QString>
 #include <memory>

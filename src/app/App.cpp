@@ -4,8 +4,8 @@
 #include "about/UeberFenster.h"
 #include "instrument/InstrWindow.h"
 #include "menus/Menu1.h"
-#include "platform/Desktop.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QFileInfo>
 

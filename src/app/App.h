@@ -4,7 +4,7 @@
 // validation of an instrument folder.
 
 #include "base/FolderItem.h"
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <cstdint>
 

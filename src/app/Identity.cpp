@@ -2,8 +2,8 @@
 #include "app/Identity.h"
 
 #include "app/Version.h"
-#include "platform/FolderDialog.h"
-#include "platform/Main.h"
+#include "platform/application/Main.h"
+#include "platform/desktop/FolderDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

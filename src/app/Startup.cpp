@@ -6,7 +6,7 @@
 #include "app/App.h"
 #include "app/Identity.h"
 #include "menus/Menu1.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
 #include "spectrum/Owner.h"
 
 #include <memory>

@@ -4,11 +4,11 @@
 #include "base/Numbers.h"
 #include "instrument/core/Contents.h"
 #include "instrument/core/SpokenCells.h"
-#include "platform/Controls.h"
-#include "platform/Desktop.h"
-#include "platform/MenuBar.h"
-#include "platform/WindowBatch.h"
-#include "platform/WindowSystem.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/windowsystem/WindowBatch.h"
+#include "platform/windowsystem/WindowSystem.h"
 #include "spectrum/SpectWindow.h"
 
 using platform::CheckBox;
@@ -191,8 +191,7 @@ bool InstrWindow::ListBox1_DragRow(QString &dragText, int /*row*/) {
 }
 
 qint64 InstrWindow::windowMemory() {
-    return platform::windowSystem() == platform::WindowSystem::Wayland ? kWindowMemoryWayland
-                                                                       : kWindowMemory;
+    return platform::picturesHandedToCompositor() ? kWindowMemoryWayland : kWindowMemory;
 }
 
 void InstrWindow::ButtonZeigen_Action() {

@@ -5,7 +5,7 @@
 
 #include "base/FolderItem.h"
 #include "menus/Menu1.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "spectrum/Owner.h"
 
 #include <cstddef>

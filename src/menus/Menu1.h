@@ -2,7 +2,7 @@
 #pragma once
 // The program's one menu bar: "Ablage" and "Bearbeiten", built in code.
 
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
 
 class Menu1 : public platform::MenuBar {
 public:

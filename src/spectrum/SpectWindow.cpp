@@ -2,8 +2,8 @@
 #include "spectrum/SpectWindow.h"
 
 #include "base/Numbers.h"
-#include "platform/Desktop.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
+#include "platform/desktop/Desktop.h"
 #include "spectrum/PlotColours.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"

@@ -5,9 +5,9 @@
 
 #include "base/FolderItem.h"
 #include "menus/Menu1.h"
-#include "platform/Controls.h"
-#include "platform/Graphics.h"
-#include "platform/Window.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/Graphics.h"
+#include "platform/window/Window.h"
 #include "spectrum/Owner.h"
 #include "spectrum/core/Readout.h"
 #include "spectrum/core/SpectrumScale.h"

@@ -7,8 +7,8 @@
 #include "about/UeberFenster.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
-#include "platform/Controls.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
 
 #include <QAccessible>
 #include <QApplication>

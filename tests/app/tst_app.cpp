@@ -8,8 +8,8 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "menus/Menu1.h"
-#include "platform/Controls.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
 
 #include <QtTest>
 

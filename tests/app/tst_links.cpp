@@ -8,7 +8,7 @@
 #include "../support/RecordingDesktop.h"
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 
 #include <QFile>
 #include <QtTest>

@@ -10,8 +10,8 @@
 #include "app/App.h"
 #include "instrument/InstrWindow.h"
 #include "instrument/core/Contents.h"
-#include "platform/Controls.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
 #include "spectrum/SpectWindow.h"
 
 #include <QAbstractItemModel>

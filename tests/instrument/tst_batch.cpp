@@ -7,7 +7,7 @@
 #include "../support/TestDatabase.h"
 #include "../support/TestSession.h"
 #include "instrument/InstrWindow.h"
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 #include "spectrum/SpectWindow.h"
 
 #include <QTableView>

@@ -9,8 +9,8 @@
 #include "about/UeberFenster.h"
 #include "app/App.h"
 #include "menus/Menu1.h"
-#include "platform/Controls.h"
-#include "platform/MenuBar.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
 
 #include <QAccessible>
 #include <QMenu>

@@ -2,7 +2,7 @@
 #pragma once
 // A bare window of 640 x 478 for the control suites to put controls on.
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <memory>
 

@@ -4,9 +4,9 @@
 // dialogs whose text is their description, and a list's cells say their
 // column.
 #include "../support/CloseWindows.h"
-#include "platform/Accessible.h"
-#include "platform/Controls.h"
-#include "platform/Window.h"
+#include "platform/accessibility/Accessible.h"
+#include "platform/controls/Controls.h"
+#include "platform/window/Window.h"
 
 #include <QAccessible>
 #include <QApplication>

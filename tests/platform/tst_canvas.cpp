@@ -4,8 +4,8 @@
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
 #include "HostWindow.h"
-#include "platform/Controls.h"
-#include "platform/Window.h"
+#include "platform/controls/Controls.h"
+#include "platform/window/Window.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // Where dialogs open: centred on their window, inside the screen's free
 // area, cut down to it when they are larger.
 
-#include "platform/DialogPlacement.h"
+#include "platform/desktop/DialogPlacement.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 // its side bar offers the folders the program names where they exist.
 
 #include "../support/TestDatabase.h"
-#include "platform/FolderDialog.h"
+#include "platform/desktop/FolderDialog.h"
 
 #include <QApplication>
 #include <QDir>

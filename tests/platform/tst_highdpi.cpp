@@ -4,11 +4,11 @@
 // fractional scales are shown at whole ones, so lines of one width come out
 // equally wide, and a press between two screen pixels of a logical pixel
 // reads that pixel.
-#include "platform/Controls.h"
-#include "platform/Graphics.h"
-#include "platform/Main.h"
-#include "platform/ToolkitSettings.h"
-#include "platform/Window.h"
+#include "platform/application/Main.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/Graphics.h"
+#include "platform/desktop/ToolkitSettings.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QMouseEvent>

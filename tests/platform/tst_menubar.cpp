@@ -3,10 +3,10 @@
 // application, the enabling pass, and shortcuts reaching handlers.
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
-#include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/MenuBar.h"
-#include "platform/Window.h"
+#include "platform/application/Application.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
+#include "platform/window/Window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Where windows open and how they fit the screen, as plain arithmetic: the
 // cascade over a parent, a frame larger than the free area, and the first
 // size on a small screen.
-#include "platform/Placement.h"
+#include "platform/window/Placement.h"
 
 #include <QTest>
 #include <algorithm>

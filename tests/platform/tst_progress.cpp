@@ -3,8 +3,8 @@
 // handles the events that came meanwhile, and its German cancel button,
 // Escape and its close box stop the batch.
 
-#include "platform/Desktop.h"
-#include "platform/Main.h"
+#include "platform/application/Main.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system's free memory as Linux reports it in /proc/meminfo.
 
-#include "platform/SystemMemory.h"
+#include "platform/desktop/SystemMemory.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Graphics.h"
+#include "platform/controls/Graphics.h"
 
 #include <QPainter>
 #include <QTest>

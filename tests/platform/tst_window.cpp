@@ -4,10 +4,11 @@
 // tracking and the default button.
 #include "../support/CloseWindows.h"
 #include "../support/RecordingDesktop.h"
-#include "platform/Controls.h"
-#include "platform/FocusGrab.h"
-#include "platform/MenuBar.h"
-#include "platform/Window.h"
+#include "platform/application/Application.h"
+#include "platform/application/MenuBar.h"
+#include "platform/controls/Controls.h"
+#include "platform/window/Window.h"
+#include "platform/windowsystem/FocusGrab.h"
 
 #include <QApplication>
 #include <QCoreApplication>

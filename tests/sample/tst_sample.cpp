@@ -11,7 +11,7 @@
 #include "app/App.h"
 #include "base/FolderItem.h"
 #include "instrument/InstrWindow.h"
-#include "platform/Controls.h"
+#include "platform/controls/Controls.h"
 #include "spectrum/PlotColours.h"
 #include "spectrum/SpectWindow.h"
 #include "spectrum/core/SpectrumScale.h"

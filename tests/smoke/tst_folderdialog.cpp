@@ -4,9 +4,9 @@
 // nothing on disk and keeps nothing between runs.
 
 #include "../support/TestDatabase.h"
-#include "platform/Desktop.h"
-#include "platform/FolderDialog.h"
-#include "platform/Main.h"
+#include "platform/application/Main.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/desktop/FolderDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -70,7 +70,10 @@ QStringList entriesBelow(const QString &folder) {
 FolderItem runWith(const QString &shown, const std::function<void(QFileDialog *)> &act,
                    bool *sawDialog) {
     *sawDialog = false;
-    QTimer::singleShot(0, [&] {
+    // The timer goes with this call: should the dialog not open, it must not
+    // fire later, in another test, on what this call has left.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] {
         QFileDialog *dialog = openDialog();
         if (!dialog)
             return;
@@ -167,7 +170,8 @@ void TestFolderDialog::answer() {
 
     bool sawDialog = false;
     bool stayedOpen = false;
-    QTimer::singleShot(0, this, [&] {
+    QObject scope; // the timer goes with the test
+    QTimer::singleShot(0, &scope, [&] {
         QFileDialog *dialog = openDialog();
         if (!dialog)
             return;
@@ -199,6 +203,10 @@ void TestFolderDialog::answer() {
 void TestFolderDialog::germanTexts() {
     QString title, lookIn, choose, cancel, warning;
     bool saw = false;
+    // The warning's timer goes with the test: where no warning comes (the
+    // dialog took the typed folder instead), it would otherwise fire in the
+    // next test and write to `warning` gone by then.
+    QObject scope;
     runWith(
         m_top,
         [&](QFileDialog *dialog) {
@@ -208,12 +216,17 @@ void TestFolderDialog::germanTexts() {
             choose = buttonText(dialog, QDialogButtonBox::Open);
             cancel = buttonText(dialog, QDialogButtonBox::Cancel);
             // A folder that is not there: Qt's own warning, shown modally.
-            QTimer::singleShot(0, [&] {
+            // Looked for until it is up: the dialog handles events before
+            // it opens the warning, too.
+            auto *poll = new QTimer(&scope);
+            QObject::connect(poll, &QTimer::timeout, poll, [&warning, poll] {
                 if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    poll->stop();
                     warning = box->text();
                     box->accept();
                 }
             });
+            poll->start(5);
             auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QVERIFY(edit);
             edit->setFocus();
@@ -335,7 +348,8 @@ void TestFolderDialog::keepsNothing() {
 void TestFolderDialog::questionCancelsInGerman() {
     QString accept, cancel;
     bool cancelIsDefault = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope; // the timer goes with the test
+    QTimer::singleShot(0, &scope, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         for (QAbstractButton *b : box->buttons())

@@ -96,22 +96,31 @@ reader_pid=$!
 
 # Counts the windows whose surface went while the compositor had not yet
 # answered their last picture: "<surfaces gone> <of them unanswered>". Qt's
-# Wayland plugin frees such an answer's handle twice when it comes just then,
-# and the reader dies ("wl_proxy_unref: Assertion").
+# Wayland plugin before 6.8 frees such an answer's handle twice when it comes
+# just then, and the reader dies ("wl_proxy_unref: Assertion"). libwayland
+# names an object "wl_surface@12" up to 1.22 and "wl_surface#12" from 1.23
+# on, and from then on puts the event queue's name before it.
 unanswered_at_destroy() {
     awk '
-        /-> wl_surface@[0-9]+\.frame\(new id wl_callback@[0-9]+\)/ {
-            split($0, a, /wl_surface@|\.frame|wl_callback@|\)/); owner[a[4]] = a[2]; open[a[2]]++; next }
-        / wl_callback@[0-9]+\.done\(/ && !/->/ {
-            split($0, a, /wl_callback@|\.done/); c = a[2]
+        /-> wl_surface[@#][0-9]+\.frame\(new id wl_callback[@#][0-9]+\)/ {
+            split($0, a, /wl_surface[@#]|\.frame|wl_callback[@#]|\)/); owner[a[4]] = a[2]; open[a[2]]++; next }
+        / wl_callback[@#][0-9]+\.done\(/ && !/->/ {
+            split($0, a, /wl_callback[@#]|\.done/); c = a[2]
             if (c in owner) { open[owner[c]]--; delete owner[c] }
             next }
-        /-> wl_surface@[0-9]+\.destroy\(\)/ {
-            split($0, a, /wl_surface@|\.destroy/); s = a[2]; gone++
+        /-> wl_surface[@#][0-9]+\.destroy\(\)/ {
+            split($0, a, /wl_surface[@#]|\.destroy/); s = a[2]; gone++
             if (open[s] > 0) late++
             for (c in owner) if (owner[c] == s) delete owner[c]
             open[s] = 0 }
         END { print gone + 0, late + 0 }' "$work/protocol.log"
+}
+# Whether the reader's Qt has the double free above (before 6.8): only then
+# does it wait for the last answer (src/platform/windowsystem/LastFrame.h).
+qt_frees_late_answer_twice() {
+    local version
+    version=$(qtpaths6 --qt-version 2>/dev/null) || return 0
+    [[ "$(printf '%s\n6.8.0\n' "$version" | sort -V | head -n1)" != 6.8.0 ]]
 }
 wl_wait_title "Verzeichnis suchen" 30 || fail "no folder dialog on Wayland"
 sleep 1
@@ -221,7 +230,13 @@ kill -0 "$weston_pid" 2>/dev/null || fail "weston ended"
 read -r gone late < <(unanswered_at_destroy)
 echo "$gone window surfaces went, $late of them with their last picture unanswered"
 ((gone > 0)) || fail "no protocol log of the reader"
-((late == 0)) || fail "$late window surfaces went before the compositor answered their last picture"
+if qt_frees_late_answer_twice; then
+    ((late == 0)) || fail "$late window surfaces went before the compositor answered their last picture"
+else
+    # Nothing waits there, and the reader has lived through every window
+    # that went with its answer outstanding.
+    echo "Qt $(qtpaths6 --qt-version) frees a late answer once: the reader lived through $late of them"
+fi
 [[ -s "$work/reader.log" ]] && echo "reader output:" && sed 's/^/  /' "$work/reader.log"
 echo "Wayland test passed"
 exit 0

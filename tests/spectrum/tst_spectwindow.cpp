@@ -5,8 +5,8 @@
 #include "SpectTestSupport.h"
 #include "instrument/InstrWindow.h"
 #include "menus/Menu1.h"
-#include "platform/Application.h"
-#include "platform/MenuBar.h"
+#include "platform/application/Application.h"
+#include "platform/application/MenuBar.h"
 #include "spectrum/core/SpectrumScale.h"
 
 #include <QMenu>

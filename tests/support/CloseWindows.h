@@ -3,7 +3,7 @@
 // Between cases of a window test: close every window, as the framework alone
 // can (suites below the application include this rather than TestSession.h).
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <QCoreApplication>
 

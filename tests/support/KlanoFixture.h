@@ -7,7 +7,7 @@
 #include "TestDatabase.h"
 #include "TestSession.h"
 #include "instrument/InstrWindow.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <memory>
 #include <vector>

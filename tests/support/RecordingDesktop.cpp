@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingDesktop.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 
@@ -83,9 +83,9 @@ void RecordingDesktop::dragText(QWidget *, const QString &text) {
     drags.append(text);
 }
 
-void RecordingDesktop::runModal(Window &window) {
+void RecordingDesktop::runModal(ModalWindow &window) {
     ++modalRuns;
-    window.show();
+    window.modalShow();
 }
 
 } // namespace platform

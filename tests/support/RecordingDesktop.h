@@ -5,7 +5,7 @@
 // Installs itself while it lives.
 
 #include "base/FolderItem.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,7 +61,7 @@ public:
     QString clipboardText() override;
     void dragText(QWidget *source, const QString &text) override;
     // Shows the window and returns at once; the test dismisses it.
-    void runModal(Window &window) override;
+    void runModal(ModalWindow &window) override;
     std::unique_ptr<Progress> beginProgress(int total) override;
     qint64 availableMemory() override;
 };
