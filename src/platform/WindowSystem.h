@@ -28,4 +28,12 @@ enum class WindowSystem {
 // The one the running toolkit talks to. Asked once, then remembered.
 WindowSystem windowSystem();
 
+// Whether the X11 window manager announces a window that maps without the
+// keyboard: mutter (GNOME Shell's window manager, here 43 on Debian 12; the
+// rule dates from metacity and stands in mutter's current source) stacks
+// such a window below the focused one and marks it as demanding attention,
+// and GNOME Shell then shows a notification for it ("“…” is ready").
+// Asked of the running window manager each time; false off X11.
+bool windowManagerAnnouncesQuietWindows();
+
 } // namespace platform
