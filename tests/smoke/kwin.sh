@@ -73,11 +73,15 @@ echo "$("$kwin" --version 2>/dev/null) nested on $DISPLAY"
 
 # The windows, front first: "title<TAB>active". A script loaded into kwin
 # prints them into its log, with a number of the run's own to find them by.
+# (kwin 6 lists the windows in their stacking order; kwin 5 numbers them.)
 cat >"$work/stack.js" <<'EOF'
-var clients = workspace.clientList();
+var stacked = workspace.stackingOrder;
+var windows = stacked !== undefined ? stacked : workspace.clientList();
+var active = workspace.activeWindow !== undefined ? workspace.activeWindow : workspace.activeClient;
 var list = [];
-for (var i = 0; i < clients.length; ++i)
-    list.push([clients[i].stackingOrder, clients[i].caption, clients[i] === workspace.activeClient ? 1 : 0]);
+for (var i = 0; i < windows.length; ++i)
+    list.push([stacked !== undefined ? i : windows[i].stackingOrder, windows[i].caption,
+               windows[i] === active ? 1 : 0]);
 list.sort(function (a, b) { return b[0] - a[0]; });
 print("KLANO-STACK " + JSON.stringify(list));
 EOF
