@@ -60,8 +60,12 @@ source "$(dirname -- "${BASH_SOURCE[0]}")/harness.sh"
 
 rows=64
 make_many_rows "$rows"
-# The path is typed in plain ASCII, through a link.
-ln -s "$many_db" "$work/Viele"
+# The path is typed through a link of lower-case letters, digits and dashes
+# alone: GNOME Shell 48 nested took xdotool's Shift for the letters after
+# an upper-case one ("/tmp/tmp.g8wKMNG#%?VIELE?"). The instrument window is
+# titled with the link's name.
+typed="/tmp/klano-gnome-$$-viele"
+ln -sfn "$many_db" "$typed"
 
 start_display
 host_display=$DISPLAY
@@ -90,7 +94,7 @@ system_bus_pid=
 session_bus_pid=
 shell_pid=
 trap 'stop_process "$reader_pid"; stop_process "$shell_pid"; stop_process "$session_bus_pid";
-      stop_process "$system_bus_pid"; cleanup' EXIT
+      stop_process "$system_bus_pid"; rm -f "$typed"; cleanup' EXIT
 dbus-daemon --config-file="$work/system-bus.conf" --nofork --print-address=3 3>"$work/system-bus.address" \
     >"$work/system-bus.log" 2>&1 &
 system_bus_pid=$!
@@ -196,10 +200,10 @@ sleep 1
 found=
 for attempt in 1 2 3; do
     xdotool key ctrl+a BackSpace
-    xdotool type --delay 40 -- "$work/Viele"
+    xdotool type --delay 40 -- "$typed"
     sleep 0.5
     xdotool key Return
-    shell_wait_title "Viele" 15 && found=1 && break
+    shell_wait_title "${typed##*/}" 15 && found=1 && break
     echo "attempt $attempt: no instrument window yet"
     xdotool key Return # the dialog's own warning
     sleep 1
@@ -207,7 +211,7 @@ done
 [[ -n "$found" ]] || fail "no instrument window"
 sleep 1
 screenshot "${shot_prefix}_instrument.png"
-[[ $(focus_title) == Viele ]] || fail "the instrument window has not got the keyboard (\"$(focus_title)\" has)"
+[[ $(focus_title) == "${typed##*/}" ]] || fail "the instrument window has not got the keyboard (\"$(focus_title)\" has)"
 sources_before=$(shell_eval 'Main.messageTray.getSources().length')
 
 # ----------------------------------------------------------- the batch
