@@ -28,7 +28,7 @@ else
     command -v Xwayland >/dev/null || missing+=(Xwayland)
 fi
 if ((${#missing[@]})); then
-    echo "skipped: the GNOME Shell run needs ${missing[*]} (Debian packages gnome-shell, xwayland, qt6-wayland, xvfb, xdotool, imagemagick, x11-utils, dbus-daemon, python3)"
+    echo "skipped: the GNOME Shell run needs ${missing[*]} (Debian packages gnome-shell, xwayland, qt6-wayland, xvfb, xdotool, imagemagick, x11-utils, dbus-daemon, python3; it is opt-in: apt-get install --no-install-recommends gnome-shell)"
     exit 77
 fi
 

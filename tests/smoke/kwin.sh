@@ -20,7 +20,7 @@ for tool in kwin_wayland gdbus dbus-daemon python3; do command -v "$tool" >/dev/
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
 compgen -G "$plugins/platforms/libqwayland*.so" >/dev/null || missing+=("qt6-wayland")
 if ((${#missing[@]})); then
-    echo "skipped: the kwin run needs ${missing[*]} (Debian packages kwin-wayland, qt6-wayland, dbus-daemon, python3)"
+    echo "skipped: the kwin run needs ${missing[*]} (Debian packages kwin-wayland, qt6-wayland, dbus-daemon, python3; it is opt-in: apt-get install --no-install-recommends kwin-wayland)"
     exit 77
 fi
 # Debian installs kwin_wayland with a file capability (CAP_SYS_RESOURCE),
