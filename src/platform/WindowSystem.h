@@ -29,8 +29,8 @@ enum class WindowSystem {
 WindowSystem windowSystem();
 
 // Whether the X11 window manager announces a window that maps without the
-// keyboard: mutter (GNOME Shell's window manager, here 43 on Debian 12; the
-// rule dates from metacity and stands in mutter's current source) stacks
+// keyboard: mutter (GNOME Shell's window manager; seen in 43 of Debian 12
+// and 48 of Debian 13, and the rule dates from metacity) stacks
 // such a window below the focused one and marks it as demanding attention,
 // and GNOME Shell then shows a notification for it ("“…” is ready").
 // Asked of the running window manager each time; false off X11.
