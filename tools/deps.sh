@@ -22,6 +22,13 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file lintian man-db
     at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland)
+# The nested desktops of the opt-in real-window runs smoke_gnome,
+# smoke_gnome_wayland and smoke_kwin (skipped where missing): GNOME Shell and
+# kwin. Not among the test packages: with their recommendations they bring a
+# display manager and a desktop's services (gdm3, gnome-control-center:
+# some 330 packages more), and even without them 360 and 180 MB. Install
+# them by hand: apt-get install --no-install-recommends gnome-shell kwin-wayland
+KLANO_DESKTOP_PACKAGES=(gnome-shell kwin-wayland)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font

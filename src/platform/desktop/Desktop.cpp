@@ -185,7 +185,7 @@ public:
         }
         m_dialog->setLabelText(text);
         m_dialog->setValue(done);
-        surface();
+        surface(done);
         QCoreApplication::processEvents();
     }
     bool cancelled() override { return m_cancelled || !m_dialog || m_dialog->wasCanceled(); }
@@ -195,10 +195,16 @@ private:
     // its own: four times a second the progress opens again, over the
     // window opened last, which the compositor then keeps it above. (On
     // X11 it stays on top by itself.) Every window would slow a batch down
-    // to a third.
-    void surface() {
+    // to a third. A compositor that takes windows as fast as they come
+    // (kwin 5.27: some 170 a second) would bury it under 40 windows between
+    // two of those times, so it also comes back once a few windows have
+    // opened over it: kwin had it 4 to 54 windows down, under the 10 to 22
+    // newest most of the time, out of sight.
+    void surface(int done) {
         static constexpr int kResurfaceMs = 250;
-        if (windowsStayAboveByThemselves() || m_shownAt.elapsed() < kResurfaceMs)
+        static constexpr int kResurfaceWindows = 4;
+        if (windowsStayAboveByThemselves() ||
+            (m_shownAt.elapsed() < kResurfaceMs && done - m_doneAtShow < kResurfaceWindows))
             return;
         QWidget *front = frontWindowWidget();
         if (!front)
@@ -207,12 +213,15 @@ private:
         m_dialog->windowHandle()->setTransientParent(front->windowHandle());
         m_dialog->show();
         m_shownAt.start();
+        m_doneAtShow = done;
     }
 
     QPointer<QWidget> m_owner;
     QPointer<QProgressDialog> m_dialog;
     bool m_cancelled = false;
     QElapsedTimer m_shownAt;
+    // How many windows the batch had opened when the progress last came up.
+    int m_doneAtShow = 0;
 };
 
 } // namespace

@@ -215,7 +215,15 @@ void Window::show() {
     // keyboard as it maps it: openbox otherwise hands the focus to each new
     // window and on to the batch's progress, several changes a window, and
     // worked through them for a minute after the batch had ended.
-    QWindow *quiet = first && batchRunning() ? m_widget->windowHandle() : nullptr;
+    // Not under mutter, which announces every window that maps without the
+    // keyboard (one notification per window of the batch under GNOME
+    // Shell): there each window carries the time of the user's last input,
+    // as any window the user opened does, and mutter gives it the keyboard
+    // at once as it maps it, one change per window with nothing left to
+    // work through, the last window ending in front.
+    QWindow *quiet = first && batchRunning() && !windowManagerAnnouncesQuietWindows()
+                         ? m_widget->windowHandle()
+                         : nullptr;
     if (quiet)
         quiet->setProperty(kShowWithoutActivating, true);
     m_widget->show();

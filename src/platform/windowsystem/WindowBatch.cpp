@@ -127,6 +127,19 @@ WindowBatch::WindowBatch(const BatchPacing &pacing)
                   : nullptr),
       m_pacer(pacing, m_focus != nullptr), m_outer(g_current) {
     g_current = this;
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // Qt 6.4's Wayland client (seen in 6.4.2; 6.8.2 has it no more) asks
+    // the compositor to activate the focus window each time the focus moves
+    // to another widget, as it does when the compositor gives a new window
+    // of the batch the keyboard. Such a request is answered late, after
+    // newer windows have opened, and mutter (GNOME Shell 43) then marks the
+    // older window as demanding attention: GNOME Shell announced every
+    // fourth window of a batch ("“…” is ready"). The request comes from a
+    // connection of the toolkit's own, the one that the application object
+    // receives from its focus signal; the program has none there.
+    if (windowSystem() == WindowSystem::Wayland && qGuiApp)
+        QObject::disconnect(qGuiApp, &QGuiApplication::focusObjectChanged, qGuiApp, nullptr);
+#endif
 }
 
 WindowBatch::~WindowBatch() {

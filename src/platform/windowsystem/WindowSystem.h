@@ -44,6 +44,14 @@ bool windowsStayAboveByThemselves();
 // them to hand over, so a window costs more memory.
 bool picturesHandedToCompositor();
 
+// Whether the X11 window manager announces a window that maps without the
+// keyboard: mutter (GNOME Shell's window manager; seen in 43 of Debian 12
+// and 48 of Debian 13, and the rule dates from metacity) stacks
+// such a window below the focused one and marks it as demanding attention,
+// and GNOME Shell then shows a notification for it ("“…” is ready").
+// Asked of the running window manager each time; false off X11.
+bool windowManagerAnnouncesQuietWindows();
+
 // What the program learns of the window system it runs on.
 struct ServerDescription {
     QString platformName;    // the toolkit's, "xcb", "wayland", "offscreen" ...
