@@ -18,10 +18,16 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # suites that check what a screen reader is told switch Qt's accessibility
 # on as a screen reader's bridge does, through Qt's private headers; and the
 # Wayland compositor, the toolkit's Wayland platform and XWayland of the
-# real-window runs on Wayland.
+# real-window runs on Wayland. A minimal system lacks some small tools the
+# tests call: bc and perl's Time::HiRes for the batch timings, procps (pgrep)
+# to find XWayland under weston, and git, whose list of tracked files the
+# licence check reads.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file lintian man-db
-    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland)
+    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland
+    bc procps git perl)
+# For CI's run in a fresh minimal Debian root (tools/ci_debian.sh).
+KLANO_CI_PACKAGES=(debootstrap)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font
