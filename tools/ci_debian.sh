@@ -115,5 +115,5 @@ status=0
 chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 CI="${CI:-}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c 'cd /src/klano-reader && exec ./test "$@"' test "$@" || status=$?
-echo "./test $* in Debian $release ended with status $status"
+echo "./test${*:+ $*} in Debian $release ended with status $status"
 exit $status

@@ -37,6 +37,24 @@ KLANO_CI_PACKAGES=(debootstrap)
 KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick fluidsynth fluid-soundfont-gm
     python3 sox praat python3-numpy python3-scipy)
 
+# The Debian release, from /etc/os-release: 12 or 13 (empty where unknown).
+klano_debian_release() {
+    (
+        . /etc/os-release 2>/dev/null
+        [[ "${ID:-}" == debian ]] && echo "${VERSION_ID:-}"
+    )
+}
+
+# For tools/fuzz.sh: clang with its sanitizer and libFuzzer runtimes, which
+# Debian names after the release's clang (14 on Debian 12, 19 on Debian 13),
+# and python3, which writes the analyser's seed recordings.
+klano_fuzz_packages() {
+    case "$(klano_debian_release)" in
+    12) echo clang libclang-rt-14-dev python3 ;;
+    *) echo clang libclang-rt-19-dev python3 ;;
+    esac
+}
+
 klano_as_root() {
     if [[ $EUID -eq 0 ]]; then
         "$@"
