@@ -4,10 +4,15 @@
 
 # Packages to build and run the programs: Qt and its German translation,
 # the X server protocol's headers (focus events the window manager causes),
-# libsndfile and FFTW for the analysis program, the benchmark library, and
-# cmark-gfm, which turns the handbook into the installed user guide.
+# libsndfile and FFTW for the analysis program, the benchmark library,
+# cmark-gfm, which turns the handbook into the installed user guide, and
+# Qt's private headers: a build configures the test suites unless told not to
+# (KLANO_TESTS=OFF), and two of them use Qt6::GuiPrivate, whose imported
+# target names their folder whether or not the package is there, so that
+# CMake stops at generating without it.
 KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
-    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm)
+    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm
+    qt6-base-private-dev)
 # Extra packages for the tests: the X server, window manager and input tools
 # of the real-window tests, screenshots, clipboard tools, locales, the
 # formatter, the validators of the installed desktop files, the Debian
@@ -16,15 +21,15 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # reads the reader as a screen reader does, the accessibility bus and its
 # Python client on a session bus of the run's own (dbus-run-session); the
 # suites that check what a screen reader is told switch Qt's accessibility
-# on as a screen reader's bridge does, through Qt's private headers; and the
-# Wayland compositor, the toolkit's Wayland platform and XWayland of the
+# on as a screen reader's bridge does, through Qt's private headers (in the
+# build packages above); and the Wayland compositor, the toolkit's Wayland platform and XWayland of the
 # real-window runs on Wayland. A minimal system lacks some small tools the
 # tests call: bc and perl's Time::HiRes for the batch timings, procps (pgrep)
 # to find XWayland under weston, and git, whose list of tracked files the
 # licence check reads.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file lintian man-db
-    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland
+    at-spi2-core python3-pyatspi dbus-daemon weston qt6-wayland xwayland
     bc procps git perl)
 # For CI's run in a fresh minimal Debian root (tools/ci_debian.sh).
 KLANO_CI_PACKAGES=(debootstrap)
