@@ -22,11 +22,11 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # Python client on a session bus of the run's own (dbus-run-session); the
 # suites that check what a screen reader is told switch Qt's accessibility
 # on as a screen reader's bridge does, through Qt's private headers (in the
-# build packages above); and the Wayland compositor, the toolkit's Wayland platform and XWayland of the
-# real-window runs on Wayland. A minimal system lacks some small tools the
-# tests call: bc and perl's Time::HiRes for the batch timings, procps (pgrep)
-# to find XWayland under weston, and git, whose list of tracked files the
-# licence check reads.
+# build packages above); and the Wayland compositor, the toolkit's Wayland
+# platform and XWayland of the real-window runs on Wayland. A minimal system
+# lacks some small tools the tests call: bc and perl's Time::HiRes for the
+# batch timings, procps (pgrep) to find XWayland under weston, and git, whose
+# list of tracked files the licence check reads.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file lintian man-db
     at-spi2-core python3-pyatspi dbus-daemon weston qt6-wayland xwayland
