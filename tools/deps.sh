@@ -9,14 +9,15 @@
 # Qt's private headers: a build configures the test suites unless told not to
 # (KLANO_TESTS=OFF), and two of them use Qt6::GuiPrivate, whose imported
 # target names their folder whether or not the package is there, so that
-# CMake stops at generating without it.
+# CMake stops at generating without it. The Debian packages come from the
+# same build (cpack -G DEB), which takes their dependencies from the linked
+# libraries with dpkg-shlibdeps (dpkg-dev, which needs file).
 KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
     libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm
-    qt6-base-private-dev)
+    qt6-base-private-dev dpkg-dev file)
 # Extra packages for the tests: the X server, window manager and input tools
 # of the real-window tests, screenshots, clipboard tools, locales, the
-# formatter, the validators of the installed desktop files, the Debian
-# package tools (dpkg-shlibdeps needs dpkg-dev and file) and the packages'
+# formatter, the validators of the installed desktop files and the packages'
 # checkers (lintian; man-db renders the manual pages); for the run that
 # reads the reader as a screen reader does, the accessibility bus and its
 # Python client on a session bus of the run's own (dbus-run-session); the
@@ -28,7 +29,7 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # batch timings, procps (pgrep) to find XWayland under weston, and git, whose
 # list of tracked files the licence check reads.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
-    desktop-file-utils appstream dpkg-dev file lintian man-db
+    desktop-file-utils appstream lintian man-db
     at-spi2-core python3-pyatspi dbus-daemon weston qt6-wayland xwayland
     bc procps git perl)
 # For CI's run in a fresh minimal Debian root (tools/ci_debian.sh).
