@@ -41,8 +41,23 @@ if [[ -z "${KLANO_DEBIAN_INSIDE:-}" ]]; then
     # root's /dev/shm onto the host's), and a PID namespace ends whatever the
     # tests leave running in the root when the run ends, so that nothing keeps
     # its mounts busy.
-    KLANO_DEBIAN_INSIDE=1 exec unshare --mount --propagation private --pid --fork \
-        bash "${BASH_SOURCE[0]}" "$release" -- "$@"
+    KLANO_DEBIAN_INSIDE=1 unshare --mount --propagation private --pid --fork --kill-child \
+        bash "${BASH_SOURCE[0]}" "$release" -- "$@" &
+    ns=$!
+    # unshare holds SIGINT and SIGTERM back while its child runs: they go on
+    # to the script inside, which stops the run and cleans up.
+    forward() {
+        local inner
+        inner=$(cat "/proc/$ns/task/$ns/children" 2>/dev/null) || return 0
+        [[ -n "$inner" ]] && kill -TERM $inner 2>/dev/null
+        return 0
+    }
+    trap forward INT TERM
+    while :; do
+        status=0
+        wait "$ns" || status=$?
+        kill -0 "$ns" 2>/dev/null || exit $status
+    done
 fi
 
 keep=0
@@ -74,7 +89,17 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+# This script is the first process of its PID namespace: kill -1 reaches
+# every other process in it, the run's and whatever that left behind.
+stop() {
+    trap - INT TERM
+    echo "ci_debian.sh: stopped; ending the run in the root" >&2
+    kill -TERM -1 2>/dev/null
+    sleep 2
+    kill -KILL -1 2>/dev/null
+    exit 130
+}
+trap stop INT TERM
 
 mount_in() { # type-or-bind source target
     mkdir -p "$root/$3"
@@ -111,9 +136,14 @@ chmod 755 "$root/usr/sbin/policy-rc.d"
 git clone --quiet --no-hardlinks "$top" "$root/src/klano-reader"
 echo "Cloned $(git -C "$top" rev-parse --short HEAD) into the root"
 
-status=0
+# In the background, so that a signal is handled at once, not after the run;
+# as a job of its own (set -m), so that it does not start with SIGINT ignored
+# as a background command would.
+set -m
 chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 CI="${CI:-}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /src/klano-reader && exec ./test "$@"' test "$@" || status=$?
+    bash -c 'cd /src/klano-reader && exec ./test "$@"' test "$@" </dev/null &
+status=0
+wait $! || status=$?
 echo "./test${*:+ $*} in Debian $release ended with status $status"
 exit $status
