@@ -40,7 +40,10 @@ if [[ -z "${KLANO_DEBIAN_INSIDE:-}" ]]; then
     # where / propagates mounts (a bind of /dev would otherwise carry the
     # root's /dev/shm onto the host's), and a PID namespace ends whatever the
     # tests leave running in the root when the run ends, so that nothing keeps
-    # its mounts busy.
+    # its mounts busy. It runs as a job of its own (set -m), so that neither
+    # it nor the tests start with SIGINT ignored, as a background command
+    # would.
+    set -m
     KLANO_DEBIAN_INSIDE=1 unshare --mount --propagation private --pid --fork --kill-child \
         bash "${BASH_SOURCE[0]}" "$release" -- "$@" &
     ns=$!
