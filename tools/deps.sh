@@ -4,24 +4,34 @@
 
 # Packages to build and run the programs: Qt and its German translation,
 # the X server protocol's headers (focus events the window manager causes),
-# libsndfile and FFTW for the analysis program, the benchmark library, and
-# cmark-gfm, which turns the handbook into the installed user guide.
+# libsndfile and FFTW for the analysis program, the benchmark library,
+# cmark-gfm, which turns the handbook into the installed user guide, and
+# Qt's private headers: a build configures the test suites unless told not to
+# (KLANO_TESTS=OFF), and two of them use Qt6::GuiPrivate, whose imported
+# target names their folder whether or not the package is there, so that
+# CMake stops at generating without it. The Debian packages come from the
+# same build (cpack -G DEB), which takes their dependencies from the linked
+# libraries with dpkg-shlibdeps (dpkg-dev, which needs file).
 KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n
-    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm)
+    libxcb1-dev libsndfile1-dev libfftw3-dev libbenchmark-dev fonts-dejavu-core cmark-gfm
+    qt6-base-private-dev dpkg-dev file)
 # Extra packages for the tests: the X server, window manager and input tools
 # of the real-window tests, screenshots, clipboard tools, locales, the
-# formatter, the validators of the installed desktop files, the Debian
-# package tools (dpkg-shlibdeps needs dpkg-dev and file) and the packages'
+# formatter, the validators of the installed desktop files and the packages'
 # checkers (lintian; man-db renders the manual pages); for the run that
 # reads the reader as a screen reader does, the accessibility bus and its
 # Python client on a session bus of the run's own (dbus-run-session); the
 # suites that check what a screen reader is told switch Qt's accessibility
-# on as a screen reader's bridge does, through Qt's private headers; and the
-# Wayland compositor, the toolkit's Wayland platform and XWayland of the
-# real-window runs on Wayland.
+# on as a screen reader's bridge does, through Qt's private headers (in the
+# build packages above); and the Wayland compositor, the toolkit's Wayland
+# platform and XWayland of the real-window runs on Wayland. A minimal system
+# lacks some small tools the tests call: bc and perl's Time::HiRes for the
+# batch timings, procps (pgrep) to find XWayland under weston, and git, whose
+# list of tracked files the licence check reads.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
-    desktop-file-utils appstream dpkg-dev file lintian man-db
-    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland)
+    desktop-file-utils appstream lintian man-db
+    at-spi2-core python3-pyatspi dbus-daemon weston qt6-wayland xwayland
+    bc procps git perl)
 # The nested desktops of the opt-in real-window runs smoke_gnome,
 # smoke_gnome_wayland and smoke_kwin (skipped where missing): GNOME Shell and
 # kwin. Not among the test packages: with their recommendations they bring a
@@ -29,6 +39,8 @@ KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales cl
 # some 330 packages more), and even without them 360 and 180 MB. Install
 # them by hand: apt-get install --no-install-recommends gnome-shell kwin-wayland
 KLANO_DESKTOP_PACKAGES=(gnome-shell kwin-wayland)
+# For CI's run in a fresh minimal Debian root (tools/ci_debian.sh).
+KLANO_CI_PACKAGES=(debootstrap)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font
@@ -37,6 +49,24 @@ KLANO_DESKTOP_PACKAGES=(gnome-shell kwin-wayland)
 # and numpy and scipy for the band-power measurement.
 KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick fluidsynth fluid-soundfont-gm
     python3 sox praat python3-numpy python3-scipy)
+
+# The Debian release, from /etc/os-release: 12 or 13 (empty where unknown).
+klano_debian_release() {
+    (
+        . /etc/os-release 2>/dev/null
+        [[ "${ID:-}" == debian ]] && echo "${VERSION_ID:-}"
+    )
+}
+
+# For tools/fuzz.sh: clang with its sanitizer and libFuzzer runtimes, which
+# Debian names after the release's clang (14 on Debian 12, 19 on Debian 13),
+# and python3, which writes the analyser's seed recordings.
+klano_fuzz_packages() {
+    case "$(klano_debian_release)" in
+    12) echo clang libclang-rt-14-dev python3 ;;
+    *) echo clang libclang-rt-19-dev python3 ;;
+    esac
+}
 
 klano_as_root() {
     if [[ $EUID -eq 0 ]]; then

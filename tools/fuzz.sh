@@ -9,7 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/deps.sh
 
 seconds=${1:-60}
-klano_ensure_packages "${KLANO_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev python3
+read -ra fuzz_packages <<<"$(klano_fuzz_packages)"
+klano_ensure_packages "${KLANO_BUILD_PACKAGES[@]}" "${fuzz_packages[@]}"
 
 dir=build-fuzz
 CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKLANO_FUZZ=ON -DKLANO_BENCH=OFF

@@ -93,8 +93,9 @@ done
     fail "klano-orchestra: Architecture is '$(field klano-orchestra Architecture)', not all"
 depends=$(field klano-reader Depends)
 echo "klano-reader Depends: $depends"
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-translations-l10n; do
-    has_relation "$depends" "$lib" || fail "klano-reader: Depends does not list $lib"
+# Debian 13 renamed the Qt libraries for the 64-bit time_t (libqt6core6t64).
+for lib in 'libqt6core6(t64)?' 'libqt6gui6(t64)?' 'libqt6widgets6(t64)?' libc6 qt6-translations-l10n; do
+    has_relation "$depends" "$lib" || fail "klano-reader: Depends does not list ${lib%'(t64)?'}"
 done
 has_relation "$(field klano-reader Recommends)" klano-orchestra ||
     fail "klano-reader does not recommend klano-orchestra"

@@ -103,9 +103,17 @@ if [[ -f "$metainfo" ]]; then
     grep -q '<p xml:lang="de">' "$metainfo" || fail "no German description"
     grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
         fail "the metadata does not give the project's licence"
+    grep -q '<developer_name>' "$metainfo" && fail "the metadata uses the deprecated <developer_name>"
     # The project has no public home: nothing may point at an invented one.
-    grep -qE 'example\.(org|com|net)|<url |<screenshots' "$metainfo" &&
-        fail "the metadata names a home page or screenshots: $(grep -E 'example|<url|<screenshots' "$metainfo")"
+    # The home page AppStream asks for lies on the reserved top-level domain
+    # .invalid, which no host can ever have.
+    grep -qE 'example\.(org|com|net)|<screenshots' "$metainfo" &&
+        fail "the metadata names an example address or screenshots: $(grep -E 'example|<screenshots' "$metainfo")"
+    grep -q '<url type="homepage">' "$metainfo" || fail "the metadata has no home page"
+    while read -r url; do
+        [[ "$url" =~ ^https://[a-z0-9.-]+\.invalid/ ]] ||
+            fail "the metadata points at a host that is not under .invalid: $url"
+    done < <(sed -n 's|.*<url[^>]*>\([^<]*\)</url>.*|\1|p' "$metainfo")
 fi
 
 if ((failures)); then
