@@ -18,10 +18,12 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # suites that check what a screen reader is told switch Qt's accessibility
 # on as a screen reader's bridge does, through Qt's private headers; and the
 # Wayland compositor, the toolkit's Wayland platform and XWayland of the
-# real-window runs on Wayland.
+# real-window runs on Wayland; qt6ct, the colour scheme and font a user sets
+# for Qt programs, for the run under a dark scheme and a large font.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream dpkg-dev file lintian man-db
-    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland)
+    at-spi2-core python3-pyatspi dbus-daemon qt6-base-private-dev weston qt6-wayland xwayland
+    qt6ct)
 # For the files made once and committed: the icon PNGs (tools/make_icons.sh),
 # the README screenshots (tools/make_screenshots.sh) and the sample database
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font
