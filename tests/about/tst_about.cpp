@@ -477,6 +477,10 @@ private slots:
         // A second press shows the same window again.
         w->StaticText2_MouseDown(1, 1);
         QCOMPARE(platform::documentWindow(), page);
+        // OK dismisses the About window; the handbook stays to be read.
+        w->control<PushButton>("PushButton1")->push();
+        QVERIFY(!w->isVisible());
+        QVERIFY(page->isVisible());
         page->close();
     }
 
