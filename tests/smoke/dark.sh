@@ -60,6 +60,9 @@ for browser in x-www-browser firefox chromium www-browser lynx w3m links elinks;
 done
 
 export QT_QPA_PLATFORMTHEME=qt6ct PATH="$work/bin:$PATH"
+# qt6ct 0.10 (Debian 13) logs every palette the toolkit asks it for, as
+# debug messages; warnings and everything else on stderr stay checked.
+export QT_LOGGING_RULES="*.debug=false"
 unset BROWSER
 start_reader "$reader"
 instr=$(open_instrument "$examples/klano ƒ/Violine") || exit 1
