@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace platform {
 
@@ -69,8 +70,23 @@ bool showDocumentWindow(const QString &htmlFile, const QString &title, Window *o
         w->close();
         delete w;
     }
-    if (!w)
+    if (!w) {
         w = makeWindow(parent);
+        // Where the window system lets a program place its windows, over the
+        // window it was opened from and inside that window's screen.
+        if (parent) {
+            QRect frame(QPoint(0, 0), w->size());
+            frame.moveCenter(parent->frameGeometry().center());
+            if (const QScreen *screen = parent->screen()) {
+                const QRect room = screen->availableGeometry();
+                frame.moveLeft(std::clamp(frame.left(), room.left(),
+                                          std::max(room.left(), room.right() - frame.width())));
+                frame.moveTop(std::clamp(frame.top(), room.top(),
+                                         std::max(room.top(), room.bottom() - frame.height())));
+            }
+            w->move(frame.topLeft());
+        }
+    }
     w->setWindowTitle(title);
     QTextBrowser *browser = browserOf(w);
     browser->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
