@@ -46,17 +46,21 @@ add_custom_command(OUTPUT ${klano_guide_build}/${KLANO_GUIDE_NAME}
     -D OUT=${klano_guide_build}/${KLANO_GUIDE_NAME} -D CMARK=${KLANO_CMARK}
     "-D TITLE=KLANO Reader – Handbuch" -D LANG=de -P ${klano_doc_tool}
   DEPENDS ${klano_guide_source} ${klano_doc_tool} VERBATIM)
-list(APPEND klano_doc_outputs ${klano_guide_build}/${KLANO_GUIDE_NAME})
+set(klano_guide_outputs ${klano_guide_build}/${KLANO_GUIDE_NAME})
 foreach(picture ${klano_guide_pictures})
   add_custom_command(OUTPUT ${klano_guide_build}/${picture}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/${picture}
       ${klano_guide_build}/${picture}
     DEPENDS ${CMAKE_SOURCE_DIR}/docs/${picture} VERBATIM)
-  list(APPEND klano_doc_outputs ${klano_guide_build}/${picture})
+  list(APPEND klano_guide_outputs ${klano_guide_build}/${picture})
   install(FILES ${klano_guide_build}/${picture} DESTINATION ${klano_guide_dir} COMPONENT reader)
 endforeach()
 install(FILES ${klano_guide_build}/${KLANO_GUIDE_NAME} DESTINATION ${klano_guide_dir}
   COMPONENT reader)
+# The reader's link finds the page in the build tree as soon as the reader
+# is built, whichever target the build was asked for.
+add_custom_target(klano_guide DEPENDS ${klano_guide_outputs})
+add_dependencies(klano-reader klano_guide)
 
 # --- manual pages ------------------------------------------------------------
 # docs/man/<program>.1.in (English) and docs/man/de/<program>.1.in (German),
@@ -95,3 +99,4 @@ foreach(component reader analyse orchestra)
 endforeach()
 
 add_custom_target(klano_docs ALL DEPENDS ${klano_doc_outputs})
+add_dependencies(klano_docs klano_guide)

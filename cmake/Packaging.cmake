@@ -39,7 +39,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_READER_PACKAGE_NAME ${KLANO_PACKAGE_reader})
 set(CPACK_DEBIAN_READER_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_READER_PACKAGE_RECOMMENDS ${KLANO_PACKAGE_orchestra})
-set(CPACK_DEBIAN_READER_PACKAGE_SUGGESTS ${KLANO_PACKAGE_analyse})
+set(CPACK_DEBIAN_READER_PACKAGE_SUGGESTS "${KLANO_PACKAGE_analyse}, xdg-utils, www-browser")
 set(CPACK_DEBIAN_READER_DESCRIPTION "viewer for the spectra of orchestral instrument tones
 KLANO Reader shows the tones of the KLANO TIMBRE DATABASE, a collection of
 orchestral instrument tones: the list of tones of an instrument, and for each

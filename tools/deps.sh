@@ -24,14 +24,16 @@ KLANO_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translat
 # suites that check what a screen reader is told switch Qt's accessibility
 # on as a screen reader's bridge does, through Qt's private headers (in the
 # build packages above); and the Wayland compositor, the toolkit's Wayland
-# platform and XWayland of the real-window runs on Wayland. A minimal system
+# platform and XWayland of the real-window runs on Wayland; qt6ct, the colour
+# scheme and font a user sets for Qt programs, for the run under a dark scheme
+# and a large font. A minimal system
 # lacks some small tools the tests call: bc and perl's Time::HiRes for the
 # batch timings, procps (pgrep) to find XWayland under weston, and git, whose
 # list of tracked files the licence check reads.
 KLANO_TEST_PACKAGES=(xvfb openbox xdotool imagemagick xclip x11-utils locales clang-format
     desktop-file-utils appstream lintian man-db
     at-spi2-core python3-pyatspi dbus-daemon weston qt6-wayland xwayland
-    bc procps git perl)
+    bc procps git perl qt6ct)
 # The nested desktops of the opt-in real-window runs smoke_gnome,
 # smoke_gnome_wayland and smoke_kwin (skipped where missing): GNOME Shell and
 # kwin. Not among the test packages: with their recommendations they bring a

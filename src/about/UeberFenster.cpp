@@ -3,6 +3,8 @@
 
 #include "about/AboutSettings.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/window/DocumentWindow.h"
+#include "platform/window/Legibility.h"
 
 #include <QUrl>
 
@@ -32,6 +34,11 @@ platform::WindowSettings settings() {
 
 } // namespace
 
+const base::Rgb UeberFenster::kText{0, 0, 0};
+const base::Rgb UeberFenster::kLink{0, 0, 255};
+const base::Rgb UeberFenster::kBackground{255, 255, 255};
+const QString UeberFenster::kGuideTitle = QStringLiteral("KLANO Reader – Handbuch");
+
 platform::CursorShape HandCursor() {
     return platform::CursorShape::PointingHand;
 }
@@ -58,23 +65,31 @@ UeberFenster::UeberFenster() : platform::Window(settings()) {
     using namespace platform;
     const unsigned anchors = AnchorLeft | AnchorTop;
 
+    // The texts' colours are the window's own, black and a link's blue; so
+    // is the ground behind them, or a dark colour scheme would show them
+    // black on dark grey.
+    fixBackground(*this, kBackground);
+
     auto *ok = addControl<PushButton>("PushButton1", QRect(295, 224, 69, 20), anchors,
                                       QStringLiteral("OK"));
     ok->on.action = [this] { PushButton1_Action(); };
+    fitTextToHeight(*ok);
 
     auto *description =
         addControl<Label>("Label1", QRect(16, 13, 352, 200), anchors, descriptionText(), true);
     // In pixels, as the window was designed: at the desktop's own size the
     // last sentence would not fit the label.
     description->setFontPointSize(12);
+    description->setTextColor(kText);
 
     auto *credit = addControl<Label>("StaticText1", QRect(12, 224, 141, 20), anchors,
                                      QString::fromUtf16(AboutSettings::kCredit));
     credit->setFontPointSize(12);
+    credit->setTextColor(kText);
 
     auto *link = addControl<Label>("StaticText2", QRect(152, 224, 131, 20), anchors,
                                    QString::fromUtf16(AboutSettings::kLinkText));
-    link->setTextColor(base::Rgb{0, 0, 255});
+    link->setTextColor(kLink);
     link->setFontPointSize(12);
     link->on.mouseEnter = [this] { StaticText2_MouseEnter(); };
     link->on.mouseExit = [this] { StaticText2_MouseExit(); };
@@ -131,20 +146,21 @@ void UeberFenster::StaticText2_Follow() {
     OpenGuide();
 }
 
-QString UeberFenster::noLauncherText(const QString &guideUrl) {
+QString UeberFenster::missingGuideText(const QString &guideUrl) {
     const QUrl url(guideUrl);
     const QString where = url.isLocalFile() ? url.toLocalFile() : guideUrl;
-    return QStringLiteral("Das Handbuch konnte nicht geöffnet werden: Es ist kein Programm "
-                          "eingerichtet, das es anzeigt. Sie finden es hier:") +
-           QChar(13) + where;
+    return QStringLiteral("Das Handbuch wurde nicht gefunden. Es gehört hierher:") + QChar(13) +
+           where;
 }
 
 void UeberFenster::OpenGuide() {
     const QString url = AboutSettings::guideUrl();
-    // Without a launcher the click would do nothing at all: the user is told
-    // where the handbook lies instead.
-    if (!platform::desktop().openUrl(url))
-        platform::desktop().messageBox(noLauncherText(url));
+    if (platform::desktop().openUrl(url))
+        return;
+    // No program is set up to show it (a desktop without a browser): the
+    // reader shows it itself, over this window, which stays up.
+    if (!platform::showDocumentWindow(QUrl(url).toLocalFile(), kGuideTitle, this))
+        platform::desktop().messageBox(missingGuideText(url));
 }
 
 void UeberFenster::Event_Close() {

@@ -4,6 +4,7 @@
 // a link to the installed user guide. One window serves the whole run; the
 // About command shows it modally and its OK button hides it again.
 
+#include "base/Rgb.h"
 #include "menus/Menu1.h"
 #include "platform/controls/Controls.h"
 #include "platform/window/Window.h"
@@ -29,8 +30,14 @@ public:
     // Return or Space on the link, or a screen reader's press.
     void StaticText2_Follow();
 
-    // What the user is told when no program opens the handbook at guideUrl.
-    static QString noLauncherText(const QString &guideUrl);
+    // The colours of the texts, and of the ground behind them.
+    static const base::Rgb kText;
+    static const base::Rgb kLink;
+    static const base::Rgb kBackground;
+    // The title of the reader's own window on the handbook.
+    static const QString kGuideTitle;
+    // What the user is told when the handbook at guideUrl is not there.
+    static QString missingGuideText(const QString &guideUrl);
 
     void Event_Close() override;
 
@@ -38,7 +45,8 @@ public:
 
 private:
     platform::Label *link() const; // StaticText2
-    // Opens the handbook, or says where it is when nothing can open it.
+    // Opens the handbook: by the desktop's launcher, else in a window of the
+    // reader's own; says where it belongs when it is missing.
     void OpenGuide();
 };
 

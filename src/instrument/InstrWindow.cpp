@@ -9,6 +9,7 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/windowsystem/WindowBatch.h"
 #include "platform/windowsystem/WindowSystem.h"
+#include "platform/window/Legibility.h"
 #include "spectrum/SpectWindow.h"
 
 using platform::CheckBox;
@@ -72,6 +73,8 @@ InstrWindow::InstrWindow() : platform::Window(instrWindowSettings()) {
                                           kBottomLeft, QStringLiteral("Zeigen"));
     button->setEnabled(false);
     button->on.action = [this] { ButtonZeigen_Action(); };
+    // In the desktop's size as long as "Zeigen" fits the 20-pixel button.
+    platform::fitTextToHeight(*button);
 
     auto *hint = addControl<Label>(QStringLiteral("StaticText3"), QRect(149, 453, 160, 20),
                                    kBottomLeft, QStringLiteral("(Bitte Ton /Töne wählen)"));

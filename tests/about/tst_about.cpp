@@ -9,6 +9,7 @@
 #include "instrument/InstrWindow.h"
 #include "platform/application/MenuBar.h"
 #include "platform/controls/Controls.h"
+#include "platform/window/DocumentWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,11 +17,37 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QtTest>
 
 using platform::Label;
 using platform::PushButton;
+
+namespace {
+
+// The handbook page the build made, copied where the test program looks
+// for it as the reader does in its build tree (guide/ beside the program),
+// for as long as the object lives.
+struct GuideBesideTest {
+    QDir dir{QCoreApplication::applicationDirPath() + QStringLiteral("/guide")};
+    bool ok = false;
+    GuideBesideTest() {
+        const QDir built(QStringLiteral(KLANO_BUILD_DIR "/guide"));
+        if (!dir.mkpath(QStringLiteral(".")))
+            return;
+        const QStringList files = built.entryList(QDir::Files);
+        ok = files.contains(QStringLiteral("klano-reader.html"));
+        for (const QString &f : files)
+            ok = (QFile::exists(dir.filePath(f)) ||
+                  QFile::copy(built.filePath(f), dir.filePath(f))) &&
+                 ok;
+    }
+    ~GuideBesideTest() { dir.removeRecursively(); }
+};
+
+} // namespace
 
 class TstAbout : public QObject {
     Q_OBJECT
@@ -36,6 +63,8 @@ private slots:
     void initTestCase() { startTestApplication(); }
 
     void cleanup() {
+        if (QWidget *page = platform::documentWindow())
+            delete page;
         closeAllWindows();
         desk.openedUrls.clear();
         desk.urlsOpen = true;
@@ -391,27 +420,109 @@ private slots:
         QVERIFY(w->isVisible());
     }
 
-    // Where nothing opens the handbook, a message says where it lies.
-    void noLauncherNamesTheFile_data() {
+    // The reader built in a build tree finds the handbook page the build
+    // made beside it: building the reader builds the page.
+    void builtReaderFindsItsHandbook() {
+        const QString url = AboutSettings::guideUrl(QStringLiteral(KLANO_BUILD_DIR));
+        const QString expected = QStringLiteral(KLANO_BUILD_DIR "/guide/klano-reader.html");
+        QCOMPARE(QUrl(url).toLocalFile(), expected);
+        QVERIFY(QFileInfo(expected).isFile());
+    }
+
+    // Where nothing opens the handbook, the reader shows it itself, over the
+    // About window, which stays up: the page's text and every picture.
+    void noLauncherShowsTheHandbookItself_data() {
         QTest::addColumn<bool>("byMouse");
         QTest::newRow("press") << true;
         QTest::newRow("keyboard") << false;
     }
-    void noLauncherNamesTheFile() {
+    void noLauncherShowsTheHandbookItself() {
         QFETCH(bool, byMouse);
+        GuideBesideTest guide;
+        QVERIFY(guide.ok);
         desk.urlsOpen = false;
         auto w = showAbout();
         if (byMouse)
             w->StaticText2_MouseDown(1, 1);
         else
             w->control<Label>("StaticText2")->follow();
+        QCOMPARE(desk.openedUrls, QStringList{AboutSettings::guideUrl()});
+        QVERIFY(desk.messages.isEmpty());
+        QVERIFY(w->isVisible());
+
+        QWidget *page = platform::documentWindow();
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->windowTitle(), QStringLiteral("KLANO Reader – Handbuch"));
+        auto *browser = page->findChild<QTextBrowser *>();
+        QVERIFY(browser);
+        QVERIFY(browser->isReadOnly());
+        const QString text = browser->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("KLANO Reader – Handbuch")),
+                 qPrintable(text.left(80)));
+        QVERIFY(text.contains(QStringLiteral("Die Beispieldatenbank")));
+        // Every picture the page names is loaded from beside it.
+        QStringList pictures;
+        for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    pictures << it.fragment().charFormat().toImageFormat().name();
+        QVERIFY2(pictures.size() >= 3, qPrintable(pictures.join(u' ')));
+        for (const QString &name : pictures) {
+            const QVariant image =
+                browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
+            QVERIFY2(image.isValid() && !image.value<QImage>().isNull(), qPrintable(name));
+        }
+
+        // A second press shows the same window again.
+        w->StaticText2_MouseDown(1, 1);
+        QCOMPARE(platform::documentWindow(), page);
+        // OK dismisses the About window; the handbook stays to be read.
+        w->control<PushButton>("PushButton1")->push();
+        QVERIFY(!w->isVisible());
+        QVERIFY(page->isVisible());
+        page->close();
+    }
+
+    // While the About window is the modal window, the handbook it opened
+    // takes the keyboard: Escape closes it.
+    void handbookTakesInputOverTheModalWindow() {
+        GuideBesideTest guide;
+        QVERIFY(guide.ok);
+        desk.urlsOpen = false;
+        QPointer<QWidget> page;
+        bool closedByKey = false;
+        QTimer::singleShot(0, [&] {
+            auto w = UeberFenster::instance();
+            w->control<Label>("StaticText2")->follow();
+            page = platform::documentWindow();
+            if (page && QTest::qWaitForWindowExposed(page)) {
+                QTest::keyClick(page->windowHandle(), Qt::Key_Escape);
+                QCoreApplication::processEvents();
+                closedByKey = !page || !page->isVisible();
+            }
+            w->control<PushButton>("PushButton1")->push();
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { UeberFenster::instance()->hide(); });
+        guard.start(10000);
+        platform::setDesktop(nullptr);
+        App()->_Ueber_Action();
+        platform::setDesktop(&desk);
+        QVERIFY(closedByKey);
+    }
+
+    // With the page missing, a message says where it belongs.
+    void missingHandbookSaysWhere() {
+        desk.urlsOpen = false;
+        auto w = showAbout();
         const QString file = QUrl(AboutSettings::guideUrl()).toLocalFile();
-        QVERIFY(!file.isEmpty());
-        QCOMPARE(desk.messages,
-                 QStringList{QStringLiteral("Das Handbuch konnte nicht geöffnet werden: Es ist "
-                                            "kein Programm eingerichtet, das es anzeigt. Sie "
-                                            "finden es hier:") +
-                             QChar(13) + file});
+        QVERIFY(!QFileInfo::exists(file));
+        w->StaticText2_MouseDown(1, 1);
+        QCOMPARE(desk.messages, QStringList{QStringLiteral("Das Handbuch wurde nicht gefunden. Es "
+                                                           "gehört hierher:") +
+                                            QChar(13) + file});
         QVERIFY(w->isVisible());
 
         desk.messages.clear();

@@ -187,7 +187,6 @@ Label::Label(QWidget *parent, const QString &name, const QRect &geometry, unsign
     l->setAlignment(multiline ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
     setWidget(l);
     setText(text);
-    setTextColor(m_color);
 }
 
 void Label::setText(const QString &text) {
@@ -209,8 +208,12 @@ void Label::follow() {
         on.follow();
 }
 
+base::Rgb Label::textColor() const {
+    const QColor c = widget()->palette().color(QPalette::WindowText);
+    return base::Rgb{c.red(), c.green(), c.blue()};
+}
+
 void Label::setTextColor(base::Rgb c) {
-    m_color = c;
     QPalette p = widget()->palette();
     p.setColor(QPalette::WindowText, QColor(c.r, c.g, c.b));
     widget()->setPalette(p);

@@ -56,7 +56,10 @@ public:
           const QString &text, bool multiline = false);
     QString text() const { return m_text; }
     void setText(const QString &text); // carriage returns show as line breaks
-    base::Rgb textColor() const { return m_color; }
+    // The colour the text is drawn in: the one set, else the palette's, so
+    // that a label without a colour of its own stays readable on a dark
+    // colour scheme.
+    base::Rgb textColor() const;
     void setTextColor(base::Rgb c);
     // A link takes the keyboard focus (its window's tab order places it),
     // runs on.follow on Return and Space and is a link with a press action
@@ -67,7 +70,6 @@ public:
 
 private:
     QString m_text;
-    base::Rgb m_color{0, 0, 0};
     bool m_link = false;
 };
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/Launcher.h"
 
 #include "platform/accessibility/Accessible.h"
 #include "platform/desktop/DialogPlacement.h"
@@ -283,7 +284,10 @@ void QtDesktop::beep() {
 }
 
 bool QtDesktop::openUrl(const QString &url) {
-    return QDesktopServices::openUrl(QUrl(url));
+    const QUrl address(url);
+    if (address.isLocalFile() && !launcherShowsFile(address.toLocalFile()))
+        return false;
+    return QDesktopServices::openUrl(address);
 }
 
 bool QtDesktop::optionKeyDown() {
