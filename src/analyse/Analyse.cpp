@@ -168,9 +168,8 @@ int runAnalyse(const std::vector<std::string> &arguments, std::ostream &out, std
     // Every note found is written, named with its reason, or set aside above
     // as a lesser take or as one the folder keeps.
     if (found > 0)
-        (written.written > 0 ? out : err)
-            << (written.written > 0 ? "" : "klano-analyse: ")
-            << notesSummary(found, written.written) << '\n';
+        (written.written > 0 ? out : err) << (written.written > 0 ? "" : "klano-analyse: ")
+                                          << notesSummary(found, written.written) << '\n';
     if (written.written > 0) {
         const fs::path topName = top.has_filename() ? top.filename() : top.parent_path().filename();
         if (topName.string() != "klano ƒ")

@@ -7,9 +7,9 @@
 #include "platform/application/MenuBar.h"
 #include "platform/controls/Controls.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/window/Legibility.h"
 #include "platform/windowsystem/WindowBatch.h"
 #include "platform/windowsystem/WindowSystem.h"
-#include "platform/window/Legibility.h"
 #include "spectrum/SpectWindow.h"
 
 using platform::CheckBox;

@@ -197,18 +197,7 @@ reader_pid=$!
 
 shell_wait_title "Verzeichnis suchen" 60 || fail "no folder dialog"
 sleep 1
-found=
-for attempt in 1 2 3; do
-    xdotool key ctrl+a BackSpace
-    xdotool type --delay 40 -- "$typed"
-    sleep 0.5
-    xdotool key Return
-    shell_wait_title "${typed##*/}" 15 && found=1 && break
-    echo "attempt $attempt: no instrument window yet"
-    xdotool key Return # the dialog's own warning
-    sleep 1
-done
-[[ -n "$found" ]] || fail "no instrument window"
+type_folder_nested shell_wait_title "$typed" "${typed##*/}" || fail "no instrument window"
 sleep 1
 screenshot "${shot_prefix}_instrument.png"
 [[ $(focus_title) == "${typed##*/}" ]] || fail "the instrument window has not got the keyboard (\"$(focus_title)\" has)"

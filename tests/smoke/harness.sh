@@ -291,6 +291,26 @@ open_instrument() {
     echo "$found"
 }
 
+# Where the compositor, not the X server, knows the windows (the nested
+# Wayland runs): types path $2 into the folder dialog that has the keyboard
+# and waits, with the run's own title waiter $1 (called as "$1 TITLE SECONDS"),
+# for the instrument window titled $3; a mistyped path leaves the dialog's own
+# warning in front, which Return dismisses before the next try.
+type_folder_nested() { # wait-function path title
+    local waiter=$1 path=$2 title=$3 attempt
+    for attempt in 1 2 3; do
+        xdotool key ctrl+a BackSpace
+        xdotool type --delay 40 -- "$path"
+        sleep 0.5
+        xdotool key Return
+        "$waiter" "$title" 15 && return 0
+        echo "attempt $attempt: no instrument window yet"
+        xdotool key Return
+        sleep 1
+    done
+    return 1
+}
+
 # An instrument folder "Viele" in $work/klano ƒ whose rows all repeat line 3
 # of the sample violin's CONTENTS (its d4), with that one tone file: a batch
 # of any length from one file. Sets many_db (the folder) and many_tone (the

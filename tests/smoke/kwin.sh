@@ -120,18 +120,7 @@ xdotool mousemove $((screen_w / 2)) $((screen_h - 5))
 reader_pid=$!
 kwin_wait_title "Verzeichnis suchen" 60 || fail "no folder dialog"
 sleep 1
-found=
-for attempt in 1 2 3; do
-    xdotool key ctrl+a BackSpace
-    xdotool type --delay 40 -- "$work/Viele"
-    sleep 0.5
-    xdotool key Return
-    kwin_wait_title "Viele" 15 && found=1 && break
-    echo "attempt $attempt: no instrument window yet"
-    xdotool key Return # the dialog's own warning
-    sleep 1
-done
-[[ -n "$found" ]] || fail "no instrument window"
+type_folder_nested kwin_wait_title "$work/Viele" "Viele" || fail "no instrument window"
 sleep 1
 
 # ------------------------------------------- a long batch, stopped by Escape

@@ -124,18 +124,7 @@ qt_frees_late_answer_twice() {
 }
 wl_wait_title "Verzeichnis suchen" 30 || fail "no folder dialog on Wayland"
 sleep 1
-found=
-for attempt in 1 2 3; do
-    xdotool key ctrl+a BackSpace
-    xdotool type --delay 40 -- "$work/Viele"
-    sleep 0.5
-    xdotool key Return
-    wl_wait_title "Viele" 15 && found=1 && break
-    echo "attempt $attempt: no instrument window yet"
-    xdotool key Return # the dialog's own warning
-    sleep 1
-done
-[[ -n "$found" ]] || fail "no instrument window on Wayland"
+type_folder_nested wl_wait_title "$work/Viele" "Viele" || fail "no instrument window on Wayland"
 sleep 1
 screenshot "${shot_prefix}_instrument.png"
 
