@@ -97,11 +97,16 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::s
     auto stretch = findStretch(sound, loudest, rate, *coarse, settled);
     if (!stretch)
         return fail(ToneError::NoSteadyTone);
-    if (stretch->kind == StretchKind::Decaying) {
-        // A decaying tone's middle may lie in its tail, where what is left
-        // of the room or the body rings on after the string has faded: a
-        // harp's g5 in a room read a low resonance there. Its pitch is the
-        // one right after its attack, where it is measured.
+    const auto faded = [&] {
+        const SampleRange r = stretch->range;
+        return powerDb(variance(main.subspan(middle, piece))) <
+               powerDb(variance(main.subspan(r.begin, r.length))) - kFadedMiddleDb;
+    };
+    if (stretch->kind == StretchKind::Decaying && faded()) {
+        // The middle lies in the tail, where what is left of the room or
+        // the body rings on after the string has faded: a harp's g5 in a
+        // room read a low resonance there. Its pitch is the one right after
+        // its attack, where it is measured.
         const std::size_t from = std::min(stretch->range.begin, main.size() - piece);
         const auto early = estimate(from);
         if (early && std::abs(*early / *coarse - 1.0) >= kCoarsePitchError - 1.0) {
