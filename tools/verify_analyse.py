@@ -176,6 +176,13 @@ def wide_cases():
         result.append(single("wide violin vibrato", "wide: violin vibrato", 40, key, VIBRATO_WHEEL))
     for key in (60, 67, 72):
         result.append(single("wide choir vibrato", "wide: choir vibrato", 52, key, VIBRATO_WHEEL))
+    # Plucked and struck: decaying tones, each to be kept under its name.
+    decaying = {"harp": (46, [43, 48, 55, 60, 67, 72, 79, 84]),
+                "pizzicato": (45, [43, 55, 60, 67, 79]),
+                "guitar": (24, [40, 52, 64, 76]), "marimba": (12, [60, 72, 84])}
+    for name, (program, keys) in decaying.items():
+        for key in keys:
+            result.append(single(f"wide {name}", f"wide: {name}", program, key))
     return result
 
 

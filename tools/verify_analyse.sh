@@ -18,8 +18,9 @@
 # median signed dB of harmonics 6-10, median and largest |cents|).
 #
 # Usage: tools/verify_analyse.sh [--wide] [klano-analyse] [work folder]
-#   --wide         also 180 chords (six shapes on three roots in five presets)
-#                  and 134 single notes of sixteen presets, for the one-tone
+#   --wide         also 180 chords (six shapes on three roots in five presets),
+#                  134 single notes of sixteen presets and 21 plucked or struck
+#                  ones (harp, pizzicato, guitar, marimba), for the one-tone
 #                  decision; some ten minutes more
 #   klano-analyse  the program to judge (default: build/src/analyse/klano-analyse,
 #                  built there when missing)

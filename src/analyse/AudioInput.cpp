@@ -75,7 +75,13 @@ std::variant<std::unique_ptr<Recording>, ReadError> Recording::scan(sf_private_t
         new Recording(file, std::size_t(info.channels), double(info.samplerate)));
     if (info.frames <= 0)
         return ReadError::NoFrames;
-    recording->readThrough(info.frames);
+    // An MPEG stream's frame count is no count but an estimate from its
+    // size and bitrate unless a tag at its start says better: a complete
+    // MP3 without that tag (as sox writes one) reads a few hundred frames
+    // short of it. So only a header's own length can tell that an MP3 is
+    // cut short; its estimate cannot.
+    const bool estimated = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+    recording->readThrough(estimated ? 0 : info.frames);
     if (recording->frames() == 0)
         return ReadError::NoFrames;
     return recording;

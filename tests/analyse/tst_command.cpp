@@ -104,6 +104,43 @@ RealRun runReal(const QStringList &arguments, const QStringList &faults) {
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+// An MP3 at a constant bitrate without the tag frame that would count its
+// samples, as sox writes one: libsndfile's own, with that first frame cut
+// off.
+enum class Mp3 { Written, NotSupported, Failed };
+Mp3 writeUntaggedMp3(const QString &path, const std::vector<float> &samples) {
+    SF_INFO info{};
+    info.samplerate = int(kRate);
+    info.channels = 1;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE *out = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    if (!out)
+        return Mp3::NotSupported;
+    int mode = SF_BITRATE_MODE_CONSTANT;
+    sf_command(out, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    const sf_count_t written = sf_writef_float(out, samples.data(), sf_count_t(samples.size()));
+    if (sf_close(out) != 0 || written != sf_count_t(samples.size()))
+        return Mp3::Failed;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Mp3::Failed;
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The first frame's length from its header: MPEG-1 layer III at 44.1 kHz.
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    if (bytes.size() < 40 || quint8(bytes[0]) != 0xFF || (quint8(bytes[2]) >> 4) > 14)
+        return Mp3::Failed;
+    const int frame =
+        144 * kbps[quint8(bytes[2]) >> 4] * 1000 / int(kRate) + ((quint8(bytes[2]) >> 1) & 1);
+    if (!bytes.left(frame).contains("Info") && !bytes.left(frame).contains("Xing"))
+        return Mp3::Failed;
+    bytes.remove(0, frame);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   file.write(bytes) == bytes.size()
+               ? Mp3::Written
+               : Mp3::Failed;
+}
+
 } // namespace
 
 class TestCommand : public QObject, private AnalyseFolders {
@@ -195,21 +232,34 @@ private slots:
     }
 
     // A WAV whose header promises more than it holds is named; one that
-    // is whole is not.
+    // is whole is not, nor a whole MP3 without the tag that counts its
+    // samples, whose length libsndfile can only estimate from its size.
     void namesATruncatedFile_data() {
+        QTest::addColumn<bool>("mp3");
         QTest::addColumn<double>("kept"); // share of the bytes left
         QTest::addColumn<bool>("warned");
-        QTest::newRow("whole") << 1.0 << false;
-        QTest::newRow("cut to two thirds") << 0.67 << true;
-        QTest::newRow("cut to a third") << 0.34 << true;
+        QTest::newRow("whole") << false << 1.0 << false;
+        QTest::newRow("cut to two thirds") << false << 0.67 << true;
+        QTest::newRow("cut to a third") << false << 0.34 << true;
+        QTest::newRow("MP3 without a length tag, whole") << true << 1.0 << false;
     }
 
     void namesATruncatedFile() {
+        QFETCH(bool, mp3);
         QFETCH(double, kept);
         QFETCH(bool, warned);
-        const QString name = QStringLiteral("kurz%1.wav").arg(int(kept * 100));
-        QVERIFY(synth::writeAudio(input(name), synth::render(held(440.0, 2.0), kRate), kRate,
-                                  SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        const QString name =
+            QStringLiteral("kurz%1.%2").arg(int(kept * 100)).arg(mp3 ? "mp3" : "wav");
+        const std::vector<float> samples = synth::render(held(440.0, 2.0), kRate);
+        if (mp3) {
+            const Mp3 written = writeUntaggedMp3(input(name), samples);
+            if (written == Mp3::NotSupported)
+                QSKIP("This libsndfile writes no MP3 (built without MPEG support)");
+            QCOMPARE(int(written), int(Mp3::Written));
+        } else {
+            QVERIFY(
+                synth::writeAudio(input(name), samples, kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        }
         QFile file(input(name));
         QVERIFY(file.resize(qint64(double(file.size()) * kept)));
         const QString top = freshTop();

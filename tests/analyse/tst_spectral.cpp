@@ -486,6 +486,18 @@ private slots:
                                        -43.2, -31.7, -47.8, -28.6, -35.4, -50.2, -46.6};
         QTest::newRow("harp-like c3, inharmonic attack, in a room")
             << inRoom(plucked(note(-21), harp, 12.0, {1.41, 3.3}, 1.0, 6.0), 0.8) << "c3" << 0 << 0;
+        // A harp's high string fades within a second in a small room; what
+        // rings on in the middle of the sound is the body's low resonance
+        // (d#3 here), which the first estimate read there.
+        std::vector<float> harpG5 =
+            plucked(note(10), {0.0, -12.0, -20.0, -28.0, -34.0}, 90.0, {1.41, 3.3}, 0.5, 6.0);
+        for (std::size_t i = std::size_t(0.2 * kRate); i < std::size_t(2.7 * kRate); ++i) {
+            const double t = double(i) / kRate - 0.2;
+            harpG5[i] += float(0.3 * std::pow(10.0, (-30.0 - 8.0 * t) / 20.0) *
+                               std::min(1.0, t / 0.01) * std::sin(2.0 * kPi * note(-18) * t));
+        }
+        QTest::newRow("harp-like g5 fading fast, its body ringing on, in a room")
+            << inRoom(harpG5, 0.8) << "g5" << 0 << 0;
         const auto voiced = [](std::initializer_list<int> keys) {
             std::vector<double> roots;
             for (const int k : keys)

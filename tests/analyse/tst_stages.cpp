@@ -248,6 +248,8 @@ private slots:
         QTest::newRow(
             "c4 to c#4 legato in a hall, 0.1 s read at their common period, 0.2 s at none")
             << "common period" << QList<double>{1.5} << -1.0;
+        QTest::newRow("c4 gliding to c#4 over 0.3 s, as a room blends a slur")
+            << "glide" << QList<double>{1.6} << -1.0;
         QTest::newRow("c4 then e4 after silence") << "silence" << QList<double>{2.0} << 0.0;
         QTest::newRow("c4, then e4 while the hall still holds c4 10 dB down")
             << "pause in a hall" << QList<double>{2.0} << 0.34;
@@ -316,6 +318,13 @@ private slots:
             stretches = {{1.5, constant(-20.0), constant(c4)},
                          {0.1, constant(-20.0), constant(cs4 / 17.0)},
                          {0.2, constant(-20.0), none},
+                         {1.2, constant(-20.0), constant(cs4)},
+                         fade};
+            stretches.back().hz = constant(cs4);
+        } else if (kind == "glide") {
+            stretches = {{1.5, constant(-20.0), constant(c4)},
+                         {0.3, constant(-20.0),
+                          [&](double t) { return c4 * std::pow(2.0, t / 0.3 / 12.0); }},
                          {1.2, constant(-20.0), constant(cs4)},
                          fade};
             stretches.back().hz = constant(cs4);

@@ -148,6 +148,12 @@ public:
                     before.reset();
                     if (own)
                         lastOwn = k;
+                } else if (!before) {
+                    // Leaving the note's pitch: it is held as it was, so
+                    // that frames gliding away (a slur through a room,
+                    // which blends the two notes) do not carry the
+                    // reference with them until the new pitch seems near.
+                    before = own;
                 }
             }
             if (onset && *onset > note) {

@@ -71,23 +71,53 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::s
 
     // Pitch: a first estimate from the middle of the sound.
     const std::size_t piece = std::min<std::size_t>(main.size(), 8192 + std::size_t(rate / 10.0));
-    const std::span<const float> middle = main.subspan((main.size() - piece) / 2, piece);
-    auto coarse = coarsePitch(middle, rate);
-    // A first estimate at the third partial of the pitch the note finder
-    // heard over the whole note (whose frames look for that error) is that
-    // partial: a clarinet's third stands far above its first.
-    if (coarse && heard > 0.0 && std::abs(*coarse / (3.0 * heard) - 1.0) < kCoarsePitchError - 1.0)
-        *coarse /= 3.0;
+    const auto estimate = [&](std::size_t from) {
+        auto pitch = coarsePitch(main.subspan(from, std::min(piece, main.size() - from)), rate);
+        // A first estimate at the third partial of the pitch the note
+        // finder heard over the whole note (whose frames look for that
+        // error) is that partial: a clarinet's third stands far above its
+        // first.
+        if (pitch && heard > 0.0 &&
+            std::abs(*pitch / (3.0 * heard) - 1.0) < kCoarsePitchError - 1.0)
+            *pitch /= 3.0;
+        return pitch;
+    };
+    const std::size_t middle = (main.size() - piece) / 2;
+    auto coarse = estimate(middle);
     if (!coarse)
         return fail(mostlyTonal(main) ? ToneError::SeveralTones : ToneError::NoPitch);
-    if (*coarse > kHighestToneHz * kCoarsePitchError)
+    const auto tooHigh = [&](std::size_t from) {
         return fail(ToneError::OutOfRange,
-                    spectralPeak(middle, rate, 0.9 * *coarse, 1.1 * *coarse));
+                    spectralPeak(main.subspan(from, piece), rate, 0.9 * *coarse, 1.1 * *coarse));
+    };
+    if (*coarse > kHighestToneHz * kCoarsePitchError)
+        return tooHigh(middle);
 
     // Stretch.
-    const auto stretch = findStretch(sound, loudest, rate, *coarse, settled);
+    auto stretch = findStretch(sound, loudest, rate, *coarse, settled);
     if (!stretch)
         return fail(ToneError::NoSteadyTone);
+    const auto faded = [&] {
+        const SampleRange r = stretch->range;
+        return powerDb(variance(main.subspan(middle, piece))) <
+               powerDb(variance(main.subspan(r.begin, r.length))) - kFadedMiddleDb;
+    };
+    if (stretch->kind == StretchKind::Decaying && faded()) {
+        // The middle lies in the tail, where what is left of the room or
+        // the body rings on after the string has faded: a harp's g5 in a
+        // room read a low resonance there. Its pitch is the one right after
+        // its attack, where it is measured.
+        const std::size_t from = std::min(stretch->range.begin, main.size() - piece);
+        const auto early = estimate(from);
+        if (early && std::abs(*early / *coarse - 1.0) >= kCoarsePitchError - 1.0) {
+            coarse = early;
+            if (*coarse > kHighestToneHz * kCoarsePitchError)
+                return tooHigh(from);
+            stretch = findStretch(sound, loudest, rate, *coarse, settled);
+            if (!stretch)
+                return fail(ToneError::NoSteadyTone);
+        }
+    }
     const SampleRange range = stretch->range;
     Channels window;
     double level = 0.0;

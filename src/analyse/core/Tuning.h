@@ -171,6 +171,10 @@ constexpr double kSteadyTrimSeconds = 0.05;
 constexpr double kDecayingDbPerSecond = 6.0;
 constexpr double kDecayingDelaySeconds = 0.05;
 constexpr double kDecayingSeconds = 0.25;
+// Where the middle of a decaying tone lies this many dB under its stretch,
+// it is the tail: what rings on there is the room or the body, not the
+// string, and the first pitch is read over the stretch instead.
+constexpr double kFadedMiddleDb = 12.0;
 // Where a tone is held: within this many dB of its loudest frame. Wider
 // than a steady tone's few dB, for the wobble that vibrato gives the level
 // in a room, and a tremolo's (6 dB either way); narrow enough to leave
