@@ -34,8 +34,13 @@ sleep 0.5
 stamp() { perl -MTime::HiRes=time -ne '$| = 1; printf "%.3f %s", time, $_'; }
 xprop -root -spy _NET_ACTIVE_WINDOW 2>/dev/null | stamp >"$work/active.log" &
 spy_pid=$!
-# And when each window joined the window manager's list.
-xprop -root -spy _NET_CLIENT_LIST 2>/dev/null | stamp | awk '{ print $1, NF; fflush() }' >"$work/clients.log" &
+# And when each window joined the window manager's list, with its length.
+# (Counted by perl too: Debian 13's mawk, 1.3.4 20250131, holds back lines
+# read from a pipe until more follow, and the last windows' lines were lost
+# when the spy ended.)
+xprop -root -spy _NET_CLIENT_LIST 2>/dev/null |
+    perl -MTime::HiRes=time -ne '$| = 1; printf "%.3f %d\n", time, scalar(() = /0x[0-9a-f]+/gi)' \
+        >"$work/clients.log" &
 clients_pid=$!
 xdotool key Tab space
 started=$(perl -MTime::HiRes=time -e 'printf "%.3f", time')
