@@ -251,6 +251,8 @@ private slots:
         QTest::newRow("c4 gliding to c#4 over 0.3 s, as a room blends a slur")
             << "glide" << QList<double>{1.6} << -1.0;
         QTest::newRow("c4 then e4 after silence") << "silence" << QList<double>{2.0} << 0.0;
+        QTest::newRow("c#6, its tail reading its octave in 2 of 5 frames, then d6 without a dip")
+            << "octave tail" << QList<double>{2.1} << -1.0;
         QTest::newRow("c4, then e4 while the hall still holds c4 10 dB down")
             << "pause in a hall" << QList<double>{2.0} << 0.34;
     }
@@ -333,6 +335,23 @@ private slots:
                          {0.5, constant(-120.0), none},
                          {1.5, constant(-20.0), constant(e4)},
                          fade};
+        } else if (kind == "octave tail") {
+            // A hall blurs the pitch of c#6's tail in a shallow pause (50
+            // cents either way), and two of its frames (30 ms) in five read
+            // its octave.
+            const double cs6 = equalTempered(16), d6 = equalTempered(17);
+            stretches = {{1.5, constant(-20.0), constant(cs6)},
+                         {0.6, falling(-23.0, 10.0),
+                          [=](double t) {
+                              const int frame = int(std::floor(t / 0.03 + 1e-9)) % 5;
+                              if (frame == 1 || frame == 3)
+                                  return 2.0 * cs6;
+                              const double cents = frame == 0 ? 50.0 : frame == 2 ? -50.0 : 0.0;
+                              return cs6 * std::pow(2.0, cents / 1200.0);
+                          }},
+                         {1.5, constant(-20.0), constant(d6)},
+                         fade};
+            stretches.back().hz = constant(d6);
         } else if (kind == "pause in a hall") {
             stretches = {{1.5, constant(-20.0), constant(c4)},
                          {0.5, falling(-25.0, 10.0), constant(c4)},

@@ -192,7 +192,17 @@ private:
                 cents.push_back(centsOf(m_frames.pitch[j]));
         if (cents.size() < m_newPitchHops)
             return std::nullopt;
-        return median(std::move(cents));
+        // Frames that read the note's octave, above or below, are left
+        // out: in a hall's tail they lie above the next note as well and
+        // pull the median towards it.
+        const double first = median(cents);
+        std::vector<double> kept;
+        for (const double c : cents)
+            if (std::abs(std::abs(c - first) - 1200.0) >= kOctaveMisreadCents)
+                kept.push_back(c);
+        if (kept.size() < m_newPitchHops)
+            return first;
+        return median(std::move(kept));
     }
 
     // The start of the attack that leads to hop `heard`: the quietest hop

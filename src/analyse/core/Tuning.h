@@ -111,6 +111,15 @@ constexpr double kPartialCents = 35.0;
 constexpr double kNewPitchSeconds = 0.15;
 constexpr double kTailFallDb = 2.0;
 constexpr double kPitchReferenceSeconds = 0.3;
+// A frame within kOctaveMisreadCents of an octave above or below the
+// median of those last frames reads the note's octave and is left out of
+// its pitch: in a hall's tail up to half the frames do, and since they lie
+// above a note a semitone up as well, the median would move between the
+// two, so that the next note never lies kNewPitchCents from it. As wide as
+// a new pitch, for the tail blurs the pitch and those frames move the first
+// median too; narrower than a semitone, so that a note a major seventh or
+// a minor ninth away still counts.
+constexpr double kOctaveMisreadCents = 70.0;
 // The onset of a new pitch is the lowest level within this many seconds
 // before it is first heard clearly: the start of its attack.
 constexpr double kOnsetReachSeconds = 0.1;
