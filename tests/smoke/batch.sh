@@ -44,13 +44,7 @@ expect_on_screen "$progress"
 xdotool key Escape
 # The X server shows the windows a little after the program has opened
 # them: count once the number has stayed the same for two seconds.
-opened=-1
-for _ in $(seq 30); do
-    sleep 2
-    now=$(many_windows)
-    ((now == opened)) && break
-    opened=$now
-done
+opened=$(settled_count 2 30 many_windows)
 screenshot "${shot_prefix}_stopped.png"
 echo "$opened of $rows windows opened when stopped"
 ((opened > 0 && opened < rows)) || fail "Escape did not stop the batch ($opened of $rows windows)"

@@ -75,11 +75,7 @@ echo "last opened $last, active $active, last change $(echo "$final_change - $do
 xdotool search --onlyvisible --name '^KLANO Reader$' >/dev/null && fail "the progress stayed after the batch"
 # Ctrl+Alt+W in the front window closes every window of the batch (Alt
 # held while the command runs, as a user holds it).
-xdotool keydown ctrl+alt
-sleep 0.2
-xdotool key w
-sleep 0.2
-xdotool keyup ctrl+alt
+press_close_all
 left=-1
 for _ in $(seq 20); do
     sleep 0.25

@@ -230,11 +230,7 @@ echo "front window: \"${front%$'\t'*}\", keyboard: \"$(focus_title)\""
 [[ "$front" == "$many_tone"$'\t'1 ]] || fail "the batch's last window is not in front with the keyboard"
 
 # ------------------------------------- the keyboard works in that window
-xdotool keydown ctrl+alt
-sleep 0.2
-xdotool key w
-sleep 0.2
-xdotool keyup ctrl+alt
+press_close_all
 left=-1
 for _ in $(seq 20); do
     sleep 0.5

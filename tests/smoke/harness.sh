@@ -291,6 +291,31 @@ open_instrument() {
     echo "$found"
 }
 
+# Ctrl+Alt+W as a user gives it, Alt held while the command runs: the front
+# window closes every window of its instrument.
+press_close_all() {
+    xdotool keydown ctrl+alt
+    sleep 0.2
+    xdotool key w
+    sleep 0.2
+    xdotool keyup ctrl+alt
+}
+
+# Runs the counting command "$@" every $1 seconds, at most $2 times, until it
+# counts the same twice in a row (a stopped batch opens no more windows);
+# prints that count.
+settled_count() { # interval tries command...
+    local interval=$1 tries=$2 count=-1 now
+    shift 2
+    for _ in $(seq "$tries"); do
+        sleep "$interval"
+        now=$("$@")
+        ((now == count)) && break
+        count=$now
+    done
+    echo "$count"
+}
+
 # Where the compositor, not the X server, knows the windows (the nested
 # Wayland runs): types path $2 into the folder dialog that has the keyboard
 # and waits, with the run's own title waiter $1 (called as "$1 TITLE SECONDS"),

@@ -148,13 +148,7 @@ deepest=$(printf '%s\n' "${ranks[@]}" | sort -n | tail -n1)
 ((deepest <= 6)) || fail "the progress sank $deepest windows deep during the batch"
 # kwin gives the keyboard to the newest window, which the progress blocks.
 xdotool key Escape
-opened=-1
-for _ in $(seq 20); do
-    sleep 1
-    now=$(kwin_count "$many_tone")
-    ((now == opened)) && break
-    opened=$now
-done
+opened=$(settled_count 1 20 kwin_count "$many_tone")
 screenshot "${shot_prefix}_stopped.png"
 echo "$opened of $rows windows open when stopped by Escape"
 ((opened > 0 && opened < rows)) || fail "Escape did not stop the batch ($opened of $rows)"

@@ -167,24 +167,14 @@ screenshot "${shot_prefix}_batch.png"
 # The compositor gave the keyboard to the newest window, which the progress
 # blocks.
 xdotool key Escape
-opened=-1
-for _ in $(seq 20); do
-    sleep 1
-    now=$(wl_count "$many_tone")
-    ((now == opened)) && break
-    opened=$now
-done
+opened=$(settled_count 1 20 wl_count "$many_tone")
 screenshot "${shot_prefix}_stopped.png"
 echo "$opened of $rows windows open when stopped by Escape"
 ((opened > 0 && opened < rows)) || fail "Escape did not stop the batch on Wayland ($opened of $rows)"
 (($(wl_count "KLANO Reader") == 0)) || fail "the progress stayed after the stop"
 
 # ----------------------------- the About window above its clicked window
-xdotool keydown ctrl+alt
-sleep 0.2
-xdotool key w
-sleep 0.2
-xdotool keyup ctrl+alt
+press_close_all
 sleep 2
 (($(wl_count "$many_tone") == 0)) || fail "Ctrl+Alt+W left spectrum windows open"
 # The compositor hands the keyboard back to the instrument window once the

@@ -170,11 +170,7 @@ batch 1
 # its own choice, and on a loaded machine it was the instrument window,
 # which the keys then closed.
 focus_on "$(xdotool search --onlyvisible --name "^${many_tone//./\\.}\$" | tail -n1)"
-xdotool keydown ctrl+alt
-sleep 0.2
-xdotool key w
-sleep 0.2
-xdotool keyup ctrl+alt
+press_close_all
 left=$rows
 for _ in $(seq 120); do
     sleep 0.5

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The spectral stages on a one-second stretch of a held c4 with vibrato
+// The pitch and partial stages on a one-second stretch of a held c4 with vibrato
 // (+-20 cents at 5.5 Hz, stereo, 44.1 kHz, harmonics up to 10 kHz), each
 // against the limit beside it: one windowed FFT of the stretch, the least
-// any spectral measurement of it costs.
+// any measurement of its spectrum costs.
 
 #include "analyse/core/Harmonics.h"
 #include "analyse/core/OneTone.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The spectral stages called directly, each on inputs made by hand: the
+// The pitch and partial stages called directly, each on inputs made by hand: the
 // first pitch estimate, the pitch track, the harmonics and their noise
 // floor, the one-tone evidence and judgement at the boundaries of their
 // rules; then recordings of known truth through the whole analysis:
@@ -207,7 +207,7 @@ Q_DECLARE_METATYPE(std::vector<float>)
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(analyse::Verdict)
 
-class TestSpectral : public QObject {
+class TestPartials : public QObject {
     Q_OBJECT
 
 private slots:
@@ -540,5 +540,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpectral)
-#include "tst_spectral.moc"
+QTEST_GUILESS_MAIN(TestPartials)
+#include "tst_partials.moc"
