@@ -32,27 +32,10 @@ if ((${#missing[@]})); then
     exit 77
 fi
 
-if [[ -z "${KLANO_GNOME_INSIDE:-}" ]]; then
-    # As root the namespaces come directly, else through a user namespace.
-    for how in "unshare --mount --net" "unshare --user --map-root-user --mount --net"; do
-        if $how true 2>/dev/null; then
-            KLANO_GNOME_INSIDE=1 exec $how bash "$0" "$@"
-        fi
-    done
-    echo "no namespaces to be had here: the shell's X server takes the next free display number"
-    KLANO_GNOME_INSIDE=none
-fi
-if [[ "$KLANO_GNOME_INSIDE" == 1 ]]; then
-    # The X servers' sockets in a folder of this namespace only; their lock
-    # files stay in /tmp, so that no number taken outside is taken again.
-    mount --make-rprivate / 2>/dev/null
-    mkdir -p /tmp/.X11-unix
-    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || {
-        echo "cannot give the namespace its own /tmp/.X11-unix"
-        exit 1
-    }
-    ip link set lo up 2>/dev/null
-fi
+source "$(dirname -- "${BASH_SOURCE[0]}")/namespace.sh"
+own_x_namespace KLANO_GNOME_INSIDE "the shell's X server" "$@"
+# A new network namespace starts with its loopback down.
+[[ "$KLANO_GNOME_INSIDE" == 1 ]] && ip link set lo up 2>/dev/null
 
 shot_prefix=${shot_prefix:-gnome_$platform}
 KLANO_WM=none

@@ -24,26 +24,8 @@ if ((${#missing[@]})); then
     exit 77
 fi
 
-if [[ -z "${KLANO_XWL_INSIDE:-}" ]]; then
-    # As root the namespaces come directly, else through a user namespace.
-    for how in "unshare --mount --net" "unshare --user --map-root-user --mount --net"; do
-        if $how true 2>/dev/null; then
-            KLANO_XWL_INSIDE=1 exec $how bash "$0" "$@"
-        fi
-    done
-    echo "no namespaces to be had here: weston's X server takes the next free display number"
-    KLANO_XWL_INSIDE=none
-fi
-if [[ "$KLANO_XWL_INSIDE" == 1 ]]; then
-    # The X servers' sockets in a folder of this namespace only; their lock
-    # files stay in /tmp, so that no number taken outside is taken again.
-    mount --make-rprivate / 2>/dev/null
-    mkdir -p /tmp/.X11-unix
-    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix || {
-        echo "cannot give the namespace its own /tmp/.X11-unix"
-        exit 1
-    }
-fi
+source "$(dirname -- "${BASH_SOURCE[0]}")/namespace.sh"
+own_x_namespace KLANO_XWL_INSIDE "weston's X server" "$@"
 
 shot_prefix=${shot_prefix:-xwayland}
 KLANO_WM=none
