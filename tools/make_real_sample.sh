@@ -36,31 +36,60 @@ top_name="klano ƒ"
 
 # Rendering: 44.1 kHz, 16-bit stereo WAV, reverb and chorus off (the dry
 # instrument, as a close recording would be), gain 0.5 so that no chord of
-# layered samples clips. Each note is held for three seconds at velocity 100,
-# then a second of silence lets it die away.
+# layered samples clips. Each note is struck at velocity 100 and held for the
+# instrument's time, then a second of silence lets it die away.
 rate=44100
 gain=0.5
 velocity=100
 
 # Instrument name, General MIDI program (counted from 0), lowest and highest
-# MIDI note (60 = c4, sounding pitch) it may play. The ranges are the usual orchestral
-# ones: violin g3-c7, viola c3-e6, cello c2-a5, double bass e1-g3 (sounding),
-# flute c4-c7, oboe a#3-a6, clarinet in B flat d3-a#6 (sounding), bassoon
-# a#1-e5, horn in F h1-f5 (sounding), trumpet in B flat e3-a#5 (sounding),
-# tenor trombone e2-d5, tuba d1-f4.
+# MIDI note (60 = c4, sounding pitch) it may play, and how long the key is
+# held in milliseconds. The ranges are the usual orchestral ones: violin
+# g3-c7, viola c3-e6, cello c2-a5, double bass e1-g3 (sounding), the string
+# section arco and pizzicato e1-c7 (double bass to violin), harp h0-g#7,
+# piccolo d5-c8 (sounding), flute c4-c7, oboe a#3-a6, English horn e3-c6
+# (sounding), clarinet in B flat d3-a#6 (sounding), bassoon a#1-e5, horn in F
+# h1-f5 (sounding), trumpet in B flat e3-a#5 (sounding), tenor trombone
+# e2-d5, tuba d1-f4, timpani c2-c4 (a set of five drums), glockenspiel g5-c8,
+# xylophone f4-c8 and celesta c4-c8 (all three sounding).
+#
+# A bowed or blown note is held for three seconds, long enough for a steady
+# stretch after its attack. A plucked or struck note decays by itself from
+# its attack on, and is held until the sound font's recording has faded by
+# some 60 dB, so that the key's release cuts nothing that still sounds and no
+# silence is held: the lowest harp string rings for about 7 s, a timpani or
+# the lowest glockenspiel bar for 3.5 to 4.5 s, the celesta for 3 s, the
+# lowest pizzicato for 2.2 s and a xylophone bar for 0.6 s (measured on the
+# renders at velocity 100).
+#
+# Of the font's other orchestral presets, the tubular bells (program 14) are
+# left out because their only recording is c6, above the bells' c4-f5, and
+# the slow strings (49) because they play the same recordings as the strings
+# (48) with a slower attack. The tremolo strings (44) are left out too: a
+# tremolo's level flutters with the bow, and its harmonics are those of the
+# arco section.
 instruments=(
-    "Violine|40|55|96"
-    "Bratsche|41|48|88"
-    "Violoncello|42|36|81"
-    "Kontrabass|43|28|55"
-    "Flöte|73|60|96"
-    "Oboe|68|58|93"
-    "Klarinette|71|50|94"
-    "Fagott|70|34|76"
-    "Horn|60|35|77"
-    "Trompete|56|52|82"
-    "Posaune|57|40|74"
-    "Tuba|58|26|65"
+    "Violine|40|55|96|3000"
+    "Bratsche|41|48|88|3000"
+    "Violoncello|42|36|81|3000"
+    "Kontrabass|43|28|55|3000"
+    "Streicher|48|28|96|3000"
+    "Streicher pizzicato|45|28|96|2500"
+    "Harfe|46|23|104|7500"
+    "Piccoloflöte|72|74|108|3000"
+    "Flöte|73|60|96|3000"
+    "Oboe|68|58|93|3000"
+    "Englischhorn|69|52|84|3000"
+    "Klarinette|71|50|94|3000"
+    "Fagott|70|34|76|3000"
+    "Horn|60|35|77|3000"
+    "Trompete|56|52|82|3000"
+    "Posaune|57|40|74|3000"
+    "Tuba|58|26|65|3000"
+    "Pauken|47|36|60|3500"
+    "Glockenspiel|9|79|108|4500"
+    "Xylophon|13|65|108|1000"
+    "Celesta|8|60|108|3000"
 )
 
 fail() {
@@ -107,7 +136,7 @@ mkdir "$work/mid" "$work/wav" "$work/$top_name"
 # velocity the notes are played with (bank 0: General MIDI).
 presets=()
 for entry in "${instruments[@]}"; do
-    IFS='|' read -r name program low high <<<"$entry"
+    IFS='|' read -r name program low high held <<<"$entry"
     presets+=("0:$program")
 done
 "$python" "$here/tools/sf2_root_keys.py" --velocity "$velocity" "$soundfont" "${presets[@]}" \
@@ -118,19 +147,37 @@ recorded_keys() { # program
     awk -F '\t' -v p="0:$1" '$1 == p { print $3 }' "$work/recorded.tsv"
 }
 
-# A one-track MIDI file: program change, the note held for three seconds,
-# then a second of silence. 480 ticks per quarter at the default 120 bpm:
-# 2880 ticks (delta 0x96 0x40) are 3 s, 960 ticks (0x87 0x40) 1 s.
-write_midi() { # program note velocity file
-    local program note vel
+# A MIDI number of ticks as a variable-length quantity, as printf escapes:
+# seven bits a byte, the first bytes with their top bit set.
+vlq() { # value
+    local v=$1 out
+    out=$(printf '\\x%02x' $((v & 0x7f)))
+    v=$((v >> 7))
+    while ((v > 0)); do
+        out=$(printf '\\x%02x' $(((v & 0x7f) | 0x80)))$out
+        v=$((v >> 7))
+    done
+    printf '%s' "$out"
+}
+
+# A one-track MIDI file: program change, the note held for the given time,
+# then a second of silence. 480 ticks per quarter at the default 120 bpm are
+# 0.96 ticks a millisecond: 3 s are 2880 ticks (0x96 0x40), 1 s 960 (0x87 0x40).
+write_midi() { # program note velocity held-ms file
+    local program note vel hold tail length
     program=$(printf '%02x' "$1")
     note=$(printf '%02x' "$2")
     vel=$(printf '%02x' "$3")
+    hold=$(vlq $(($4 * 96 / 100)))
+    tail=$(vlq 960)
+    # Program change 3 bytes, note on 4, note off 3 after its delta, end of
+    # track 3 after its delta; each escape is four characters.
+    length=$((3 + 4 + ${#hold} / 4 + 3 + ${#tail} / 4 + 3))
     {
         printf '\x4d\x54\x68\x64\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0'
-        printf '\x4d\x54\x72\x6b\x00\x00\x00\x11'
-        printf "\\x00\\xc0\\x$program\\x00\\x90\\x$note\\x$vel\\x96\\x40\\x80\\x$note\\x40\\x87\\x40\\xff\\x2f\\x00"
-    } >"$4"
+        printf "\\x4d\\x54\\x72\\x6b\\x00\\x00\\x00\\x$(printf '%02x' "$length")"
+        printf "\\x00\\xc0\\x$program\\x00\\x90\\x$note\\x$vel$hold\\x80\\x$note\\x40$tail\\xff\\x2f\\x00"
+    } >"$5"
 }
 
 # The note names the analyser may write for a MIDI note: its German ones
@@ -142,13 +189,25 @@ note_names() { # midi
     echo "${german[step]}$octave ${older[step]}$octave"
 }
 
+# Milliseconds as seconds the German way: 2500 is "2,5".
+seconds() { # ms
+    local s=$(($1 / 1000)) rest=$(($1 % 1000))
+    if ((rest == 0)); then
+        echo "$s"
+    else
+        rest=$(printf '%03d' "$rest")
+        while [[ $rest == *0 ]]; do rest=${rest%0}; done
+        echo "$s,$rest"
+    fi
+}
+
 echo "rendering with fluidsynth $synth_version from FluidR3_GM $font_version"
 jobs_file=$work/render.list
 for entry in "${instruments[@]}"; do
-    IFS='|' read -r name program low high <<<"$entry"
+    IFS='|' read -r name program low high held <<<"$entry"
     for note in $(recorded_keys "$program"); do
         ((note >= low && note <= high)) || continue
-        write_midi "$program" "$note" "$velocity" "$work/mid/$name-$note.mid"
+        write_midi "$program" "$note" "$velocity" "$held" "$work/mid/$name-$note.mid"
         printf '%s\0' "$name-$note" >>"$jobs_file"
     done
 done
@@ -181,10 +240,14 @@ xargs -0 -P "$jobs" -n 1 bash -c '
 
 summary=$work/summary.txt
 : >"$summary"
+# The rows of the handbook's table of the sample ("Die Beispieldatenbank"),
+# which its test checks against the CONTENTS files.
+table=$work/table.md
+: >"$table"
 refused_total=0
 rendered_total=0
 for entry in "${instruments[@]}"; do
-    IFS='|' read -r name program low high <<<"$entry"
+    IFS='|' read -r name program low high held <<<"$entry"
     files=()
     written=()
     missing=()
@@ -225,9 +288,12 @@ for entry in "${instruments[@]}"; do
     fi
     printf '%s: %d of %d recorded notes from %s to %s\n' "$name" "${#files[@]}" "$count" \
         "$first" "$last"
+    if ((${#files[@]})); then
+        printf '| %s | %s bis %s | %s |\n' "$name" "$first" "$last" "${written[*]}" >>"$table"
+    fi
     {
-        printf '%s, Programm %d, Tonumfang %s bis %s: %d Töne\n' "$name" "$program" "$first" \
-            "$last" "${#files[@]}"
+        printf '%s, Programm %d, Tonumfang %s bis %s, gehalten %s s: %d Töne\n' "$name" "$program" \
+            "$first" "$last" "$(seconds "$held")" "${#files[@]}"
         echo "  aufgenommen: ${recorded[*]:-keine}"
         echo "  geschrieben: ${written[*]:-keine}"
         for m in "${missing[@]}"; do
@@ -254,9 +320,13 @@ $font_version (SHA-256 der Datei:
 $font_sha256).
 
 Wiedergabe: fluidsynth $synth_version, je Ton eine MIDI-Datei: Programmwechsel,
-der Ton drei Sekunden lang mit Anschlagstärke $velocity gehalten, danach eine
-Sekunde Stille; $rate Hz, 16 Bit, stereo, Hall und Chorus aus
+der Ton mit Anschlagstärke $velocity angeschlagen und so lange gehalten, wie
+unten beim Instrument steht, danach eine Sekunde Stille; $rate Hz, 16 Bit,
+stereo, Hall und Chorus aus
 (fluidsynth -ni -q -R 0 -C 0 -g $gain -r $rate -F TON.wav FluidR3_GM.sf2 TON.mid).
+Ein gestrichener oder geblasener Ton wird drei Sekunden lang gehalten; ein
+gezupfter oder angeschlagener klingt von selbst ab und wird gehalten, bis die
+Aufnahme des Soundfonts um etwa 60 dB verklungen ist.
 
 Nur aufgenommene Töne: Ein Soundfont enthält von jedem Instrument nur
 einzelne Aufnahmen, meist alle drei bis sechs Halbtöne eine, und spielt die
@@ -280,13 +350,16 @@ einzeln ausgewertet: einer, den klano-analyse abweist oder als anderen Ton
 erkennt, fehlt, damit jede Zeile den Ton enthält, den ihr Name sagt. Welche
 das sind und warum, steht unten.
 
-Instrumente (General-MIDI-Programm ab 0, Tonumfang; die Töne, die der
-Soundfont dort aufgenommen hat, und die geschriebenen):
+Instrumente (General-MIDI-Programm ab 0, Tonumfang, wie lange jeder Ton
+gehalten wurde; die Töne, die der Soundfont dort aufgenommen hat, und die
+geschriebenen):
 $(cat "$summary")
 EOF
 
 rm -rf "${examples:?}/$top_name"
 mkdir -p "$examples"
 mv "$work/$top_name" "$examples/$top_name"
+echo "the handbook's table of the sample (docs/handbuch.md, \"Die Beispieldatenbank\"):"
+cat "$table"
 echo "wrote $examples/$top_name: $((rendered_total - refused_total)) of $rendered_total notes" \
     "($refused_total left out)"
