@@ -62,10 +62,12 @@ set(CPACK_DEBIAN_ORCHESTRA_PACKAGE_NAME ${KLANO_PACKAGE_orchestra})
 set(CPACK_DEBIAN_ORCHESTRA_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_ORCHESTRA_PACKAGE_ENHANCES ${KLANO_PACKAGE_reader})
 set(CPACK_DEBIAN_ORCHESTRA_DESCRIPTION "sample orchestra for KLANO Reader
-A KLANO TIMBRE DATABASE of twelve orchestral instruments to open with KLANO
-Reader: violin, viola, cello, double bass, flute, oboe, clarinet, bassoon,
-horn, trumpet, trombone and tuba, each with the notes of its range that the
-FluidR3 General MIDI sound font holds as recordings. It was made by
+A KLANO TIMBRE DATABASE of twenty orchestral instruments to open with KLANO
+Reader: violin, viola, cello, double bass, the string section bowed and
+pizzicato, harp, piccolo, flute, oboe, English horn, clarinet, bassoon, horn,
+trumpet, trombone, tuba, glockenspiel, xylophone and celesta, each with the
+notes of its range that the FluidR3 General MIDI sound font holds as
+recordings. It was made by
 klano-analyse from those notes, rendered from the sound font. It is installed
 in /usr/share/klano-reader/.")
 

@@ -184,8 +184,9 @@ check_guide "$root/usr/share/doc/klano-reader/klano-reader.html" "usr/share/doc/
 
 # The sample database, where the reader's manual page says.
 database="$root/usr/share/klano-reader/klano ƒ"
-for instrument in Violine Bratsche Violoncello Kontrabass Flöte Oboe Klarinette Fagott Horn \
-    Trompete Posaune Tuba; do
+for instrument in Violine Bratsche Violoncello Kontrabass Streicher "Streicher pizzicato" Harfe \
+    Piccoloflöte Flöte Oboe Englischhorn Klarinette Fagott Horn Trompete Posaune Tuba \
+    Glockenspiel Xylophon Celesta; do
     [[ -s "$database/$instrument/CONTENTS" ]] || fail "the sample database has no $instrument"
 done
 [[ -f "$database/README.txt" ]] || fail "the sample database has no README.txt"

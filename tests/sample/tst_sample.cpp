@@ -94,9 +94,13 @@ private slots:
 
     void holdsTheOrchestra() {
         const QStringList names = QDir(kTop).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        const QStringList orchestra = {"Violine", "Bratsche", "Violoncello", "Kontrabass",
-                                       "Flöte",   "Oboe",     "Klarinette",  "Fagott",
-                                       "Horn",    "Trompete", "Posaune",     "Tuba"};
+        const QStringList orchestra = {"Violine",    "Bratsche",     "Violoncello",
+                                       "Kontrabass", "Streicher",    "Streicher pizzicato",
+                                       "Harfe",      "Piccoloflöte", "Flöte",
+                                       "Oboe",       "Englischhorn", "Klarinette",
+                                       "Fagott",     "Horn",         "Trompete",
+                                       "Posaune",    "Tuba",         "Glockenspiel",
+                                       "Xylophon",   "Celesta"};
         for (const QString &name : orchestra)
             QVERIFY2(names.contains(name), qPrintable(name));
         QCOMPARE(names.size(), orchestra.size());
