@@ -113,6 +113,40 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(needed)), needed);
     }
 
+    // README.txt names, per instrument played, the tones written: those of
+    // its folder's CONTENTS, in order, and none for an instrument without a
+    // folder; and every instrument folder has its paragraph there.
+    void readmeNamesTheWrittenTones() {
+        const auto readme = base::FolderItem(kTop + QStringLiteral("/README.txt")).readLines();
+        QVERIFY(readme);
+        static const QRegularExpression heading(QStringLiteral("^(\\S.*), Programm \\d+, "));
+        const QString writtenLabel = QStringLiteral("  geschrieben: ");
+        QStringList played;
+        QString instrument;
+        for (const QString &line : *readme) {
+            if (const auto m = heading.match(line); m.hasMatch()) {
+                instrument = m.captured(1);
+                played << instrument;
+            } else if (!instrument.isEmpty() && line.startsWith(writtenLabel)) {
+                const QStringList written = line.mid(writtenLabel.size()).split(u' ');
+                const auto contents =
+                    base::FolderItem(kTop + '/' + instrument + QStringLiteral("/CONTENTS"))
+                        .readLines();
+                QStringList tones;
+                for (const QString &row : contents ? *contents : QStringList())
+                    tones << field(row, 1, 3);
+                if (written == QStringList{QStringLiteral("keine")})
+                    QVERIFY2(!contents, qPrintable(instrument));
+                else
+                    QVERIFY2(written == tones, qPrintable(instrument));
+                instrument.clear();
+            }
+        }
+        QVERIFY(instrument.isEmpty());
+        for (const QString &name : QDir(kTop).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QVERIFY2(played.contains(name), qPrintable(name));
+    }
+
     void everyInstrument_data() {
         QTest::addColumn<QString>("instrument");
         for (const QString &name : QDir(kTop).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
