@@ -24,7 +24,8 @@
 # folder if needed.
 #
 # A note the analyser refuses, or hears as another note, is reported and left
-# out; README.txt says which. A wrong call of the analyser stops the run.
+# out; README.txt says which. A wrong call of the analyser stops the run. The
+# rows of the table of the sample in docs/handbuch.md are written anew.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
@@ -241,7 +242,8 @@ xargs -0 -P "$jobs" -n 1 bash -c '
 summary=$work/summary.txt
 : >"$summary"
 # The rows of the handbook's table of the sample ("Die Beispieldatenbank"),
-# which its test checks against the CONTENTS files.
+# which its test checks against the CONTENTS files; written into the
+# handbook at the end.
 table=$work/table.md
 : >"$table"
 refused_total=0
@@ -359,6 +361,21 @@ EOF
 rm -rf "${examples:?}/$top_name"
 mkdir -p "$examples"
 mv "$work/$top_name" "$examples/$top_name"
+# The handbook's table of the sample follows the new folder: its rows are
+# replaced by the ones of this run, the header and the text around it kept.
+handbook=$here/docs/handbuch.md
+awk -v table="$table" '
+    skipping && /^\|/ { next }
+    { skipping = 0; print }
+    prev == "| Instrument | Tonumfang | Töne |" && $0 == "|---|---|---|" {
+        while ((getline row < table) > 0) print row
+        skipping = 1
+        found = 1
+    }
+    { prev = $0 }
+    END { exit found ? 0 : 1 }' "$handbook" >"$work/handbuch.md" ||
+    fail "no table of the sample (| Instrument | Tonumfang | Töne |) in $handbook"
+cat "$work/handbuch.md" >"$handbook"
 echo "the handbook's table of the sample (docs/handbuch.md, \"Die Beispieldatenbank\"):"
 cat "$table"
 echo "wrote $examples/$top_name: $((rendered_total - refused_total)) of $rendered_total notes" \
