@@ -794,15 +794,16 @@ private slots:
         // The same peak with its own octave is a lower tone.
         QTest::newRow("pizzicato-like g4 and a tone at 0.83 f0 with its octave, 15 dB down")
             << pluck(g4, 25.0, pizzicato, {{0.83, -15.0}, {1.66, -21.0}}) << QString();
-        // A sampled instrument's two layers a few cents apart: their
-        // partials beat, and their level with them; one tone.
+        // A sampled pizzicato's two layers a few cents apart, beating, each
+        // taking 0.15 s to reach its top: one tone.
         QList<synth::ToneSpec> unison;
-        for (const double detune : {0.0, 6.0}) {
-            synth::ToneSpec layer = ::struck(cents(equalTempered(10), detune), 8, 30.0, 0.0);
+        for (const double detune : {0.0, 4.0}) {
+            synth::ToneSpec layer = ::struck(cents(equalTempered(10), detune), 8, 150.0, 0.0);
             layer.peak *= 0.7;
+            layer.attack = 0.15;
             unison.append(layer);
         }
-        QTest::newRow("detuned unison g5, layers 6 cents apart, plucked") << unison << "g5";
+        QTest::newRow("detuned unison g5, layers 4 cents apart, a 0.15-s pluck") << unison << "g5";
     }
 
     void oneTone() {
