@@ -22,6 +22,12 @@ refused, 20 clarinet notes in an 80 s file giving 20 rows, a note with a small
 DC offset before 2 s of digital zeros giving one row and status 0, and scales
 with short pauses and legato giving one row per note played.
 
+With --plucked it renders, instead, plucked and struck tones of nine
+presets dry (the synthesizer's reverb off), in the hall and in the room,
+single notes and a harp and a pizzicato scale, each to be kept under its
+name, and three whose partials are no harmonic series (shown, not counted);
+it prints how many notes were kept per instrument and room.
+
 Prints a table per tone, the outcome of each case, and a summary per
 instrument (median and largest |dB| over the harmonics within 40 dB of the
 strongest, the median signed dB of harmonics 6 to 10, median and largest
@@ -538,11 +544,11 @@ def main():
                 print(f"         {m}")
 
     print()
-    print(f"{'instrument':<16} {'tones':>5} {'harm.':>5} {'med|dB|':>7} {'max|dB|':>7} "
+    print(f"{'instrument':<24} {'tones':>5} {'harm.':>5} {'med|dB|':>7} {'max|dB|':>7} "
           f"{'med h6-10':>9} {'med|ct|':>7} {'max|ct|':>7}")
     for name, acc in per_instrument.items():
         db, upper, cents = np.array(acc["db"]), np.array(acc["upper"]), np.array(acc["cents"])
-        print(f"{name:<16} {acc['tones']:5d} {len(db):5d} "
+        print(f"{name:<24} {acc['tones']:5d} {len(db):5d} "
               f"{fmt(np.median(db) if len(db) else None, '.2f', 7)} "
               f"{fmt(db.max() if len(db) else None, '.2f', 7)} "
               f"{fmt(np.median(upper) if len(upper) else None, '+.2f', 9)} "
