@@ -22,13 +22,19 @@ refused, 20 clarinet notes in an 80 s file giving 20 rows, a note with a small
 DC offset before 2 s of digital zeros giving one row and status 0, and scales
 with short pauses and legato giving one row per note played.
 
+With --plucked it renders, instead, plucked and struck tones of nine
+presets dry (the synthesizer's reverb off), in the hall and in the room,
+single notes and a harp and a pizzicato scale, each to be kept under its
+name, and three whose partials are no harmonic series (shown, not counted);
+it prints how many notes were kept per instrument and room.
+
 Prints a table per tone, the outcome of each case, and a summary per
 instrument (median and largest |dB| over the harmonics within 40 dB of the
 strongest, the median signed dB of harmonics 6 to 10, median and largest
 |cents|). Exit status 0 when every case came out as it must, 1 when one did
 not, 2 when a tool failed.
 
-Usage: verify_analyse.py --analyse PATH [--work FOLDER] [--jobs N] [--wide]
+Usage: verify_analyse.py --analyse PATH [--work FOLDER] [--jobs N] [--wide] [--plucked]
 Needs Debian's python3-numpy, python3-scipy, fluidsynth, fluid-soundfont-gm,
 sox and praat (tools/verify_analyse.sh installs them).
 """
@@ -61,6 +67,10 @@ SOX_ROOM = ["reverb", "70", "50", "100", "100", "20", "0"]
 # The modulation wheel at 48 of 127: FluidR3's vibrato of 50 cents at full
 # wheel (the sound font's default modulator) gives about 19 cents.
 VIBRATO_WHEEL = 48
+
+# Half a semitone under a0: what is named below it.
+INHARMONIC = "inharmonic"
+A0_HZ = 27.5 * 2.0 ** (-1.0 / 24.0)
 
 GERMAN = ["c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "h"]
 
@@ -186,6 +196,42 @@ def wide_cases():
     return result
 
 
+def plucked_cases():
+    """Plucked and struck tones (--plucked), each to be kept under its name,
+    dry, in the hall and in the room: single notes across each preset's
+    range, and scales of several notes per file with short pauses that the
+    strings ring through."""
+    rooms = ("dry", "hall", "room")
+    presets = {"pizzicato": (45, [43, 48, 55, 60, 67, 72, 79]),
+               "harp": (46, [36, 43, 48, 55, 60, 67, 72, 79, 84, 91, 96]),
+               "nylon guitar": (24, [40, 47, 52, 59, 64, 76]),
+               "steel guitar": (25, [40, 47, 52, 59, 64, 76]),
+               "piano": (0, [33, 45, 57, 64, 72, 84]),
+               "marimba": (12, [48, 55, 60, 72, 84]),
+               "celesta": (8, [60, 72, 84]),
+               "xylophone": (13, [65, 72, 84]),
+               "vibraphone": (11, [53, 65, 77])}
+    # Bars, membranes and tubes whose partials are no harmonic series (a
+    # glockenspiel's at 2.76 and 5.40 f0, a bell's strike tone a pitch the
+    # ear makes of them): shown, but not counted among the tones to keep.
+    inharmonic = {"glockenspiel": (9, [79, 84, 91]), "timpani": (47, [41, 45, 50]),
+                  "tubular bells": (14, [60, 65, 72])}
+    result = []
+    for group, chosen in (("plucked", presets), (INHARMONIC, inharmonic)):
+        for name, (program, keys) in chosen.items():
+            for key in keys:
+                result.append(Case(f"plucked {name} {note_name(key)}", f"{group}: {name}",
+                                   program, [(0.0, 3.0, [key])], rooms=rooms))
+    # A harp scale c4-c5 and a pizzicato one g3-g4, 0.8 s a note and 0.4 s
+    # between: each string still rings when the next is plucked.
+    major = [0, 2, 4, 5, 7, 9, 11, 12]
+    result.append(Case("plucked harp scale c4-c5", "plucked: harp scale", 46,
+                       [(1.2 * i, 0.8, [60 + k]) for i, k in enumerate(major)], rooms=rooms))
+    result.append(Case("plucked pizzicato scale g3-g4", "plucked: pizzicato scale", 45,
+                       [(1.2 * i, 0.8, [55 + k]) for i, k in enumerate(major)], rooms=rooms))
+    return result
+
+
 # --- rendering -------------------------------------------------------------
 
 TICKS_PER_SECOND = 960  # 480 ticks a quarter at the default 120 bpm
@@ -236,7 +282,9 @@ def render(case, room, folder):
     base = os.path.join(folder, f"{case.label} - {room}".replace(" ", "_").replace("+", "-"))
     mid, dry = base + ".mid", base + ".fs.wav"
     write_midi(mid, case)
-    r = run(FLUIDSYNTH + ["-F", dry, SOUNDFONT, mid])
+    # "dry": the synthesizer's reverb and chorus off.
+    options = ["-R", "0"] if room == "dry" else []
+    r = run(FLUIDSYNTH + options + ["-F", dry, SOUNDFONT, mid])
     if r.returncode != 0 or not os.path.exists(dry):
         raise RuntimeError(f"fluidsynth failed on {case.label}: {r.stderr.strip()}")
     path = dry
@@ -307,7 +355,7 @@ def read_rows(folder, instrument):
 
 def analyse(analyser, wav, folder):
     out = os.path.join(folder, "klano ƒ")
-    r = run([analyser, "--instrument", "T", "--out", out, wav])
+    r = run([analyser, "--instrument", "T", "--out", out, "--force", wav])
     return r.returncode, r.stderr, read_rows(out, "T")
 
 
@@ -384,6 +432,12 @@ def one(case, room, analyser, work):
     judged = []
     for i, row in enumerate(rows):
         played = keys[i] if case.expect != "refused" and i < len(keys) else None
+        if case.expect != "refused" and len(case.notes) > 1:
+            # Several notes one after another: a row is the note sounding
+            # where its stretch begins, so that a lost note does not shift
+            # the names of all that follow.
+            sounding = [ks for start, _, ks in case.notes if start <= row["start"] + 0.02]
+            played = sounding[-1][0] if sounding else None
         judged.append((row, played, judge_row(row, wav, played)))
     messages = [l for l in stderr.splitlines() if l.startswith("klano-analyse:")]
     return case, room, status, messages, judged
@@ -416,6 +470,9 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--wide", action="store_true",
                         help="also 180 chords and 134 single notes of more presets (some 10 minutes)")
+    parser.add_argument("--plucked", action="store_true",
+                        help="plucked and struck tones of twelve presets, dry, hall and room, "
+                             "instead of the usual cases")
     args = parser.parse_args()
     analyser = os.path.abspath(args.analyse)
     for tool in ("fluidsynth", "sox", "praat"):
@@ -429,7 +486,7 @@ def main():
 
     work = os.path.abspath(args.work or tempfile.mkdtemp(prefix="verify_analyse."))
     os.makedirs(work, exist_ok=True)
-    chosen = cases() + (wide_cases() if args.wide else [])
+    chosen = (plucked_cases() if args.plucked else cases()) + (wide_cases() if args.wide else [])
     jobs = [(c, room) for c in chosen for room in c.rooms]
     results = []
     try:
@@ -487,16 +544,47 @@ def main():
                 print(f"         {m}")
 
     print()
-    print(f"{'instrument':<16} {'tones':>5} {'harm.':>5} {'med|dB|':>7} {'max|dB|':>7} "
+    print(f"{'instrument':<24} {'tones':>5} {'harm.':>5} {'med|dB|':>7} {'max|dB|':>7} "
           f"{'med h6-10':>9} {'med|ct|':>7} {'max|ct|':>7}")
     for name, acc in per_instrument.items():
         db, upper, cents = np.array(acc["db"]), np.array(acc["upper"]), np.array(acc["cents"])
-        print(f"{name:<16} {acc['tones']:5d} {len(db):5d} "
+        print(f"{name:<24} {acc['tones']:5d} {len(db):5d} "
               f"{fmt(np.median(db) if len(db) else None, '.2f', 7)} "
               f"{fmt(db.max() if len(db) else None, '.2f', 7)} "
               f"{fmt(np.median(upper) if len(upper) else None, '+.2f', 9)} "
               f"{fmt(np.median(cents) if len(cents) else None, '.1f', 7)} "
               f"{fmt(cents.max() if len(cents) else None, '.1f', 7)}")
+    print()
+    print("notes kept under their names, per instrument and room "
+          "(rows whose f0 lies below a0 in brackets):")
+    accepted = {}
+    for case, room, status, messages, judged in results:
+        if case.expect == "refused":
+            continue
+        acc = accepted.setdefault(case.instrument, {})
+        kept, played, low = acc.get(room, (0, 0, 0))
+        kept += sum(1 for row, p, _ in judged if p is not None and row["tone"] == note_name(p))
+        low += sum(1 for row, _, _ in judged if row["f0"] < A0_HZ)
+        acc[room] = (kept, played + len(played_keys(case)), low)
+    all_rooms = sorted({room for acc in accepted.values() for room in acc})
+    print(f"  {'instrument':<24} " + " ".join(f"{r:>11}" for r in all_rooms) + f" {'all':>11}")
+    totals = [0, 0, 0]
+    for name, acc in accepted.items():
+        cells, sums = [], [0, 0, 0]
+        for r in all_rooms:
+            if r in acc:
+                kept, played, low = acc[r]
+                cells.append(f"{kept}/{played}" + (f" [{low}]" if low else ""))
+                sums = [sums[0] + kept, sums[1] + played, sums[2] + low]
+            else:
+                cells.append("-")
+        if not name.startswith(INHARMONIC):
+            totals = [t + v for t, v in zip(totals, sums)]
+        print(f"  {name:<24} " + " ".join(f"{c:>11}" for c in cells) +
+              f" {sums[0]}/{sums[1]}".rjust(12) + (f" [{sums[2]}]" if sums[2] else ""))
+    if totals[1]:
+        print(f"  all but {INHARMONIC}: {totals[0]} of {totals[1]} ({100.0 * totals[0] / totals[1]:.1f} %), "
+              f"{totals[2]} below a0")
     print()
     print(f"{len(verdicts) - failures} of {len(verdicts)} cases as they must be")
     return 1 if failures else 0

@@ -17,11 +17,16 @@
 # (median and largest |dB| over the harmonics within 40 dB of the strongest,
 # median signed dB of harmonics 6-10, median and largest |cents|).
 #
-# Usage: tools/verify_analyse.sh [--wide] [klano-analyse] [work folder]
+# Usage: tools/verify_analyse.sh [--wide] [--plucked] [klano-analyse] [work folder]
 #   --wide         also 180 chords (six shapes on three roots in five presets),
 #                  134 single notes of sixteen presets and 21 plucked or struck
 #                  ones (harp, pizzicato, guitar, marimba), for the one-tone
 #                  decision; some ten minutes more
+#   --plucked      instead of the usual cases, plucked and struck tones of
+#                  twelve presets (pizzicato, harp, guitars, piano, mallets,
+#                  celesta, timpani, bells), dry, in the hall and in the room,
+#                  single notes and a harp and a pizzicato scale; prints how
+#                  many were kept under their names per instrument and room
 #   klano-analyse  the program to judge (default: build/src/analyse/klano-analyse,
 #                  built there when missing)
 #   work folder    keeps the renders, the analyser's folders and the table
@@ -39,10 +44,10 @@ source "$here/tools/deps.sh"
 klano_ensure_packages fluidsynth fluid-soundfont-gm sox praat python3 python3-numpy python3-scipy
 
 wide=()
-if [[ ${1:-} == --wide ]]; then
-    wide=(--wide)
+while [[ ${1:-} == --wide || ${1:-} == --plucked ]]; do
+    wide+=("$1")
     shift
-fi
+done
 analyse=${1:-}
 if [[ -z $analyse ]]; then
     build=$here/build

@@ -452,6 +452,19 @@ private slots:
         QTest::newRow("c4 with peaks 40 Hz off, 15 and 26 dB down")
             << partials(tone + std::vector<Partial>{{c4 + 40.0, -15.0}, {c4 - 40.0, -26.0}}, 1.0)
             << c4 << Verdict::SeveralTones;
+        // Two harmonics each split by a peak 70 cents below, 1 dB weaker:
+        // another tone where they stand within 20 dB of the loudest, a
+        // body's modes beside weak partials further down.
+        const auto splitAt = [&](double db) {
+            std::vector<Partial> list = harmonic(c4, 5, 3.0);
+            for (const int n : {6, 7})
+                list = list + std::vector<Partial>{{n * c4, db}, {cents(n * c4, -70.0), db - 1.0}};
+            return partials(list, 1.0);
+        };
+        QTest::newRow("c4, its sixth and seventh split 19 dB down")
+            << splitAt(-19.0) << c4 << Verdict::SeveralTones;
+        QTest::newRow("c4, its sixth and seventh split 21 dB down")
+            << splitAt(-21.0) << c4 << Verdict::OneTone;
         QTest::newRow("c4 and c#4, equally loud")
             << partials(tone + harmonic(note(-8), 10, 3.0), 1.0) << c4 << Verdict::SeveralTones;
         QTest::newRow("white noise") << partials({}, 1.0, -20.0) << c4 << Verdict::NoTone;

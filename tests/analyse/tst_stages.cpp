@@ -517,6 +517,12 @@ private slots:
             << crescendo << int(analyse::StretchKind::Steady) << 0;
         QTest::newRow("piano c4, 7 dB/s") << struck(equalTempered(-9), 16, 7.0, 0.0003)
                                           << int(analyse::StretchKind::Decaying) << 0;
+        // A pizzicato's string takes longer to reach its top than to lose
+        // its first 15 dB: it decays all the same.
+        synth::ToneSpec pizzicato = struck(equalTempered(10), 8, 150.0, 0.0);
+        pizzicato.attack = 0.15;
+        QTest::newRow("pizzicato g5, 0.15-s pluck, 150 dB/s")
+            << pizzicato << int(analyse::StretchKind::Decaying) << 0;
     }
 
     void stretch() {
@@ -751,6 +757,53 @@ private slots:
             << QList{measured(equalTempered(-33), {-21.0, -17.3, -27.7, -2.2, -3.1, 0.0, -32.1,
                                                    -2.5, -34.5, -12.7, -41.8, -19.6})}
             << QString();
+        // Plucked: each partial decaying from a 3-ms attack; an inharmonic
+        // attack at 1.41 and 3.3 f0 dying within 30 ms; and beside it what
+        // `extra` adds, decaying as the string does.
+        const auto pluck = [](double f, double dbPerSecond, std::initializer_list<double> levels,
+                              const QList<std::pair<double, double>> &extra) {
+            QList<synth::ToneSpec> parts;
+            const auto partial = [&](double at, double db, double decay) {
+                synth::ToneSpec t = held(at, 1, 0.0);
+                t.levelsDb = {db};
+                t.peak = 0.2;
+                t.attack = 0.003;
+                t.sustain = 2.0;
+                t.decayDbPerSecond = decay;
+                parts.append(t);
+            };
+            int n = 1;
+            for (const double db : levels)
+                partial(n++ * f, db, dbPerSecond);
+            for (const double ratio : {1.41, 3.3})
+                partial(ratio * f, -3.0, 2000.0);
+            for (const auto &[ratio, db] : extra)
+                partial(ratio * f, db, dbPerSecond);
+            return parts;
+        };
+        const double c6 = equalTempered(15);
+        const std::initializer_list<double> pizzicato{0.0,   -14.0, -17.0, -20.0,
+                                                      -26.0, -30.0, -34.0, -40.0};
+        const std::initializer_list<double> harp{0.0, -18.0, -1.0, -32.0, -20.0, -34.0};
+        // Under the fundamental, alone: the body's resonance, which lasts
+        // as the string does.
+        QTest::newRow("pizzicato-like g4, a resonance at 0.83 f0 18 dB down")
+            << pluck(g4, 25.0, pizzicato, {{0.83, -18.0}}) << "g4";
+        QTest::newRow("harp-like c6, a partial at 0.57 f0 15 dB down that does not fade")
+            << pluck(c6, 12.0, harp, {{0.57, -15.0}}) << "c6";
+        // The same peak with its own octave is a lower tone.
+        QTest::newRow("pizzicato-like g4 and a tone at 0.83 f0 with its octave, 15 dB down")
+            << pluck(g4, 25.0, pizzicato, {{0.83, -15.0}, {1.66, -21.0}}) << QString();
+        // A sampled pizzicato's two layers a few cents apart, beating, each
+        // taking 0.15 s to reach its top: one tone.
+        QList<synth::ToneSpec> unison;
+        for (const double detune : {0.0, 4.0}) {
+            synth::ToneSpec layer = ::struck(cents(equalTempered(10), detune), 8, 150.0, 0.0);
+            layer.peak *= 0.7;
+            layer.attack = 0.15;
+            unison.append(layer);
+        }
+        QTest::newRow("detuned unison g5, layers 4 cents apart, a 0.15-s pluck") << unison << "g5";
     }
 
     void oneTone() {

@@ -76,7 +76,10 @@ int splitHarmonics(const Measurement &m, double loudest) {
         if (lo > hi)
             continue;
         const auto [a, b] = twoHighest(power, lo, hi);
-        if (a == 0 || b == 0 || power[a] < loudest * powerRatio(-kStrongRangeDb))
+        // Another tone this close splits the tone's strong partials; a pair
+        // far under the loudest is a body's or a room's mode beside a weak
+        // partial (a pizzicato's sixth and seventh, 26 to 33 dB down).
+        if (a == 0 || b == 0 || power[a] < loudest * powerRatio(-kSplitRangeDb))
             continue;
         const double apart = double(std::max(a, b)) / double(std::min(a, b));
         const double dip = *std::min_element(power.begin() + std::ptrdiff_t(std::min(a, b)),
@@ -101,6 +104,27 @@ int offHarmonics(const Measurement &m, double loudest) {
             ++off;
     }
     return off;
+}
+
+// Whether the peak at `f` (power `p`), below the fundamental, stands alone:
+// no peak of its own at its octave within kCompanionDb of it. A lower tone
+// has its second partial there, between the first two harmonics of this
+// one; a body's or a sound board's resonance under a plucked string (a
+// harp's c6 rings at 0.57 f0, a pizzicato's g4 at 0.83 f0, 15 to 20 dB
+// down) has none.
+bool loneBelow(const Measurement::Spectrum &s, double f0, double f, double p) {
+    const double octave = 2.0 * f;
+    // Where the octave falls on a harmonic, nothing tells: another tone.
+    if (octave * kStrayApart > 2.0 * f0 || octave < f0 * kStrayApart)
+        return false;
+    const double reach = kMainLobeBins * s.lobe * 0.5;
+    const auto lo = std::size_t(std::max(1.0, std::ceil((octave - reach) / s.bin)));
+    const auto hi = std::min(s.power.size() - 2, std::size_t(std::floor((octave + reach) / s.bin)));
+    for (std::size_t k = lo; k <= hi; ++k)
+        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] &&
+            s.power[k] >= p * powerRatio(-kCompanionDb))
+            return false;
+    return true;
 }
 
 // Whether the partial at `f` fades within the stretch `x` against the
@@ -147,6 +171,11 @@ double strayPeak(const Measurement &m, double loudest, std::span<const float> x)
         if (ratio < kStrayNearRatio && power[k] < loudest * powerRatio(-kStrayNearLevelDb))
             continue;
         if (sideband(s, nearest, f, power[k]))
+            continue;
+        // Under the fundamental and well under the loudest, a peak is
+        // another tone only with that tone's own octave beside it.
+        if (f < m.f0 && power[k] < loudest * powerRatio(-kStrayNearLevelDb) &&
+            loneBelow(s, m.f0, f, power[k]))
             continue;
         // Only a peak strong enough to count is worth the look at its
         // halves.

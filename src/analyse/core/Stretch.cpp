@@ -189,17 +189,23 @@ HeldPart heldPart(const LevelFrames &levels, std::size_t earliest) {
 }
 
 bool decays(const LevelFrames &levels, double rate) {
-    // A decaying tone falls from its loudest moment on: that moment lies
-    // early in its held part, its level leaves the top at once, and falls
-    // through the rest. A held tone stays near its top until its release
-    // (a tremolo comes back to it), a crescendo reaches it at the end.
+    // A decaying tone falls from its loudest moment on: it rises to that
+    // moment no longer than it then takes to fall kDecayFallDb, its level
+    // leaves the top at once, and falls through the rest of its held part.
+    // A held tone stays near its top until its release (a tremolo comes
+    // back to it); a crescendo reaches it late, and its release is short.
+    // A pizzicato may take 0.1 s to reach its top and
+    // lose 15 dB in half that: the fall, not the held part, is the measure.
     const std::vector<double> &db = levels.db;
     const HeldPart held = heldPart(levels);
     const std::size_t peak =
         std::size_t(std::max_element(db.begin() + std::ptrdiff_t(held.first),
                                      db.begin() + std::ptrdiff_t(held.last) + 1) -
                     db.begin());
-    if (2 * (peak - held.first) > held.last - held.first)
+    std::size_t fallen = peak;
+    while (fallen + 1 < db.size() && db[fallen] > db[peak] - kDecayFallDb)
+        ++fallen;
+    if (peak - held.first > fallen - peak)
         return false;
     std::size_t nearTop = peak;
     for (std::size_t k = peak; k <= held.last; ++k)

@@ -180,6 +180,10 @@ constexpr double kSteadyTrimSeconds = 0.05;
 constexpr double kDecayingDbPerSecond = 6.0;
 constexpr double kDecayingDelaySeconds = 0.05;
 constexpr double kDecayingSeconds = 0.25;
+// A decaying tone rises to its loudest moment in no longer than it takes
+// from there to fall this many dB (or to the end of its sound); a
+// crescendo's release into silence is shorter than its rise.
+constexpr double kDecayFallDb = 30.0;
 // Where the middle of a decaying tone lies this many dB under its stretch,
 // it is the tail: what rings on there is the room or the body, not the
 // string, and the first pitch is read over the stretch instead.
@@ -365,6 +369,15 @@ constexpr double kSplitLevelDb = 10.0;
 constexpr double kSplitDipDb = 6.0;
 constexpr std::size_t kSplitJudged = 8;
 constexpr int kFewestSplitHarmonics = 2;
+// A harmonic counts as split only where its stronger peak stands within
+// this many dB of the loudest bin: another tone so close splits the strong
+// partials too.
+constexpr double kSplitRangeDb = 20.0;
+// A peak under the fundamental, more than kStrayNearLevelDb under the
+// loudest, is another tone's only where a peak at its octave stands within
+// this many dB of it: a lower tone's second partial, which a voice, a
+// string or a pipe has at most some 20 dB under its first.
+constexpr double kCompanionDb = 25.0;
 // A tone is an octave below the pitch found when the partials halfway
 // between the first kOctaveBelowJudged harmonics carry at least
 // -kOddShareDb of their power and kFewestStandingOdd of them stand
