@@ -273,6 +273,141 @@ bool lowHarmonicsMissing(const std::vector<double> &magnitudes) {
     return under(3, kLowHarmonicsRangeDb) || under(2, kFirstTwoRangeDb);
 }
 
+namespace {
+
+// The highest power of `s` within a quarter tone (and a main lobe) of `f`.
+double peakNear(const Measurement::Spectrum &s, double f) {
+    const double reach = std::max(kOneToneSpread * f, kMainLobeBins * s.lobe * 0.5);
+    return peakWithin(s.power, s.bin, f - reach, f + reach).second;
+}
+
+// The ratio of harmonic n (from 1) to its place n f0.
+double placeRatio(const Measurement &m, std::size_t n) {
+    return m.frequencies[n - 1] / (double(n) * m.f0);
+}
+
+// Whether harmonic n lies further than kOffSeriesRatio from the stretch of
+// both its neighbours (from the one above only, for the first).
+bool displaced(const Measurement &m, std::size_t n) {
+    const auto apart = [&](std::size_t k) {
+        return std::abs(std::log(placeRatio(m, n) / placeRatio(m, k))) > std::log(kOffSeriesRatio);
+    };
+    const bool below = n < 2 || apart(n - 1);
+    const bool above = n >= m.frequencies.size() || apart(n + 1);
+    return below && above;
+}
+
+} // namespace
+
+int displacedHarmonics(const Measurement &m) {
+    const std::size_t count = std::min(kSeriesJudged, m.magnitudes.size());
+    if (count < 3 || m.frequencies.size() < count || !(m.f0 > 0.0))
+        return 0;
+    const double strongest = *std::max_element(m.magnitudes.begin(), m.magnitudes.end());
+    int result = 0;
+    for (std::size_t n = 1; n <= count; ++n)
+        if (m.magnitudes[n - 1] >= strongest * amplitudeRatio(-kChordToneRangeDb) &&
+            displaced(m, n))
+            ++result;
+    return result;
+}
+
+bool chordOverDivisor(const Measurement &m) {
+    const auto &s = m.spectrum;
+    const double nyquist = 0.5 * s.rate;
+    std::size_t count = std::min(kSeriesJudged, m.frequencies.size());
+    while (count > 0 && (double(count) + 0.5) * m.f0 >= nyquist)
+        --count;
+    if (count < 6 || s.power.size() < 4)
+        return false;
+    // Each harmonic where it was measured, unless that lies off the
+    // series: then the measurement took another tone's partial for it.
+    std::vector<double> power(count + 1, 0.0), stands(count + 1, 0.0);
+    for (std::size_t n = 1; n <= count; ++n) {
+        const double f = displaced(m, n) ? double(n) * m.f0 : m.frequencies[n - 1];
+        power[n] = peakNear(s, f);
+        const double between =
+            std::max(peakNear(s, (double(n) - 0.5) * m.f0), peakNear(s, (double(n) + 0.5) * m.f0));
+        stands[n] = power[n] / std::max(between, 1e-300);
+    }
+    const double strongest = *std::max_element(power.begin(), power.end());
+    if (!(strongest > 0.0))
+        return false;
+    const auto standing = [&](std::size_t n) { return stands[n] >= powerRatio(kPartialStandsDb); };
+    // A weak partial of one tone stands out of the spectrum beside it
+    // (a choir's fifth, 18 dB down, by 21 dB); where a chord's divisor has
+    // no partial, a room's spread lies at the level of its surroundings.
+    const auto absent = [&](std::size_t n) {
+        return power[n] < strongest * powerRatio(-kChordAbsentDb) && !standing(n);
+    };
+    if (!absent(1))
+        return false;
+    std::vector<std::size_t> roots;
+    const auto multiple = [&](std::size_t n) {
+        return std::any_of(roots.begin(), roots.end(), [&](std::size_t r) { return n % r == 0; });
+    };
+    for (std::size_t n = 2; n <= count; ++n) {
+        if (multiple(n))
+            continue;
+        const bool loud = std::max(power[n], 2 * n <= count ? power[2 * n] : 0.0) >=
+                          strongest * powerRatio(-kChordToneRangeDb);
+        if (n <= kHighestChordRoot && loud && standing(n))
+            roots.push_back(n);
+        else if (!absent(n))
+            return false;
+    }
+    return roots.size() >= 2;
+}
+
+bool seriesBetween(const Measurement &m) {
+    const auto &s = m.spectrum;
+    const double nyquist = 0.5 * s.rate;
+    std::size_t count = std::min(kSeriesJudged, m.frequencies.size());
+    while (count > 0 && (double(count) + 0.5) * m.f0 >= nyquist)
+        --count;
+    if (count < 4 || s.power.size() < 4)
+        return false;
+    double strongest = 0.0;
+    for (std::size_t n = 1; n <= count; ++n)
+        strongest = std::max(strongest, peakNear(s, m.frequencies[n - 1]));
+    if (!(strongest > 0.0))
+        return false;
+    // Another tone p/q above f0 (a fifth, a fourth, a third): its partials
+    // at p k / q f0 between the harmonics. Against them the spectrum is
+    // read at the other fractions j / q of f0, where neither tone has one.
+    for (const auto [p, q] : kOtherToneRatios) {
+        const std::size_t top = count * q;
+        std::vector<double> power(top + 1, 0.0);
+        for (std::size_t j = 1; j <= top; ++j)
+            if (j % q != 0)
+                power[j] = peakNear(s, double(j) * m.f0 / double(q));
+        int found = 0;
+        for (std::size_t j = p; j <= top; j += p) {
+            if (j % q == 0)
+                continue;
+            // The nearest fractions either side that are the other tone's
+            // no more than f0's.
+            double between = 0.0;
+            for (std::size_t k = j - 1; k >= 1; --k)
+                if (k % p != 0 && k % q != 0) {
+                    between = power[k];
+                    break;
+                }
+            for (std::size_t k = j + 1; k <= top; ++k)
+                if (k % p != 0 && k % q != 0) {
+                    between = std::max(between, power[k]);
+                    break;
+                }
+            if (power[j] >= strongest * powerRatio(-kChordToneRangeDb) &&
+                power[j] >= between * powerRatio(kPartialStandsDb))
+                ++found;
+        }
+        if (found >= kFewestOtherPartials)
+            return true;
+    }
+    return false;
+}
+
 Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     if (m.magnitudes.empty())
         return Verdict::NoTone;
@@ -287,7 +422,8 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     const bool tonal = m.explained >= kLeastExplainedShare || mostlyTonal(loudest);
     if (!tonal)
         return Verdict::NoTone;
-    if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) ||
+    if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) || chordOverDivisor(m) ||
+        displacedHarmonics(m) >= kFewestDisplaced || seriesBetween(m) ||
         e.split >= kFewestSplitHarmonics || e.stray >= powerRatio(-kStrayLevelDb) ||
         e.off >= kFewestOffHarmonics)
         return Verdict::SeveralTones;

@@ -374,5 +374,30 @@ constexpr std::size_t kOctaveBelowJudged = 8;
 constexpr double kOddShareDb = 30.0;
 constexpr double kOddAboveFloorDb = 20.0;
 constexpr int kFewestStandingOdd = 2;
+// A chord's common divisor read as a tone: its first harmonic, and every
+// harmonic that is no multiple of the chord's tones (two or more of
+// harmonics 2 to kHighestChordRoot, within kChordToneRangeDb), lie
+// kChordAbsentDb under the strongest and stand less than kPartialStandsDb
+// above the spectrum halfway to the next harmonics. A real tone's weak
+// partials stand out of it by 18 dB and more (a choir's c3, its fifth and
+// seventh 17 dB down; a bassoon's or a double bass's first partial 24 dB
+// down); where no tone has a partial, a room's spread lies within a few dB
+// of its surroundings.
+constexpr double kChordAbsentDb = 15.0;
+constexpr double kPartialStandsDb = 10.0;
+// Strong harmonics (within kChordToneRangeDb) that a stiff string's fit
+// placed more than kOffSeriesRatio off the stretch of both their
+// neighbours were taken from another tone's partials: this many make
+// several tones.
+constexpr int kFewestDisplaced = 2;
+// Another tone at p/q times f0, whose partials lie between the harmonics:
+// kFewestOtherPartials of them within kChordToneRangeDb of the strongest
+// harmonic, each standing kPartialStandsDb above the fractions of f0
+// beside it that belong to neither tone.
+struct OtherToneRatio {
+    std::size_t p, q;
+};
+constexpr OtherToneRatio kOtherToneRatios[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}};
+constexpr int kFewestOtherPartials = 2;
 
 } // namespace analyse
