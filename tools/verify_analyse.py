@@ -146,7 +146,7 @@ def cases():
 
 
 def wide_cases():
-    """More chords and single notes, for the one-tone decision (--wide): six
+    """More chords and single notes, for the one-tone decision (--wide): seven
     chord shapes on three roots in five presets, each of which must be
     refused, and low, weak-fundamental and layered single notes of sixteen
     presets, each of which must be kept under its name."""
@@ -154,6 +154,7 @@ def wide_cases():
     presets = {"piano": 0, "organ": 19, "strings": 48, "brass": 61, "choir": 52}
     shapes = {"fifth": [0, 7], "fourth": [0, 5], "major triad": [0, 4, 7],
               "minor triad": [0, 3, 7], "octave and fifth": [0, 7, 12],
+              "fourth and octave": [0, 5, 12],
               "triad with sub-octave": [-12, 0, 4, 7]}
     for preset, program in presets.items():
         for shape, steps in shapes.items():
@@ -415,7 +416,7 @@ def main():
     parser.add_argument("--work", help="keep renders and outputs in this folder")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--wide", action="store_true",
-                        help="also 180 chords and 134 single notes of more presets (some 10 minutes)")
+                        help="also 210 chords and 134 single notes of more presets (some 10 minutes)")
     args = parser.parse_args()
     analyser = os.path.abspath(args.analyse)
     for tool in ("fluidsynth", "sox", "praat"):

@@ -275,9 +275,11 @@ bool lowHarmonicsMissing(const std::vector<double> &magnitudes) {
 
 namespace {
 
-// The highest power of `s` within a quarter tone (and a main lobe) of `f`.
-double peakNear(const Measurement::Spectrum &s, double f) {
-    const double reach = std::max(kOneToneSpread * f, kMainLobeBins * s.lobe * 0.5);
+// The highest power of `s` within a quarter tone of `f`, but no further
+// than kFractionReach of `spacing`, the distance to the next place read:
+// high up, a quarter tone would reach the neighbouring harmonics.
+double peakNear(const Measurement::Spectrum &s, double f, double spacing) {
+    const double reach = std::max(std::min(kOneToneSpread * f, kFractionReach * spacing), s.bin);
     return peakWithin(s.power, s.bin, f - reach, f + reach).second;
 }
 
@@ -325,9 +327,9 @@ bool chordOverDivisor(const Measurement &m) {
     std::vector<double> power(count + 1, 0.0), stands(count + 1, 0.0);
     for (std::size_t n = 1; n <= count; ++n) {
         const double f = displaced(m, n) ? double(n) * m.f0 : m.frequencies[n - 1];
-        power[n] = peakNear(s, f);
-        const double between =
-            std::max(peakNear(s, (double(n) - 0.5) * m.f0), peakNear(s, (double(n) + 0.5) * m.f0));
+        power[n] = peakNear(s, f, 0.5 * m.f0);
+        const double between = std::max(peakNear(s, (double(n) - 0.5) * m.f0, 0.5 * m.f0),
+                                        peakNear(s, (double(n) + 0.5) * m.f0, 0.5 * m.f0));
         stands[n] = power[n] / std::max(between, 1e-300);
     }
     const double strongest = *std::max_element(power.begin(), power.end());
@@ -369,7 +371,7 @@ bool seriesBetween(const Measurement &m) {
         return false;
     double strongest = 0.0;
     for (std::size_t n = 1; n <= count; ++n)
-        strongest = std::max(strongest, peakNear(s, m.frequencies[n - 1]));
+        strongest = std::max(strongest, peakNear(s, m.frequencies[n - 1], 0.5 * m.f0));
     if (!(strongest > 0.0))
         return false;
     // Another tone p/q above f0 (a fifth, a fourth, a third): its partials
@@ -380,7 +382,7 @@ bool seriesBetween(const Measurement &m) {
         std::vector<double> power(top + 1, 0.0);
         for (std::size_t j = 1; j <= top; ++j)
             if (j % q != 0)
-                power[j] = peakNear(s, double(j) * m.f0 / double(q));
+                power[j] = peakNear(s, double(j) * m.f0 / double(q), m.f0 / double(q));
         int found = 0;
         for (std::size_t j = p; j <= top; j += p) {
             if (j % q == 0)

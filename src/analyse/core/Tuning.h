@@ -385,6 +385,9 @@ constexpr int kFewestStandingOdd = 2;
 // of its surroundings.
 constexpr double kChordAbsentDb = 15.0;
 constexpr double kPartialStandsDb = 10.0;
+// A place between the harmonics is read no further from it than this
+// share of the distance to the next place.
+constexpr double kFractionReach = 0.25;
 // Strong harmonics (within kChordToneRangeDb) that a stiff string's fit
 // placed more than kOffSeriesRatio off the stretch of both their
 // neighbours were taken from another tone's partials: this many make
