@@ -54,6 +54,14 @@ constexpr int kRefineRounds = 3;
 constexpr std::size_t kTonalPiece = std::size_t(1) << 16;
 constexpr std::size_t kTonalPeaks = 12;
 constexpr double kTonalShare = 0.5;
+// Each of those peaks stands kTonalStandsDb above the median of the
+// kTonalAroundBins bins either side (the main lobe left out): noise's
+// loudest bins stand some 12 dB above its median, a tone's partials 30 dB
+// and more, in a room as well. Of the loudest bins, kTonalLooked are
+// looked at.
+constexpr std::size_t kTonalAroundBins = 64;
+constexpr double kTonalStandsDb = 20.0;
+constexpr std::size_t kTonalLooked = 4 * kTonalPeaks;
 // Windows of this many sizes are kept per thread (Spectral.cpp): the few a
 // sound's stages ask for; more come only from another sound.
 constexpr std::size_t kKeptWindows = 32;
