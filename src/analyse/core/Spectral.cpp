@@ -197,8 +197,12 @@ bool mostlyTonal(std::span<const float> x) {
     double inPeaks = 0.0;
     // A tone's peak stands far above the spectrum around it; the loudest
     // bins of pink noise, all at its low end, stand no higher than noise
-    // does among its own bins.
+    // does among its own bins. The lowest bins, where its level falls
+    // steeply from one bin to the next, are no tone's (43 Hz at 44.1 kHz:
+    // even a0's power lies in its higher partials).
     const auto stands = [&](std::size_t k) {
+        if (k < kTonalAroundBins)
+            return false;
         std::vector<double> around;
         const std::size_t from = k > kTonalAroundBins ? k - kTonalAroundBins : 0;
         for (std::size_t j = from; j <= std::min(power.size() - 1, k + kTonalAroundBins); ++j)
