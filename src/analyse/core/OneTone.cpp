@@ -289,14 +289,17 @@ double placeRatio(const Measurement &m, std::size_t n) {
 }
 
 // Whether harmonic n lies further than kOffSeriesRatio from the stretch of
-// both its neighbours (from the one above only, for the first).
+// both its neighbours (of the next two, for the first and the last).
 bool displaced(const Measurement &m, std::size_t n) {
     const auto apart = [&](std::size_t k) {
         return std::abs(std::log(placeRatio(m, n) / placeRatio(m, k))) > std::log(kOffSeriesRatio);
     };
-    const bool below = n < 2 || apart(n - 1);
-    const bool above = n >= m.frequencies.size() || apart(n + 1);
-    return below && above;
+    const std::size_t size = m.frequencies.size();
+    if (n == 1)
+        return apart(2) && apart(3);
+    if (n == size)
+        return apart(n - 1) && apart(n - 2);
+    return apart(n - 1) && apart(n + 1);
 }
 
 } // namespace
@@ -385,7 +388,9 @@ bool seriesBetween(const Measurement &m) {
                 power[j] = peakNear(s, double(j) * m.f0 / double(q), m.f0 / double(q));
         int found = 0;
         for (std::size_t j = p; j <= top; j += p) {
-            if (j % q == 0)
+            // Fractions of a smaller denominator belong to other
+            // ratios as well (5/2 of 5/4 is also 5/2 of 3/2).
+            if (std::gcd(j, q) != 1)
                 continue;
             // The nearest fractions either side that are the other tone's
             // no more than f0's.
