@@ -439,6 +439,10 @@ private slots:
         QTest::addColumn<bool>("overDivisor");
         QTest::addColumn<int>("displaced");
         QTest::addColumn<bool>("between");
+        // The judgement: other rules see some of these as well (a stray
+        // peak within 20 dB of the loudest, below 4.5 f0).
+        QTest::addColumn<analyse::Verdict>("verdict");
+        using analyse::Verdict;
 
         const double nan = std::numeric_limits<double>::quiet_NaN();
         // A fifth over its divisor (g2 under g3 and d4): 2, 4, 6 ... the
@@ -454,13 +458,16 @@ private slots:
                             floorDb);
         };
         QTest::newRow("fifth, nothing between its tones 16 dB down")
-            << fifth(-16.0, nan) << true << 0 << false;
+            << fifth(-16.0, nan) << true << 0 << false << Verdict::SeveralTones;
+        // Filled this far, the gaps are no gaps to the series rule.
+        QTest::newRow("fifth, nothing between its tones 22 dB down")
+            << fifth(-22.0, nan) << true << 0 << false << Verdict::SeveralTones;
         QTest::newRow("fifth, nothing between its tones 14 dB down")
-            << fifth(-14.0, nan) << false << 0 << false;
+            << fifth(-14.0, nan) << false << 0 << false << Verdict::SeveralTones;
         QTest::newRow("fifth, weak partials between standing 9 dB")
-            << fifth(-40.0, -31.0) << true << 0 << false;
+            << fifth(-40.0, -31.0) << true << 0 << false << Verdict::SeveralTones;
         QTest::newRow("fifth, weak partials between standing 11 dB")
-            << fifth(-40.0, -29.0) << false << 0 << false;
+            << fifth(-40.0, -29.0) << false << 0 << false << Verdict::OneTone;
         // A fourth (3, 4): the upper tone's series (4, 8, 12) at 0 dB,
         // the lower's (3, 6, 9) at `lowerDb`.
         const auto fourth = [&](double lowerDb) {
@@ -471,8 +478,10 @@ private slots:
                             }),
                             -60.0);
         };
-        QTest::newRow("fourth, its lower tone 19 dB down") << fourth(-19.0) << true << 0 << false;
-        QTest::newRow("fourth, its lower tone 21 dB down") << fourth(-21.0) << false << 0 << false;
+        QTest::newRow("fourth, its lower tone 19 dB down")
+            << fourth(-19.0) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("fourth, its lower tone 21 dB down")
+            << fourth(-21.0) << false << 0 << false << Verdict::SeveralTones;
         // Real tones whose first partial is weak: it stands out of the
         // spectrum beside it, or the fifth and seventh do.
         QTest::newRow("bassoon-like, first partial 24 dB down")
@@ -482,10 +491,10 @@ private slots:
                             return db[n - 1];
                         }),
                         -60.0)
-            << false << 0 << false;
+            << false << 0 << false << Verdict::OneTone;
         QTest::newRow("low piano-like, no first partial")
             << handMade(note(-48), series([&](int n) { return n == 1 ? nan : -2.0 * n; }), -70.0)
-            << false << 0 << false;
+            << false << 0 << false << Verdict::OneTone;
         // Octave and fifth (g3 d4 g4) whose seventh and eleventh a stiff
         // fit put on the upper tones' partials (at 7.5 and 11.5): nothing
         // lies at their places.
@@ -495,7 +504,8 @@ private slots:
         octaveAndFifth.push_back({7.5, -12.0});
         octaveAndFifth.push_back({11.5, -15.0});
         QTest::newRow("octave and fifth, a stiff fit on the other tones' partials")
-            << handMade(g2, octaveAndFifth, -60.0, moved) << true << 2 << false;
+            << handMade(g2, octaveAndFifth, -60.0, moved) << true << 2 << false
+            << Verdict::SeveralTones;
         // Stiff strings: every partial on the stretch, or two strong ones
         // off it either side of kOffSeriesRatio (40 cents), or weak.
         const auto stiff = [](double offCents, double offDb) {
@@ -508,13 +518,14 @@ private slots:
                 list.push_back({n * place(n), n == 5 || n == 9 ? offDb : -1.5 * (n - 1)});
             return handMade(note(-21), list, -70.0, place);
         };
-        QTest::newRow("stiff string") << stiff(0.0, -10.0) << false << 0 << false;
+        QTest::newRow("stiff string")
+            << stiff(0.0, -10.0) << false << 0 << false << Verdict::OneTone;
         QTest::newRow("stiff fit, two partials 50 cents off")
-            << stiff(50.0, -19.0) << false << 2 << false;
+            << stiff(50.0, -19.0) << false << 2 << false << Verdict::SeveralTones;
         QTest::newRow("stiff fit, two partials 30 cents off")
-            << stiff(30.0, -19.0) << false << 0 << false;
+            << stiff(30.0, -19.0) << false << 0 << false << Verdict::OneTone;
         QTest::newRow("stiff fit, two partials 50 cents off, 21 dB down")
-            << stiff(50.0, -21.0) << false << 0 << false;
+            << stiff(50.0, -21.0) << false << 0 << false << Verdict::OneTone;
         // Another tone above c3 (a fifth: partials at 1.5, 4.5, 7.5,
         // 10.5 times f0; a fourth: 4/3, 8/3, 16/3 ...), over a spectrum at
         // `floorDb`.
@@ -527,25 +538,27 @@ private slots:
         };
         const std::vector<double> fifthAbove{1.5, 4.5, 7.5, 10.5};
         QTest::newRow("a fifth above, 19 dB down")
-            << above(fifthAbove, -19.0, -60.0) << false << 0 << true;
+            << above(fifthAbove, -19.0, -60.0) << false << 0 << true << Verdict::SeveralTones;
         QTest::newRow("a fifth above, 21 dB down")
-            << above(fifthAbove, -21.0, -60.0) << false << 0 << false;
+            << above(fifthAbove, -21.0, -60.0) << false << 0 << false << Verdict::OneTone;
         QTest::newRow("a fifth above, standing 11 dB")
-            << above(fifthAbove, -18.0, -29.0) << false << 0 << true;
+            << above(fifthAbove, -18.0, -29.0) << false << 0 << true << Verdict::SeveralTones;
         QTest::newRow("a fifth above, standing 9 dB")
-            << above(fifthAbove, -18.0, -27.0) << false << 0 << false;
+            << above(fifthAbove, -18.0, -27.0) << false << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, its partials past the stray peaks' reach")
+            << above({7.5, 10.5}, -12.0, -60.0) << false << 0 << true << Verdict::SeveralTones;
         QTest::newRow("one partial a fifth above")
-            << above({1.5}, -10.0, -60.0) << false << 0 << false;
+            << above({1.5}, -10.0, -60.0) << false << 0 << false << Verdict::SeveralTones;
         QTest::newRow("a fourth above")
             << above({4.0 / 3.0, 8.0 / 3.0, 16.0 / 3.0, 20.0 / 3.0}, -15.0, -60.0) << false << 0
-            << true;
+            << true << Verdict::SeveralTones;
         // A tone an octave below, its odd partials weak: every
         // half-harmonic alike, none standing out of the others.
         std::vector<double> halves;
         for (int k = 0; k < 12; ++k)
             halves.push_back(k + 0.5);
         QTest::newRow("an octave below, weak odd partials")
-            << above(halves, -20.0, -60.0) << false << 0 << false;
+            << above(halves, -20.0, -60.0) << false << 0 << false << Verdict::SeveralTones;
     }
 
     void chordEvidence() {
@@ -553,12 +566,11 @@ private slots:
         QFETCH(bool, overDivisor);
         QFETCH(int, displaced);
         QFETCH(bool, between);
+        QFETCH(analyse::Verdict, verdict);
         QCOMPARE(analyse::chordOverDivisor(measured), overDivisor);
         QCOMPARE(analyse::displacedHarmonics(measured), displaced);
         QCOMPARE(analyse::seriesBetween(measured), between);
-        // Each of them makes several tones.
-        if (overDivisor || displaced >= analyse::kFewestDisplaced || between)
-            QCOMPARE(analyse::judgeOneTone(measured, {}), analyse::Verdict::SeveralTones);
+        QCOMPARE(analyse::judgeOneTone(measured, {}), verdict);
     }
 
     // The evidence of other tones in the spectrum, each rule 1 dB either
