@@ -526,6 +526,30 @@ private slots:
             << stiff(30.0, -19.0) << false << 0 << false << Verdict::OneTone;
         QTest::newRow("stiff fit, two partials 50 cents off, 21 dB down")
             << stiff(50.0, -21.0) << false << 0 << false << Verdict::OneTone;
+        // A triad read over its fifth's divisor (g3 b3 d4 as g2): the
+        // third's partials at 2.5 and 7.5 between the harmonics, its
+        // first 22 dB down; over g1 it is 4, 5, 6.
+        std::vector<Peak> triad = series([&](int n) {
+            if (n % 2 == 0)
+                return n == 2 ? -16.0 : -6.0;
+            return n % 3 == 0 ? -14.0 : nan;
+        });
+        for (const Peak p : {Peak{2.5, -22.0}, {5.0, 0.0}, {7.5, -12.0}, {10.0, -10.0}})
+            triad.push_back(p);
+        QTest::newRow("triad over its fifth's divisor")
+            << handMade(g2, triad, -60.0) << true << 0 << true << Verdict::SeveralTones;
+        // The same, its third tempered (14 cents over 5/4), and f0 read
+        // 26 cents flat, as the tones pull it: the other tone's partials
+        // are found from the strongest harmonic's own peak.
+        const double flat = cents(g2, -26.0), pull = g2 / flat;
+        std::vector<Peak> tempered;
+        for (const Peak &p : triad) {
+            const bool third = std::abs(p.ratio - 2.5 * std::round(p.ratio / 2.5)) < 1e-9 &&
+                               std::fmod(p.ratio, 2.0) != 0.0 && std::fmod(p.ratio, 3.0) != 0.0;
+            tempered.push_back({p.ratio * pull * (third ? cents(1.0, 14.0) : 1.0), p.db});
+        }
+        QTest::newRow("triad over its fifth's divisor, f0 read flat")
+            << handMade(flat, tempered, -60.0) << true << 0 << true << Verdict::SeveralTones;
         // Another tone above c3 (a fifth: partials at 1.5, 4.5, 7.5,
         // 10.5 times f0; a fourth: 4/3, 8/3, 16/3 ...), over a spectrum at
         // `floorDb`.
@@ -537,18 +561,18 @@ private slots:
             return handMade(c3, list, floorDb);
         };
         const std::vector<double> fifthAbove{1.5, 4.5, 7.5, 10.5};
-        QTest::newRow("a fifth above, 19 dB down")
-            << above(fifthAbove, -19.0, -60.0) << false << 0 << true << Verdict::SeveralTones;
-        QTest::newRow("a fifth above, 21 dB down")
-            << above(fifthAbove, -21.0, -60.0) << false << 0 << false << Verdict::OneTone;
+        QTest::newRow("a fifth above, 24 dB down")
+            << above(fifthAbove, -24.0, -60.0) << true << 0 << true << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, 26 dB down")
+            << above(fifthAbove, -26.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
         QTest::newRow("a fifth above, standing 11 dB")
-            << above(fifthAbove, -18.0, -29.0) << false << 0 << true << Verdict::SeveralTones;
+            << above(fifthAbove, -18.0, -29.0) << true << 0 << true << Verdict::SeveralTones;
         QTest::newRow("a fifth above, standing 9 dB")
             << above(fifthAbove, -18.0, -27.0) << false << 0 << false << Verdict::SeveralTones;
         QTest::newRow("a fifth above, its partials past the stray peaks' reach")
             << above({7.5, 10.5}, -12.0, -60.0) << false << 0 << true << Verdict::SeveralTones;
         QTest::newRow("one partial a fifth above")
-            << above({1.5}, -10.0, -60.0) << false << 0 << false << Verdict::SeveralTones;
+            << above({1.5}, -10.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
         QTest::newRow("a fourth above")
             << above({4.0 / 3.0, 8.0 / 3.0, 16.0 / 3.0, 20.0 / 3.0}, -15.0, -60.0) << false << 0
             << true << Verdict::SeveralTones;

@@ -317,22 +317,29 @@ int displacedHarmonics(const Measurement &m) {
     return result;
 }
 
-bool chordOverDivisor(const Measurement &m) {
+namespace {
+
+// The divisor rule over `divisor`: f0, where each harmonic is read where it
+// was measured unless that lies off the series (then the measurement took
+// another tone's partial for it), or an octave under it, read at its
+// places alone.
+bool chordOver(const Measurement &m, double divisor) {
     const auto &s = m.spectrum;
     const double nyquist = 0.5 * s.rate;
-    std::size_t count = std::min(kSeriesJudged, m.frequencies.size());
-    while (count > 0 && (double(count) + 0.5) * m.f0 >= nyquist)
+    const bool own = divisor == m.f0;
+    std::size_t count = kSeriesJudged;
+    if (own)
+        count = std::min(count, m.frequencies.size());
+    while (count > 0 && (double(count) + 0.5) * divisor >= nyquist)
         --count;
     if (count < 6 || s.power.size() < 4)
         return false;
-    // Each harmonic where it was measured, unless that lies off the
-    // series: then the measurement took another tone's partial for it.
     std::vector<double> power(count + 1, 0.0), stands(count + 1, 0.0);
     for (std::size_t n = 1; n <= count; ++n) {
-        const double f = displaced(m, n) ? double(n) * m.f0 : m.frequencies[n - 1];
-        power[n] = peakNear(s, f, 0.5 * m.f0);
-        const double between = std::max(peakNear(s, (double(n) - 0.5) * m.f0, 0.5 * m.f0),
-                                        peakNear(s, (double(n) + 0.5) * m.f0, 0.5 * m.f0));
+        const double f = !own || displaced(m, n) ? double(n) * divisor : m.frequencies[n - 1];
+        power[n] = peakNear(s, f, 0.5 * divisor);
+        const double between = std::max(peakNear(s, (double(n) - 0.5) * divisor, 0.5 * divisor),
+                                        peakNear(s, (double(n) + 0.5) * divisor, 0.5 * divisor));
         stands[n] = power[n] / std::max(between, 1e-300);
     }
     const double strongest = *std::max_element(power.begin(), power.end());
@@ -364,6 +371,15 @@ bool chordOverDivisor(const Measurement &m) {
     return roots.size() >= 2;
 }
 
+} // namespace
+
+bool chordOverDivisor(const Measurement &m) {
+    // An octave under f0 as well: a triad read over its fifth's divisor
+    // (a choir's g3 b3 d4 as g2) is 4, 5, 6 over the octave below, while a
+    // tone's own harmonics there are the even ones alone, one series.
+    return chordOver(m, m.f0) || chordOver(m, 0.5 * m.f0);
+}
+
 bool seriesBetween(const Measurement &m) {
     const auto &s = m.spectrum;
     const double nyquist = 0.5 * s.rate;
@@ -373,10 +389,21 @@ bool seriesBetween(const Measurement &m) {
     if (count < 4 || s.power.size() < 4)
         return false;
     double strongest = 0.0;
+    std::size_t loudest = 1;
     for (std::size_t n = 1; n <= count; ++n)
-        strongest = std::max(strongest, peakNear(s, m.frequencies[n - 1], 0.5 * m.f0));
+        if (const double p = peakNear(s, m.frequencies[n - 1], 0.5 * m.f0); p > strongest) {
+            strongest = p;
+            loudest = n;
+        }
     if (!(strongest > 0.0))
         return false;
+    // The fractions are read from the strongest harmonic's own peak: the
+    // tones of a chord pull the f0 found a little off theirs (a choir's
+    // triad on g3 read 25 cents under g2), so that far up the spectrum
+    // the fractions of it would miss the other tone's partials.
+    const double at = m.frequencies[loudest - 1];
+    const double reach = std::min(kOneToneSpread * at, kFractionReach * m.f0);
+    const double f0 = peakWithin(s.power, s.bin, at - reach, at + reach).first / double(loudest);
     // Another tone p/q above f0 (a fifth, a fourth, a third): its partials
     // at p k / q f0 between the harmonics. Against them the spectrum is
     // read at the other fractions j / q of f0, where neither tone has one.
@@ -385,7 +412,7 @@ bool seriesBetween(const Measurement &m) {
         std::vector<double> power(top + 1, 0.0);
         for (std::size_t j = 1; j <= top; ++j)
             if (j % q != 0)
-                power[j] = peakNear(s, double(j) * m.f0 / double(q), m.f0 / double(q));
+                power[j] = peakNear(s, double(j) * f0 / double(q), f0 / double(q));
         int found = 0;
         for (std::size_t j = p; j <= top; j += p) {
             // Fractions of a smaller denominator belong to other
@@ -405,7 +432,7 @@ bool seriesBetween(const Measurement &m) {
                     between = std::max(between, power[k]);
                     break;
                 }
-            if (power[j] >= strongest * powerRatio(-kChordToneRangeDb) &&
+            if (power[j] >= strongest * powerRatio(-kOtherToneRangeDb) &&
                 power[j] >= between * powerRatio(kPartialStandsDb))
                 ++found;
         }

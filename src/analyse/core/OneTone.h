@@ -35,7 +35,8 @@ bool lowHarmonicsMissing(const std::vector<double> &magnitudes);
 // standing, and every harmonic that is no multiple of them absent (a
 // fifth over its divisor: 2, 3, 4, 6, 8, 9 stand; 1, 5, 7, 11 absent).
 // Absent is weak and standing no higher than the spectrum beside it, or,
-// where a stiff string's fit moved it, nothing at its place.
+// where a stiff string's fit moved it, nothing at its place. The same over
+// the octave under f0.
 bool chordOverDivisor(const Measurement &m);
 
 // The strong harmonics that lie off the stretch of both their neighbours
