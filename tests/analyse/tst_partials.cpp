@@ -537,7 +537,7 @@ private slots:
         for (const Peak p : {Peak{2.5, -22.0}, {5.0, 0.0}, {7.5, -12.0}, {10.0, -10.0}})
             triad.push_back(p);
         QTest::newRow("triad over its fifth's divisor")
-            << handMade(g2, triad, -60.0) << true << 0 << true << Verdict::SeveralTones;
+            << handMade(g2, triad, -60.0) << true << 0 << false << Verdict::SeveralTones;
         // The same, its third tempered (14 cents over 5/4), and f0 read
         // 26 cents flat, as the tones pull it: the other tone's partials
         // are found from the strongest harmonic's own peak.
@@ -546,7 +546,10 @@ private slots:
         for (const Peak &p : triad) {
             const bool third = std::abs(p.ratio - 2.5 * std::round(p.ratio / 2.5)) < 1e-9 &&
                                std::fmod(p.ratio, 2.0) != 0.0 && std::fmod(p.ratio, 3.0) != 0.0;
-            tempered.push_back({p.ratio * pull * (third ? cents(1.0, 14.0) : 1.0), p.db});
+            // Its first partial 18 dB down, within reach of the rule for
+            // another tone between the harmonics.
+            tempered.push_back(
+                {p.ratio * pull * (third ? cents(1.0, 14.0) : 1.0), p.ratio == 2.5 ? -18.0 : p.db});
         }
         QTest::newRow("triad over its fifth's divisor, f0 read flat")
             << handMade(flat, tempered, -60.0) << true << 0 << true << Verdict::SeveralTones;
@@ -561,10 +564,15 @@ private slots:
             return handMade(c3, list, floorDb);
         };
         const std::vector<double> fifthAbove{1.5, 4.5, 7.5, 10.5};
+        QTest::newRow("a fifth above, 19 dB down")
+            << above(fifthAbove, -19.0, -60.0) << true << 0 << true << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, 21 dB down")
+            << above(fifthAbove, -21.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+        // Under the octave its first partial counts by its own level.
         QTest::newRow("a fifth above, 24 dB down")
-            << above(fifthAbove, -24.0, -60.0) << true << 0 << true << Verdict::SeveralTones;
+            << above(fifthAbove, -24.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
         QTest::newRow("a fifth above, 26 dB down")
-            << above(fifthAbove, -26.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+            << above(fifthAbove, -26.0, -60.0) << false << 0 << false << Verdict::OneTone;
         QTest::newRow("a fifth above, standing 11 dB")
             << above(fifthAbove, -18.0, -29.0) << true << 0 << true << Verdict::SeveralTones;
         QTest::newRow("a fifth above, standing 9 dB")
@@ -576,6 +584,10 @@ private slots:
         QTest::newRow("a fourth above")
             << above({4.0 / 3.0, 8.0 / 3.0, 16.0 / 3.0, 20.0 / 3.0}, -15.0, -60.0) << false << 0
             << true << Verdict::SeveralTones;
+        // A violin's f4 in a hall: a weak peak halfway between its first
+        // two harmonics, whose octave is its own third.
+        QTest::newRow("weak peak between the first two harmonics")
+            << above({1.5}, -40.0, -60.0) << false << 0 << false << Verdict::OneTone;
         // A tone an octave below, its odd partials weak: every
         // half-harmonic alike, none standing out of the others.
         std::vector<double> halves;

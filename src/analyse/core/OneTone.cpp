@@ -361,14 +361,21 @@ bool chordOver(const Measurement &m, double divisor) {
     for (std::size_t n = 2; n <= count; ++n) {
         if (multiple(n))
             continue;
-        const bool loud = std::max(power[n], 2 * n <= count ? power[2 * n] : 0.0) >=
-                          strongest * powerRatio(-kChordToneRangeDb);
+        // Under the octave, an odd place's octave is one of f0's own
+        // harmonics: there the other tone is judged by its own level.
+        const bool loud = !own && n % 2 == 1
+                              ? power[n] >= strongest * powerRatio(-kOddRootRangeDb)
+                              : std::max(power[n], 2 * n <= count ? power[2 * n] : 0.0) >=
+                                    strongest * powerRatio(-kChordToneRangeDb);
         if (n <= kHighestChordRoot && loud && standing(n))
             roots.push_back(n);
         else if (!absent(n))
             return false;
     }
-    return roots.size() >= 2;
+    // Under the octave, f0's own harmonics are the even places: another
+    // tone there stands on an odd one.
+    return roots.size() >= 2 && (own || std::any_of(roots.begin(), roots.end(),
+                                                    [](std::size_t r) { return r % 2 == 1; }));
 }
 
 } // namespace
@@ -432,7 +439,7 @@ bool seriesBetween(const Measurement &m) {
                     between = std::max(between, power[k]);
                     break;
                 }
-            if (power[j] >= strongest * powerRatio(-kOtherToneRangeDb) &&
+            if (power[j] >= strongest * powerRatio(-kChordToneRangeDb) &&
                 power[j] >= between * powerRatio(kPartialStandsDb))
                 ++found;
         }

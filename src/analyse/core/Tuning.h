@@ -403,11 +403,9 @@ constexpr double kFractionReach = 0.25;
 constexpr int kFewestDisplaced = 2;
 // Another tone at p/q times f0 (read from the strongest harmonic's peak),
 // whose partials lie between the harmonics:
-// kFewestOtherPartials of them within kOtherToneRangeDb of the strongest
+// kFewestOtherPartials of them within kChordToneRangeDb of the strongest
 // harmonic, each standing kPartialStandsDb above the fractions of f0
-// beside it that belong to neither tone. A choir's third, read over its
-// fifth's divisor, has two such partials below the twelfth harmonic, its
-// first 22 dB under the strongest.
+// beside it that belong to neither tone.
 struct OtherToneRatio {
     std::size_t p, q;
 };
@@ -415,6 +413,10 @@ struct OtherToneRatio {
 // choir's g3 b3 d4 as g2).
 constexpr OtherToneRatio kOtherToneRatios[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}, {5, 2}, {12, 5}};
 constexpr int kFewestOtherPartials = 2;
-constexpr double kOtherToneRangeDb = 25.0;
+// Over the octave under f0, a chord's root on an odd place (the third of a
+// triad read over its fifth's divisor: a choir's b3 over g1, its first
+// partial 22 dB under the strongest) counts within this many dB of the
+// strongest on its own level.
+constexpr double kOddRootRangeDb = 25.0;
 
 } // namespace analyse
