@@ -156,18 +156,22 @@ def cases():
 
 
 def wide_cases():
-    """More chords and single notes, for the one-tone decision (--wide): six
-    chord shapes on three roots in five presets, each of which must be
-    refused, and low, weak-fundamental and layered single notes of sixteen
-    presets, each of which must be kept under its name."""
+    """More chords and single notes, for the one-tone decision (--wide): seven
+    chord shapes on three roots in five presets (four in the sections), each
+    of which must be refused, and low, weak-fundamental and layered single
+    notes of sixteen presets, each of which must be kept under its name."""
     result = []
     presets = {"piano": 0, "organ": 19, "strings": 48, "brass": 61, "choir": 52}
     shapes = {"fifth": [0, 7], "fourth": [0, 5], "major triad": [0, 4, 7],
               "minor triad": [0, 3, 7], "octave and fifth": [0, 7, 12],
+              "fourth and octave": [0, 5, 12],
               "triad with sub-octave": [-12, 0, 4, 7]}
     for preset, program in presets.items():
         for shape, steps in shapes.items():
-            for root in (48, 60, 67):
+            # g3 as well for the sections, whose layered voices once let a
+            # choir's major triad on g3 pass for one tone.
+            roots = (48, 55, 60, 67) if preset in ("strings", "choir") else (48, 60, 67)
+            for root in roots:
                 keys = [root + k for k in steps]
                 result.append(Case(f"{preset} {shape} on {note_name(root)}", "wide: chords",
                                    program, [(0.0, 3.0, keys)], "refused"))
@@ -469,7 +473,7 @@ def main():
     parser.add_argument("--work", help="keep renders and outputs in this folder")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--wide", action="store_true",
-                        help="also 180 chords and 134 single notes of more presets (some 10 minutes)")
+                        help="also 238 chords and 134 single notes of more presets (some 10 minutes)")
     parser.add_argument("--plucked", action="store_true",
                         help="plucked and struck tones of twelve presets, dry, hall and room, "
                              "instead of the usual cases")

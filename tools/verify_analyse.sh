@@ -18,7 +18,8 @@
 # median signed dB of harmonics 6-10, median and largest |cents|).
 #
 # Usage: tools/verify_analyse.sh [--wide] [--plucked] [klano-analyse] [work folder]
-#   --wide         also 180 chords (six shapes on three roots in five presets),
+#   --wide         also 238 chords (seven shapes on three roots in five presets,
+#                  g3 as well for strings and choir),
 #                  134 single notes of sixteen presets and 21 plucked or struck
 #                  ones (harp, pizzicato, guitar, marimba), for the one-tone
 #                  decision; some ten minutes more

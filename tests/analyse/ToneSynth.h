@@ -8,6 +8,7 @@
 #include <sndfile.h>
 
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -177,6 +178,40 @@ inline std::vector<float> throughRoom(const std::vector<float> &dry, const std::
     fftw_free(fa);
     fftw_free(fb);
     return wet;
+}
+
+// Pink noise: white noise shaped by 1/sqrt(f) down to the lowest bin.
+inline std::vector<float> pinkNoise(double seconds, double rms, double rate, std::uint64_t seed) {
+    const std::size_t n = std::size_t(seconds * rate);
+    std::size_t size = 1;
+    while (size < n)
+        size *= 2;
+    const std::size_t bins = size / 2 + 1;
+    double *x = fftw_alloc_real(size);
+    fftw_complex *spectrum = fftw_alloc_complex(bins);
+    const fftw_plan back = fftw_plan_dft_c2r_1d(int(size), spectrum, x, FFTW_ESTIMATE);
+    Noise noise(seed);
+    spectrum[0][0] = spectrum[0][1] = 0.0;
+    for (std::size_t k = 1; k < bins; ++k) {
+        const double scale = 1.0 / std::sqrt(double(k));
+        spectrum[k][0] = noise.next() * scale;
+        spectrum[k][1] = noise.next() * scale;
+    }
+    fftw_execute(back);
+    double power = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+        power += x[i] * x[i];
+    const double gain = rms / std::sqrt(power / double(n));
+    std::vector<float> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // Faded in and out over 50 ms, as a recording starts and stops.
+        const double t = double(i) / rate, u = double(n - i) / rate;
+        out[i] = float(x[i] * gain * std::min({1.0, t / 0.05, u / 0.05}));
+    }
+    fftw_destroy_plan(back);
+    fftw_free(x);
+    fftw_free(spectrum);
+    return out;
 }
 
 // Channels of equal length, one frame after another, through libsndfile.

@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -94,40 +96,6 @@ std::vector<float> aliasedSawtooth(double f0, double seconds) {
     return x;
 }
 
-// Pink noise: white noise shaped by 1/sqrt(f) down to the lowest bin.
-std::vector<float> pinkNoise(double seconds, double rms) {
-    const std::size_t n = std::size_t(seconds * kRate);
-    std::size_t size = 1;
-    while (size < n)
-        size *= 2;
-    const std::size_t bins = size / 2 + 1;
-    double *x = fftw_alloc_real(size);
-    fftw_complex *spectrum = fftw_alloc_complex(bins);
-    const fftw_plan back = fftw_plan_dft_c2r_1d(int(size), spectrum, x, FFTW_ESTIMATE);
-    synth::Noise noise(23);
-    spectrum[0][0] = spectrum[0][1] = 0.0;
-    for (std::size_t k = 1; k < bins; ++k) {
-        const double scale = 1.0 / std::sqrt(double(k));
-        spectrum[k][0] = noise.next() * scale;
-        spectrum[k][1] = noise.next() * scale;
-    }
-    fftw_execute(back);
-    double power = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        power += x[i] * x[i];
-    const double gain = rms / std::sqrt(power / double(n));
-    std::vector<float> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        // Faded in and out over 50 ms, as a recording starts and stops.
-        const double t = double(i) / kRate, u = double(n - i) / kRate;
-        out[i] = float(x[i] * gain * std::min({1.0, t / 0.05, u / 0.05}));
-    }
-    fftw_destroy_plan(back);
-    fftw_free(x);
-    fftw_free(spectrum);
-    return out;
-}
-
 // A plucked or struck tone: harmonic partials (dB, harmonic 1 first)
 // decaying `dbPerSecond` from a 3-ms attack, with an inharmonic attack
 // (partials at `attackRatios` times f0, dying within 50 ms), its level
@@ -157,16 +125,23 @@ std::vector<float> plucked(double f0, const std::vector<double> &levels, double 
     return x;
 }
 
-// Held tones sounding together, 2 s, with attack and release.
-std::vector<float> chord(const std::vector<double> &roots, int count, double slopeDb) {
+// Held tones sounding together, 2 s, with attack and release, each
+// harmonic at its level (dB, harmonic 1 first); each tone sung or bowed by
+// `layers` players 7 cents apart (a section).
+std::vector<float> chord(const std::vector<double> &roots, const std::vector<double> &levels,
+                         int layers = 1) {
     std::vector<float> all;
     std::uint64_t seed = 41;
-    for (const double f : roots) {
+    std::vector<double> voices;
+    for (const double root : roots)
+        for (int l = 0; l < layers; ++l)
+            voices.push_back(cents(root, 7.0 * (l - 0.5 * (layers - 1))));
+    for (const double f : voices) {
         synth::ToneSpec t;
         t.f0 = f;
-        for (int n = 0; n < count; ++n) {
-            t.levelsDb.push_back(-slopeDb * n);
-            t.phases.push_back(0.5 * n * n + f * 0.01);
+        for (std::size_t n = 0; n < levels.size(); ++n) {
+            t.levelsDb.push_back(levels[n]);
+            t.phases.push_back(0.5 * double(n * n) + f * 0.01);
         }
         t.peak = 0.15;
         t.sustain = 2.0;
@@ -182,8 +157,57 @@ std::vector<float> chord(const std::vector<double> &roots, int count, double slo
     return all;
 }
 
-std::vector<float> inRoom(const std::vector<float> &x, double rt60) {
-    return synth::throughRoom(x, synth::roomResponse(kRate, rt60, 1.0, 19));
+// `count` harmonics falling `slopeDb` each.
+std::vector<float> chord(const std::vector<double> &roots, int count, double slopeDb) {
+    std::vector<double> levels;
+    for (int n = 0; n < count; ++n)
+        levels.push_back(-slopeDb * n);
+    return chord(roots, levels);
+}
+
+// `reverbShare`: the reverb's energy against the direct sound's.
+std::vector<float> inRoom(const std::vector<float> &x, double rt60, double reverbShare = 1.0) {
+    return synth::throughRoom(x, synth::roomResponse(kRate, rt60, reverbShare, 19));
+}
+
+// A measurement made by hand, as the harmonics stage leaves it: a spectrum
+// of half-hertz bins at `floorDb` with single-bin peaks (at `ratio` times
+// f0, dB), and 12 harmonics read from it where `place` (a ratio of n f0)
+// puts them.
+struct Peak {
+    double ratio;
+    double db;
+};
+analyse::Measurement handMade(double f0, const std::vector<Peak> &peaks, double floorDb,
+                              const std::function<double(int)> &place = {}) {
+    analyse::Measurement m;
+    m.f0 = f0;
+    auto &s = m.spectrum;
+    s.rate = kRate;
+    s.bin = 0.5;
+    s.lobe = 1.0;
+    s.power.assign(std::size_t(0.5 * kRate / s.bin), std::pow(10.0, floorDb / 10.0));
+    const auto at = [&](double f) -> double & {
+        return s.power[std::size_t(std::lround(f / s.bin))];
+    };
+    for (const Peak &p : peaks)
+        at(p.ratio * f0) = std::pow(10.0, p.db / 10.0);
+    for (int n = 1; n <= 12; ++n) {
+        const double f = n * f0 * (place ? place(n) : 1.0);
+        m.frequencies.push_back(f);
+        m.magnitudes.push_back(std::sqrt(at(f)));
+    }
+    m.explained = 1.0;
+    return m;
+}
+
+// Harmonics 1 to 12 of f0 at `db(n)`, those at which it is NaN left out.
+std::vector<Peak> series(const std::function<double(int)> &db) {
+    std::vector<Peak> list;
+    for (int n = 1; n <= 12; ++n)
+        if (!std::isnan(db(n)))
+            list.push_back({double(n), db(n)});
+    return list;
 }
 
 const char *describe(const analyse::AnalysisResult &result) {
@@ -206,6 +230,7 @@ QString nameOf(double f0) {
 Q_DECLARE_METATYPE(std::vector<float>)
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(analyse::Verdict)
+Q_DECLARE_METATYPE(analyse::Measurement)
 
 class TestPartials : public QObject {
     Q_OBJECT
@@ -404,6 +429,186 @@ private slots:
         QCOMPARE(analyse::lowHarmonicsMissing(levels), lowMissing);
     }
 
+    // A chord read as one tone, at the boundaries of its rules: over the
+    // chord's common divisor; a stiff string's fit that took another
+    // tone's partials for harmonics; another tone's series between the
+    // harmonics. Spectra made by hand, floor and peaks in dB re the
+    // strongest harmonic.
+    void chordEvidence_data() {
+        QTest::addColumn<analyse::Measurement>("measured");
+        QTest::addColumn<bool>("overDivisor");
+        QTest::addColumn<int>("displaced");
+        QTest::addColumn<bool>("between");
+        // The judgement: other rules see some of these as well (a stray
+        // peak within 20 dB of the loudest, below 4.5 f0).
+        QTest::addColumn<analyse::Verdict>("verdict");
+        using analyse::Verdict;
+
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        // A fifth over its divisor (g2 under g3 and d4): 2, 4, 6 ... the
+        // lower tone, 3, 9 the upper, 1, 5, 7, 11 none's, at `gapDb`
+        // (NaN: at the floor).
+        const double g2 = note(-26);
+        const auto fifth = [&](double floorDb, double gapDb) {
+            return handMade(g2, series([&](int n) {
+                                if (n % 2 == 0 || n % 3 == 0)
+                                    return 0.0;
+                                return gapDb;
+                            }),
+                            floorDb);
+        };
+        QTest::newRow("fifth, nothing between its tones 16 dB down")
+            << fifth(-16.0, nan) << true << 0 << false << Verdict::SeveralTones;
+        // Filled this far, the gaps are no gaps to the series rule.
+        QTest::newRow("fifth, nothing between its tones 22 dB down")
+            << fifth(-22.0, nan) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("fifth, nothing between its tones 14 dB down")
+            << fifth(-14.0, nan) << false << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("fifth, weak partials between standing 9 dB")
+            << fifth(-40.0, -31.0) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("fifth, weak partials between standing 11 dB")
+            << fifth(-40.0, -29.0) << false << 0 << false << Verdict::OneTone;
+        // A fourth (3, 4): the upper tone's series (4, 8, 12) at 0 dB,
+        // the lower's (3, 6, 9) at `lowerDb`.
+        const auto fourth = [&](double lowerDb) {
+            return handMade(g2, series([&](int n) {
+                                if (n % 4 == 0)
+                                    return 0.0;
+                                return n % 3 == 0 ? lowerDb : nan;
+                            }),
+                            -60.0);
+        };
+        QTest::newRow("fourth, its lower tone 19 dB down")
+            << fourth(-19.0) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("fourth, its lower tone 21 dB down")
+            << fourth(-21.0) << false << 0 << false << Verdict::SeveralTones;
+        // Real tones whose first partial is weak: it stands out of the
+        // spectrum beside it, or the fifth and seventh do.
+        QTest::newRow("bassoon-like, first partial 24 dB down")
+            << handMade(note(-23), series([](int n) {
+                            static const double db[] = {-24, -10, 0,   -6,  -9,  -14,
+                                                        -16, -20, -22, -26, -28, -30};
+                            return db[n - 1];
+                        }),
+                        -60.0)
+            << false << 0 << false << Verdict::OneTone;
+        QTest::newRow("low piano-like, no first partial")
+            << handMade(note(-48), series([&](int n) { return n == 1 ? nan : -2.0 * n; }), -70.0)
+            << false << 0 << false << Verdict::OneTone;
+        // Octave and fifth (g3 d4 g4) whose seventh and eleventh a stiff
+        // fit put on the upper tones' partials (at 7.5 and 11.5): nothing
+        // lies at their places.
+        const auto moved = [](int n) { return n == 7 ? 7.5 / 7.0 : n == 11 ? 11.5 / 11.0 : 1.0; };
+        std::vector<Peak> octaveAndFifth =
+            series([&](int n) { return n % 2 == 0 || n % 3 == 0 ? -1.0 * n : nan; });
+        octaveAndFifth.push_back({7.5, -12.0});
+        octaveAndFifth.push_back({11.5, -15.0});
+        QTest::newRow("octave and fifth, a stiff fit on the other tones' partials")
+            << handMade(g2, octaveAndFifth, -60.0, moved) << true << 2 << false
+            << Verdict::SeveralTones;
+        // Stiff strings: every partial on the stretch, or two strong ones
+        // off it either side of kOffSeriesRatio (40 cents), or weak.
+        const auto stiff = [](double offCents, double offDb) {
+            const auto place = [=](int n) {
+                const double stretch = std::sqrt(1.0 + 4e-4 * n * n);
+                return n == 5 || n == 9 ? cents(stretch, offCents) : stretch;
+            };
+            std::vector<Peak> list;
+            for (int n = 1; n <= 12; ++n)
+                list.push_back({n * place(n), n == 5 || n == 9 ? offDb : -1.5 * (n - 1)});
+            return handMade(note(-21), list, -70.0, place);
+        };
+        QTest::newRow("stiff string")
+            << stiff(0.0, -10.0) << false << 0 << false << Verdict::OneTone;
+        QTest::newRow("stiff fit, two partials 50 cents off")
+            << stiff(50.0, -19.0) << false << 2 << false << Verdict::SeveralTones;
+        QTest::newRow("stiff fit, two partials 30 cents off")
+            << stiff(30.0, -19.0) << false << 0 << false << Verdict::OneTone;
+        QTest::newRow("stiff fit, two partials 50 cents off, 21 dB down")
+            << stiff(50.0, -21.0) << false << 0 << false << Verdict::OneTone;
+        // A triad read over its fifth's divisor (g3 b3 d4 as g2): the
+        // third's partials at 2.5 and 7.5 between the harmonics, its
+        // first 22 dB down; over g1 it is 4, 5, 6.
+        std::vector<Peak> triad = series([&](int n) {
+            if (n % 2 == 0)
+                return n == 2 ? -16.0 : -6.0;
+            return n % 3 == 0 ? -14.0 : nan;
+        });
+        for (const Peak p : {Peak{2.5, -22.0}, {5.0, 0.0}, {7.5, -12.0}, {10.0, -10.0}})
+            triad.push_back(p);
+        QTest::newRow("triad over its fifth's divisor")
+            << handMade(g2, triad, -60.0) << true << 0 << false << Verdict::SeveralTones;
+        // The same, its third tempered (14 cents over 5/4), and f0 read
+        // 26 cents flat, as the tones pull it: the other tone's partials
+        // are found from the strongest harmonic's own peak.
+        const double flat = cents(g2, -26.0), pull = g2 / flat;
+        std::vector<Peak> tempered;
+        for (const Peak &p : triad) {
+            const bool third = std::abs(p.ratio - 2.5 * std::round(p.ratio / 2.5)) < 1e-9 &&
+                               std::fmod(p.ratio, 2.0) != 0.0 && std::fmod(p.ratio, 3.0) != 0.0;
+            // Its first partial 18 dB down, within reach of the rule for
+            // another tone between the harmonics.
+            tempered.push_back(
+                {p.ratio * pull * (third ? cents(1.0, 14.0) : 1.0), p.ratio == 2.5 ? -18.0 : p.db});
+        }
+        QTest::newRow("triad over its fifth's divisor, f0 read flat")
+            << handMade(flat, tempered, -60.0) << true << 0 << true << Verdict::SeveralTones;
+        // Another tone above c3 (a fifth: partials at 1.5, 4.5, 7.5,
+        // 10.5 times f0; a fourth: 4/3, 8/3, 16/3 ...), over a spectrum at
+        // `floorDb`.
+        const double c3 = note(-21);
+        const auto above = [&](std::vector<double> ratios, double db, double floorDb) {
+            std::vector<Peak> list = series([](int n) { return -1.5 * (n - 1); });
+            for (const double r : ratios)
+                list.push_back({r, db});
+            return handMade(c3, list, floorDb);
+        };
+        const std::vector<double> fifthAbove{1.5, 4.5, 7.5, 10.5};
+        QTest::newRow("a fifth above, 19 dB down")
+            << above(fifthAbove, -19.0, -60.0) << true << 0 << true << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, 21 dB down")
+            << above(fifthAbove, -21.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+        // Under the octave its first partial counts by its own level.
+        QTest::newRow("a fifth above, 24 dB down")
+            << above(fifthAbove, -24.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, 26 dB down")
+            << above(fifthAbove, -26.0, -60.0) << false << 0 << false << Verdict::OneTone;
+        QTest::newRow("a fifth above, standing 11 dB")
+            << above(fifthAbove, -18.0, -29.0) << true << 0 << true << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, standing 9 dB")
+            << above(fifthAbove, -18.0, -27.0) << false << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, its partials past the stray peaks' reach")
+            << above({7.5, 10.5}, -12.0, -60.0) << false << 0 << true << Verdict::SeveralTones;
+        QTest::newRow("one partial a fifth above")
+            << above({1.5}, -10.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("a fourth above")
+            << above({4.0 / 3.0, 8.0 / 3.0, 16.0 / 3.0, 20.0 / 3.0}, -15.0, -60.0) << false << 0
+            << true << Verdict::SeveralTones;
+        // A violin's f4 in a hall: a weak peak halfway between its first
+        // two harmonics, whose octave is its own third.
+        QTest::newRow("weak peak between the first two harmonics")
+            << above({1.5}, -40.0, -60.0) << false << 0 << false << Verdict::OneTone;
+        // A tone an octave below, its odd partials weak: every
+        // half-harmonic alike, none standing out of the others.
+        std::vector<double> halves;
+        for (int k = 0; k < 12; ++k)
+            halves.push_back(k + 0.5);
+        QTest::newRow("an octave below, weak odd partials")
+            << above(halves, -20.0, -60.0) << false << 0 << false << Verdict::SeveralTones;
+    }
+
+    void chordEvidence() {
+        QFETCH(analyse::Measurement, measured);
+        QFETCH(bool, overDivisor);
+        QFETCH(int, displaced);
+        QFETCH(bool, between);
+        QFETCH(analyse::Verdict, verdict);
+        QCOMPARE(analyse::chordOverDivisor(measured), overDivisor);
+        QCOMPARE(analyse::displacedHarmonics(measured), displaced);
+        QCOMPARE(analyse::seriesBetween(measured), between);
+        QCOMPARE(analyse::judgeOneTone(measured, {}), verdict);
+    }
+
     // The evidence of other tones in the spectrum, each rule 1 dB either
     // side of its boundary, and the judgement it leads to. Levels are of
     // steady partials re the fundamental, the loudest.
@@ -468,7 +673,8 @@ private slots:
         QTest::newRow("c4 and c#4, equally loud")
             << partials(tone + harmonic(note(-8), 10, 3.0), 1.0) << c4 << Verdict::SeveralTones;
         QTest::newRow("white noise") << partials({}, 1.0, -20.0) << c4 << Verdict::NoTone;
-        QTest::newRow("pink noise") << pinkNoise(1.0, 0.1) << 40.0 << Verdict::NoTone;
+        QTest::newRow("pink noise")
+            << synth::pinkNoise(1.0, 0.1, kRate, 23) << 40.0 << Verdict::NoTone;
     }
 
     void oneTone() {
@@ -525,10 +731,27 @@ private slots:
             << inRoom(chord(voiced({-14, -10, -7}), 12, 2.5), 1.2) << QString() << several << 0;
         QTest::newRow("triad c4 e4 g4 with c3, in a room")
             << inRoom(chord(voiced({-21, -9, -5, -2}), 12, 2.5), 1.2) << QString() << several << 0;
+        // A choir section (three voices 7 cents apart on each note) singing
+        // c3 and g3, weak first partials, through a long reverberant room:
+        // read over their divisor c2, with a room's spread between.
+        const std::vector<double> sung{-25.0, -12.0, 0.0,   -3.0,  -18.0, -12.0,
+                                       -20.0, -14.0, -30.0, -35.0, -40.0, -40.0};
+        QTest::newRow("choir section fifth c3 g3 in a long room")
+            << inRoom(chord(voiced({-21, -14}), sung, 3), 2.5, 4.0) << QString() << several << 0;
+        // Octave and fifth: a plain 1:2:3 series over g3, no partial of g2.
+        QTest::newRow("octave and fifth g3 d4 g4 in a room")
+            << inRoom(chord(voiced({-14, -7, -2}), 12, 2.5), 1.2) << QString() << several << 0;
+        // One tone whose first partial lies 20 dB under its third, all
+        // others present.
+        QTest::newRow("bassoon-like a#2 in a room")
+            << inRoom(chord(voiced({-23}), {-20.0, -8.0, 0.0, -4.0, -6.0, -10.0, -12.0, -16.0,
+                                            -18.0, -22.0, -24.0, -28.0}),
+                      1.2)
+            << "a#2" << 0 << 12;
         QTest::newRow("aliased sawtooth c4")
             << aliasedSawtooth(note(-9), 2.0) << "c4" << 0 << int(10000.0 / note(-9));
-        QTest::newRow("pink noise")
-            << pinkNoise(3.0, 0.1) << QString() << int(analyse::ToneError::NoPitch) << 0;
+        QTest::newRow("pink noise") << synth::pinkNoise(3.0, 0.1, kRate, 23) << QString()
+                                    << int(analyse::ToneError::NoPitch) << 0;
     }
 
     void recordings() {

@@ -307,6 +307,10 @@ private slots:
             << "der Grundton (15,0 Hz) liegt außerhalb von 27,5 Hz – 4,2 kHz (a0 bis c8).";
         QTest::newRow("noise") << "rauschen.wav"
                                << "keine Tonhöhe gefunden (Rauschen";
+        // Pink noise has most of its power in its lowest bins, which once
+        // passed for a chord's few strong peaks.
+        QTest::newRow("pink noise") << "rosa.wav"
+                                    << "keine Tonhöhe gefunden (Rauschen";
         QTest::newRow("click") << "knacks.wav"
                                << "enthält nur ein kurzes Geräusch (ein Knacken?)";
         QTest::newRow("samples that are no numbers")
@@ -335,6 +339,7 @@ private slots:
             synth::ToneSpec hiss = held(440.0, 0, 0.0);
             hiss.noiseDb = -20.0;
             writeMono("rauschen.wav", synth::render(hiss, 44100));
+            writeMono("rosa.wav", synth::pinkNoise(3.0, 0.1, 44100, 6));
             std::vector<float> click(44100, 0.0f);
             for (std::size_t i = 0; i < 40; ++i)
                 click[22050 + i] = 0.8f * std::exp(-float(i) / 8.0f);

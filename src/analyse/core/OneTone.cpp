@@ -302,6 +302,182 @@ bool lowHarmonicsMissing(const std::vector<double> &magnitudes) {
     return under(3, kLowHarmonicsRangeDb) || under(2, kFirstTwoRangeDb);
 }
 
+namespace {
+
+// The highest power of `s` within a quarter tone of `f`, but no further
+// than kFractionReach of `spacing`, the distance to the next place read:
+// high up, a quarter tone would reach the neighbouring harmonics.
+double peakNear(const Measurement::Spectrum &s, double f, double spacing) {
+    const double reach = std::max(std::min(kOneToneSpread * f, kFractionReach * spacing), s.bin);
+    return peakWithin(s.power, s.bin, f - reach, f + reach).second;
+}
+
+// The ratio of harmonic n (from 1) to its place n f0.
+double placeRatio(const Measurement &m, std::size_t n) {
+    return m.frequencies[n - 1] / (double(n) * m.f0);
+}
+
+// Whether harmonic n lies further than kOffSeriesRatio from the stretch of
+// both its neighbours (of the next two, for the first and the last).
+bool displaced(const Measurement &m, std::size_t n) {
+    const auto apart = [&](std::size_t k) {
+        return std::abs(std::log(placeRatio(m, n) / placeRatio(m, k))) > std::log(kOffSeriesRatio);
+    };
+    const std::size_t size = m.frequencies.size();
+    if (n == 1)
+        return apart(2) && apart(3);
+    if (n == size)
+        return apart(n - 1) && apart(n - 2);
+    return apart(n - 1) && apart(n + 1);
+}
+
+} // namespace
+
+int displacedHarmonics(const Measurement &m) {
+    const std::size_t count = std::min(kSeriesJudged, m.magnitudes.size());
+    if (count < 3 || m.frequencies.size() < count || !(m.f0 > 0.0))
+        return 0;
+    const double strongest = *std::max_element(m.magnitudes.begin(), m.magnitudes.end());
+    int result = 0;
+    for (std::size_t n = 1; n <= count; ++n)
+        if (m.magnitudes[n - 1] >= strongest * amplitudeRatio(-kChordToneRangeDb) &&
+            displaced(m, n))
+            ++result;
+    return result;
+}
+
+namespace {
+
+// The divisor rule over `divisor`: f0, where each harmonic is read where it
+// was measured unless that lies off the series (then the measurement took
+// another tone's partial for it), or an octave under it, read at its
+// places alone.
+bool chordOver(const Measurement &m, double divisor) {
+    const auto &s = m.spectrum;
+    const double nyquist = 0.5 * s.rate;
+    const bool own = divisor == m.f0;
+    std::size_t count = kSeriesJudged;
+    if (own)
+        count = std::min(count, m.frequencies.size());
+    while (count > 0 && (double(count) + 0.5) * divisor >= nyquist)
+        --count;
+    if (count < 6 || s.power.size() < 4)
+        return false;
+    std::vector<double> power(count + 1, 0.0), stands(count + 1, 0.0);
+    for (std::size_t n = 1; n <= count; ++n) {
+        const double f = !own || displaced(m, n) ? double(n) * divisor : m.frequencies[n - 1];
+        power[n] = peakNear(s, f, 0.5 * divisor);
+        const double between = std::max(peakNear(s, (double(n) - 0.5) * divisor, 0.5 * divisor),
+                                        peakNear(s, (double(n) + 0.5) * divisor, 0.5 * divisor));
+        stands[n] = power[n] / std::max(between, 1e-300);
+    }
+    const double strongest = *std::max_element(power.begin(), power.end());
+    if (!(strongest > 0.0))
+        return false;
+    const auto standing = [&](std::size_t n) { return stands[n] >= powerRatio(kPartialStandsDb); };
+    // A weak partial of one tone stands out of the spectrum beside it
+    // (a choir's fifth, 18 dB down, by 21 dB); where a chord's divisor has
+    // no partial, a room's spread lies at the level of its surroundings.
+    const auto absent = [&](std::size_t n) {
+        return power[n] < strongest * powerRatio(-kChordAbsentDb) && !standing(n);
+    };
+    if (!absent(1))
+        return false;
+    std::vector<std::size_t> roots;
+    const auto multiple = [&](std::size_t n) {
+        return std::any_of(roots.begin(), roots.end(), [&](std::size_t r) { return n % r == 0; });
+    };
+    for (std::size_t n = 2; n <= count; ++n) {
+        if (multiple(n))
+            continue;
+        // Under the octave, an odd place's octave is one of f0's own
+        // harmonics: there the other tone is judged by its own level.
+        const bool loud = !own && n % 2 == 1
+                              ? power[n] >= strongest * powerRatio(-kOddRootRangeDb)
+                              : std::max(power[n], 2 * n <= count ? power[2 * n] : 0.0) >=
+                                    strongest * powerRatio(-kChordToneRangeDb);
+        if (n <= kHighestChordRoot && loud && standing(n))
+            roots.push_back(n);
+        else if (!absent(n))
+            return false;
+    }
+    // Under the octave, f0's own harmonics are the even places: another
+    // tone there stands on an odd one.
+    return roots.size() >= 2 && (own || std::any_of(roots.begin(), roots.end(),
+                                                    [](std::size_t r) { return r % 2 == 1; }));
+}
+
+} // namespace
+
+bool chordOverDivisor(const Measurement &m) {
+    // An octave under f0 as well: a triad read over its fifth's divisor
+    // (a choir's g3 b3 d4 as g2) is 4, 5, 6 over the octave below, while a
+    // tone's own harmonics there are the even ones alone, one series.
+    return chordOver(m, m.f0) || chordOver(m, 0.5 * m.f0);
+}
+
+bool seriesBetween(const Measurement &m) {
+    const auto &s = m.spectrum;
+    const double nyquist = 0.5 * s.rate;
+    std::size_t count = std::min(kSeriesJudged, m.frequencies.size());
+    while (count > 0 && (double(count) + 0.5) * m.f0 >= nyquist)
+        --count;
+    if (count < 4 || s.power.size() < 4)
+        return false;
+    double strongest = 0.0;
+    std::size_t loudest = 1;
+    for (std::size_t n = 1; n <= count; ++n)
+        if (const double p = peakNear(s, m.frequencies[n - 1], 0.5 * m.f0); p > strongest) {
+            strongest = p;
+            loudest = n;
+        }
+    if (!(strongest > 0.0))
+        return false;
+    // The fractions are read from the strongest harmonic's own peak: the
+    // tones of a chord pull the f0 found a little off theirs (a choir's
+    // triad on g3 read 25 cents under g2), so that far up the spectrum
+    // the fractions of it would miss the other tone's partials.
+    const double at = m.frequencies[loudest - 1];
+    const double reach = std::min(kOneToneSpread * at, kFractionReach * m.f0);
+    const double f0 = peakWithin(s.power, s.bin, at - reach, at + reach).first / double(loudest);
+    // Another tone p/q above f0 (a fifth, a fourth, a third): its partials
+    // at p k / q f0 between the harmonics. Against them the spectrum is
+    // read at the other fractions j / q of f0, where neither tone has one.
+    for (const auto [p, q] : kOtherToneRatios) {
+        const std::size_t top = count * q;
+        std::vector<double> power(top + 1, 0.0);
+        for (std::size_t j = 1; j <= top; ++j)
+            if (j % q != 0)
+                power[j] = peakNear(s, double(j) * f0 / double(q), f0 / double(q));
+        int found = 0;
+        for (std::size_t j = p; j <= top; j += p) {
+            // Fractions of a smaller denominator belong to other
+            // ratios as well (5/2 of 5/4 is also 5/2 of 3/2).
+            if (std::gcd(j, q) != 1)
+                continue;
+            // The nearest fractions either side that are the other tone's
+            // no more than f0's.
+            double between = 0.0;
+            for (std::size_t k = j - 1; k >= 1; --k)
+                if (k % p != 0 && k % q != 0) {
+                    between = power[k];
+                    break;
+                }
+            for (std::size_t k = j + 1; k <= top; ++k)
+                if (k % p != 0 && k % q != 0) {
+                    between = std::max(between, power[k]);
+                    break;
+                }
+            if (power[j] >= strongest * powerRatio(-kChordToneRangeDb) &&
+                power[j] >= between * powerRatio(kPartialStandsDb))
+                ++found;
+        }
+        if (found >= kFewestOtherPartials)
+            return true;
+    }
+    return false;
+}
+
 Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     if (m.magnitudes.empty())
         return Verdict::NoTone;
@@ -316,7 +492,8 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     const bool tonal = m.explained >= kLeastExplainedShare || mostlyTonal(loudest);
     if (!tonal)
         return Verdict::NoTone;
-    if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) ||
+    if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) || chordOverDivisor(m) ||
+        displacedHarmonics(m) >= kFewestDisplaced || seriesBetween(m) ||
         e.split >= kFewestSplitHarmonics || e.stray >= powerRatio(-kStrayLevelDb) ||
         e.off >= kFewestOffHarmonics)
         return Verdict::SeveralTones;

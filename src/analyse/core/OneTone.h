@@ -30,6 +30,25 @@ bool severalSeries(const std::vector<double> &magnitudes);
 // several tones, not a tone of its own.
 bool lowHarmonicsMissing(const std::vector<double> &magnitudes);
 
+// Whether the tone measured is the common divisor of a chord's tones: its
+// first harmonic absent, two or more of harmonics 2 to kHighestChordRoot
+// standing, and every harmonic that is no multiple of them absent (a
+// fifth over its divisor: 2, 3, 4, 6, 8, 9 stand; 1, 5, 7, 11 absent).
+// Absent is weak and standing no higher than the spectrum beside it, or,
+// where a stiff string's fit moved it, nothing at its place. The same over
+// the octave under f0.
+bool chordOverDivisor(const Measurement &m);
+
+// The strong harmonics that lie off the stretch of both their neighbours
+// (kOffSeriesRatio): a stiff string's fit that took another tone's
+// partials for them.
+int displacedHarmonics(const Measurement &m);
+
+// Whether another tone a fifth, a fourth or a third above f0 stands
+// between its harmonics (kOtherToneRatios): two or more of its partials
+// loud and standing above the fractions of f0 beside them.
+bool seriesBetween(const Measurement &m);
+
 // What the spectrum of the stretch tells beside the harmonics' levels:
 // partials of other tones standing among the harmonics.
 struct Evidence {

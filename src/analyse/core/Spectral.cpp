@@ -195,11 +195,34 @@ bool mostlyTonal(std::span<const float> x) {
     constexpr std::size_t kPeaks = kTonalPeaks, kLobe = std::size_t(kMainLobeBins);
     std::vector<std::size_t> peaks;
     double inPeaks = 0.0;
+    // A tone's peak stands far above the spectrum around it; the loudest
+    // bins of pink noise, all at its low end, stand no higher than noise
+    // does among its own bins. The lowest bins, where its level falls
+    // steeply from one bin to the next, are no tone's (43 Hz at 44.1 kHz:
+    // even a0's power lies in its higher partials).
+    const auto stands = [&](std::size_t k) {
+        if (k < kTonalAroundBins)
+            return false;
+        std::vector<double> around;
+        const std::size_t from = k > kTonalAroundBins ? k - kTonalAroundBins : 0;
+        for (std::size_t j = from; j <= std::min(power.size() - 1, k + kTonalAroundBins); ++j)
+            if ((j > k ? j - k : k - j) > kLobe)
+                around.push_back(power[j]);
+        if (around.empty())
+            return true;
+        const auto middle = around.begin() + std::ptrdiff_t(around.size() / 2);
+        std::nth_element(around.begin(), middle, around.end());
+        return power[k] >= *middle * powerRatio(kTonalStandsDb);
+    };
+    std::size_t looked = 0;
     for (std::size_t k : order) {
-        if (peaks.size() == kPeaks)
+        if (peaks.size() == kPeaks || looked == kTonalLooked)
             break;
         if (std::any_of(peaks.begin(), peaks.end(),
                         [&](std::size_t p) { return (k > p ? k - p : p - k) <= 2 * kLobe; }))
+            continue;
+        ++looked;
+        if (!stands(k))
             continue;
         peaks.push_back(k);
         for (std::size_t j = k > kLobe ? k - kLobe : 0; j <= std::min(power.size() - 1, k + kLobe);

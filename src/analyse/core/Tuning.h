@@ -54,6 +54,14 @@ constexpr int kRefineRounds = 3;
 constexpr std::size_t kTonalPiece = std::size_t(1) << 16;
 constexpr std::size_t kTonalPeaks = 12;
 constexpr double kTonalShare = 0.5;
+// Each of those peaks stands kTonalStandsDb above the median of the
+// kTonalAroundBins bins either side (the main lobe left out): noise's
+// loudest bins stand some 12 dB above its median, a tone's partials 30 dB
+// and more, in a room as well. Of the loudest bins, kTonalLooked are
+// looked at.
+constexpr std::size_t kTonalAroundBins = 64;
+constexpr double kTonalStandsDb = 20.0;
+constexpr std::size_t kTonalLooked = 4 * kTonalPeaks;
 // Windows of this many sizes are kept per thread (Spectral.cpp): the few a
 // sound's stages ask for; more come only from another sound.
 constexpr std::size_t kKeptWindows = 32;
@@ -387,5 +395,41 @@ constexpr std::size_t kOctaveBelowJudged = 8;
 constexpr double kOddShareDb = 30.0;
 constexpr double kOddAboveFloorDb = 20.0;
 constexpr int kFewestStandingOdd = 2;
+// A chord's common divisor read as a tone: its first harmonic, and every
+// harmonic that is no multiple of the chord's tones (two or more of
+// harmonics 2 to kHighestChordRoot, within kChordToneRangeDb), lie
+// kChordAbsentDb under the strongest and stand less than kPartialStandsDb
+// above the spectrum halfway to the next harmonics. A real tone's weak
+// partials stand out of it by 18 dB and more (a choir's c3, its fifth and
+// seventh 17 dB down; a bassoon's or a double bass's first partial 24 dB
+// down); where no tone has a partial, a room's spread lies within a few dB
+// of its surroundings.
+constexpr double kChordAbsentDb = 15.0;
+constexpr double kPartialStandsDb = 10.0;
+// A place between the harmonics is read no further from it than this
+// share of the distance to the next place.
+constexpr double kFractionReach = 0.25;
+// Strong harmonics (within kChordToneRangeDb) that a stiff string's fit
+// placed more than kOffSeriesRatio off the stretch of both their
+// neighbours were taken from another tone's partials: this many make
+// several tones.
+constexpr int kFewestDisplaced = 2;
+// Another tone at p/q times f0 (read from the strongest harmonic's peak),
+// whose partials lie between the harmonics:
+// kFewestOtherPartials of them within kChordToneRangeDb of the strongest
+// harmonic, each standing kPartialStandsDb above the fractions of f0
+// beside it that belong to neither tone.
+struct OtherToneRatio {
+    std::size_t p, q;
+};
+// 5/2 and 12/5: the third of a triad read over its fifth's divisor (a
+// choir's g3 b3 d4 as g2).
+constexpr OtherToneRatio kOtherToneRatios[] = {{3, 2}, {4, 3}, {5, 4}, {6, 5}, {5, 2}, {12, 5}};
+constexpr int kFewestOtherPartials = 2;
+// Over the octave under f0, a chord's root on an odd place (the third of a
+// triad read over its fifth's divisor: a choir's b3 over g1, its first
+// partial 22 dB under the strongest) counts within this many dB of the
+// strongest on its own level.
+constexpr double kOddRootRangeDb = 25.0;
 
 } // namespace analyse
