@@ -55,51 +55,68 @@ Weighted weigh(std::span<const float> samples) {
     return w;
 }
 
-// Sum of weighted samples times exp(-i*omega*m). Four phasors, each for
-// every fourth sample, advance by one complex multiplication per sample:
-// four independent chains instead of one keep the processor busy. They are
-// renormalised now and then so their length cannot drift.
+// Sum of weighted samples times exp(-i*omega*m), block by block: within a
+// block of kBlock samples the phasors are the same for every block, so each
+// block costs two plain dot products (which the processor runs several at a
+// time) and one complex multiplication by the block's own phasor. The
+// phasors within a block and those of the blocks are taken from cosines and
+// sines a few steps apart, so that rounding cannot pile up along the
+// stretch.
 std::complex<double> project(const Weighted &w, double omega) {
-    // Plain numbers rather than std::complex: the same arithmetic, and no
-    // calls left in the inner loop of an unoptimised build.
-    const double c1 = std::cos(omega), s1 = -std::sin(omega);
-    const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
-    const double c3 = c2 * c1 - s2 * s1, s3 = c2 * s1 + s2 * c1;
-    const double c4 = c2 * c2 - s2 * s2, s4 = 2.0 * c2 * s2;
-    double pr[4] = {1.0, c1, c2, c3}, pi[4] = {0.0, s1, s2, s3};
-    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
-    const double *x = w.values.data();
-    const std::size_t n = w.values.size();
-    const std::size_t whole = n - n % 4;
-    std::size_t i = 0;
-    while (i < whole) {
-        const std::size_t blockEnd = std::min(whole, i + 4096);
-        for (; i < blockEnd; i += 4) {
-            for (int k = 0; k < 4; ++k) {
-                const double v = x[i + std::size_t(k)];
-                re[k] += v * pr[k];
-                im[k] += v * pi[k];
-                const double r = pr[k] * c4 - pi[k] * s4;
-                pi[k] = pr[k] * s4 + pi[k] * c4;
-                pr[k] = r;
+    constexpr std::size_t kBlock = 64, kLanes = 8, kExact = 16;
+    // Within a block: exp(-i*omega*j), j < kBlock.
+    alignas(64) double tr[kBlock], ti[kBlock];
+    {
+        double er[kLanes], ei[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            er[j] = std::cos(omega * double(j));
+            ei[j] = -std::sin(omega * double(j));
+        }
+        for (std::size_t j0 = 0; j0 < kBlock; j0 += kLanes) {
+            const double br = std::cos(omega * double(j0)), bi = -std::sin(omega * double(j0));
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                tr[j0 + j] = br * er[j] - bi * ei[j];
+                ti[j0 + j] = br * ei[j] + bi * er[j];
             }
         }
-        for (int k = 0; k < 4; ++k) {
-            const double length = std::sqrt(pr[k] * pr[k] + pi[k] * pi[k]);
-            pr[k] /= length;
-            pi[k] /= length;
+    }
+    const double *x = w.values.data();
+    const std::size_t n = w.values.size();
+    // The blocks' phasor exp(-i*omega*b*kBlock), advanced by one step and
+    // taken afresh every kExact blocks.
+    const double stepR = std::cos(omega * double(kBlock)), stepI = -std::sin(omega * double(kBlock));
+    double pr = 1.0, pi = 0.0, re = 0.0, im = 0.0;
+    std::size_t b = 0;
+    for (std::size_t start = 0; start < n; start += kBlock, ++b) {
+        if (b % kExact == 0) {
+            pr = std::cos(omega * double(start));
+            pi = -std::sin(omega * double(start));
         }
+        const double *block = x + start;
+        double sr, si;
+        if (start + kBlock <= n) {
+            double ar[kLanes] = {}, ai[kLanes] = {};
+            for (std::size_t j = 0; j < kBlock; j += kLanes)
+                for (std::size_t k = 0; k < kLanes; ++k) {
+                    ar[k] += block[j + k] * tr[j + k];
+                    ai[k] += block[j + k] * ti[j + k];
+                }
+            sr = ((ar[0] + ar[1]) + (ar[2] + ar[3])) + ((ar[4] + ar[5]) + (ar[6] + ar[7]));
+            si = ((ai[0] + ai[1]) + (ai[2] + ai[3])) + ((ai[4] + ai[5]) + (ai[6] + ai[7]));
+        } else {
+            sr = si = 0.0;
+            for (std::size_t j = 0; start + j < n; ++j) {
+                sr += block[j] * tr[j];
+                si += block[j] * ti[j];
+            }
+        }
+        re += sr * pr - si * pi;
+        im += sr * pi + si * pr;
+        const double r = pr * stepR - pi * stepI;
+        pi = pr * stepI + pi * stepR;
+        pr = r;
     }
-    // The last samples, with the first phasor, which stands at sample i.
-    double tr = pr[0], ti = pi[0];
-    for (; i < n; ++i) {
-        re[0] += x[i] * tr;
-        im[0] += x[i] * ti;
-        const double r = tr * c1 - ti * s1;
-        ti = tr * s1 + ti * c1;
-        tr = r;
-    }
-    return {re[0] + re[1] + re[2] + re[3], im[0] + im[1] + im[2] + im[3]};
+    return {re, im};
 }
 
 std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency) {
