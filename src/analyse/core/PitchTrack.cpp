@@ -53,12 +53,20 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
             const double *kernelRe = kernelsRe[std::size_t(n - 1)].data();
             const double *kernelIm = kernelsIm[std::size_t(n - 1)].data();
             const float *frame = x.data() + start;
-            double re = 0.0, im = 0.0;
-            for (std::size_t m = 0; m < length; ++m) {
-                re += frame[m] * kernelRe[m];
-                im += frame[m] * kernelIm[m];
+            // Four sums side by side, which the processor adds at once.
+            double re[4] = {}, im[4] = {};
+            std::size_t m = 0;
+            for (; m + 4 <= length; m += 4)
+                for (std::size_t k = 0; k < 4; ++k) {
+                    re[k] += frame[m + k] * kernelRe[m + k];
+                    im[k] += frame[m + k] * kernelIm[m + k];
+                }
+            for (; m < length; ++m) {
+                re[0] += frame[m] * kernelRe[m];
+                im[0] += frame[m] * kernelIm[m];
             }
-            current[std::size_t(n - 1)] = {re, im};
+            current[std::size_t(n - 1)] = {(re[0] + re[1]) + (re[2] + re[3]),
+                                           (im[0] + im[1]) + (im[2] + im[3])};
         }
         if (!track.centre.empty()) {
             // Each harmonic's phase advance over one hop, as the fundamental's.

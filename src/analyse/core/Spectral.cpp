@@ -248,14 +248,24 @@ double spectralPeak(std::span<const float> x, double rate, double lo, double hi)
 double variance(std::span<const float> x) {
     if (x.empty())
         return 0.0;
-    double sum = 0.0;
-    for (float v : x)
-        sum += v;
-    const double mean = sum / double(x.size());
-    double power = 0.0;
-    for (float v : x)
-        power += (v - mean) * (v - mean);
-    return power / double(x.size());
+    // Eight sums side by side, which the processor adds at once, where one
+    // would wait on each addition before the next.
+    constexpr std::size_t kLanes = 8;
+    const std::size_t n = x.size(), whole = n - n % kLanes;
+    const auto lanes = [&](auto term) {
+        double part[kLanes] = {};
+        for (std::size_t i = 0; i < whole; i += kLanes)
+            for (std::size_t k = 0; k < kLanes; ++k)
+                part[k] += term(x[i + k]);
+        double sum = 0.0;
+        for (std::size_t i = whole; i < n; ++i)
+            sum += term(x[i]);
+        for (const double p : part)
+            sum += p;
+        return sum;
+    };
+    const double mean = lanes([](float v) { return double(v); }) / double(n);
+    return lanes([mean](float v) { return (v - mean) * (v - mean); }) / double(n);
 }
 
 Spread spreadOf(std::span<const double> values) {
