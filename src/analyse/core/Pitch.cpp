@@ -29,10 +29,9 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
         size *= 2;
     const std::size_t bins = size / 2 + 1;
     const RealFft &fft = RealFft::ofSize(size, true);
-    const RealBuffer headBuffer = realBuffer(size), wholeBuffer = realBuffer(size);
-    const ComplexBuffer headBins = complexBuffer(bins), wholeBins = complexBuffer(bins);
-    double *head = headBuffer.get(), *whole = wholeBuffer.get();
-    fftw_complex *headSpectrum = headBins.get(), *wholeSpectrum = wholeBins.get();
+    const Scratch headBuffers = scratch(size, 0), wholeBuffers = scratch(size, 1);
+    double *head = headBuffers.real, *whole = wholeBuffers.real;
+    fftw_complex *headSpectrum = headBuffers.bins, *wholeSpectrum = wholeBuffers.bins;
     std::fill(head, head + size, 0.0);
     std::fill(whole, whole + size, 0.0);
     for (std::size_t i = 0; i < width; ++i)

@@ -27,22 +27,33 @@ double framePitch(const Channels &frame, double rate) {
     // d(tau) = sum of (x[j] - x[j + tau])^2 over the overlap.
     const std::size_t size = powerOfTwoAtLeast(2 * w);
     const RealFft &fft = RealFft::ofSize(size, true);
-    const RealBuffer buffer = realBuffer(size);
-    const ComplexBuffer bins = complexBuffer(fft.bins());
-    std::vector<double> power(fft.bins(), 0.0);
-    std::vector<double> squares(w + 1, 0.0);
+    // Kept by the thread: this runs every 30 ms of every file.
+    const Scratch buffers = scratch(size);
+    double *const buffer = buffers.real;
+    fftw_complex *const bins = buffers.bins;
+    thread_local std::vector<double> power, squares, normalised;
+    power.assign(fft.bins(), 0.0);
+    squares.assign(w + 1, 0.0);
     for (const auto &channel : frame) {
+        // Eight sums side by side, which the processor adds at once.
+        double lanes[8] = {};
+        std::size_t j = 0;
+        for (; j + 8 <= w; j += 8)
+            for (std::size_t k = 0; k < 8; ++k)
+                lanes[k] += channel[j + k];
         double mean = 0.0;
-        for (float v : channel)
-            mean += v;
+        for (; j < w; ++j)
+            mean += channel[j];
+        for (const double lane : lanes)
+            mean += lane;
         mean /= double(w);
-        std::fill(buffer.get(), buffer.get() + size, 0.0);
-        for (std::size_t j = 0; j < w; ++j) {
-            const double v = channel[j] - mean;
-            buffer[j] = v;
-            squares[j + 1] += v * v;
+        for (std::size_t i = 0; i < w; ++i) {
+            const double v = channel[i] - mean;
+            buffer[i] = v;
+            squares[i + 1] += v * v;
         }
-        fft.forward(buffer.get(), bins.get());
+        std::fill(buffer + w, buffer + size, 0.0);
+        fft.forward(buffer, bins);
         for (std::size_t k = 0; k < fft.bins(); ++k)
             power[k] += bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
     }
@@ -54,8 +65,8 @@ double framePitch(const Channels &frame, double rate) {
         bins[k][0] = power[k];
         bins[k][1] = 0.0;
     }
-    fft.backward(bins.get(), buffer.get());
-    std::vector<double> normalised(maxLag + 1, 1.0);
+    fft.backward(bins, buffer);
+    normalised.assign(maxLag + 1, 1.0);
     double running = 0.0;
     for (std::size_t tau = 1; tau <= maxLag; ++tau) {
         const double r = buffer[tau] / double(size);
@@ -109,15 +120,17 @@ LevelMeter::LevelMeter(std::size_t channels, double rate)
 
 // The pitch of the last frame, its channels read out of the ring in order.
 void LevelMeter::pitchFrame() {
-    std::vector<std::vector<float>> frame(m_channels, std::vector<float>(m_pitchFrame));
     const std::size_t start = m_position % m_pitchFrame;
+    m_frame.resize(m_channels * m_pitchFrame);
+    Channels frame;
     for (std::size_t c = 0; c < m_channels; ++c) {
         const auto &ring = m_ring[c];
-        std::copy(ring.begin() + std::ptrdiff_t(start), ring.end(), frame[c].begin());
-        std::copy(ring.begin(), ring.begin() + std::ptrdiff_t(start),
-                  frame[c].begin() + std::ptrdiff_t(m_pitchFrame - start));
+        float *const into = m_frame.data() + c * m_pitchFrame;
+        std::copy(ring.begin() + std::ptrdiff_t(start), ring.end(), into);
+        std::copy(ring.begin(), ring.begin() + std::ptrdiff_t(start), into + (m_pitchFrame - start));
+        frame.emplace_back(into, m_pitchFrame);
     }
-    m_pitch.push_back(float(framePitch(Channels(frame.begin(), frame.end()), m_rate)));
+    m_pitch.push_back(float(framePitch(frame, m_rate)));
 }
 
 void LevelMeter::feed(std::span<const float> interleaved) {

@@ -70,6 +70,7 @@ private:
     std::size_t m_pitchFrame;
     std::size_t m_pitchStep;
     std::vector<std::vector<float>> m_ring;
+    std::vector<float> m_frame; // the ring's channels in order, for one frame
     std::vector<float> m_pitch;
 };
 

@@ -159,12 +159,13 @@ std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size, do
     if (windowSquares)
         *windowSquares = w.squares;
     const RealFft &fft = RealFft::ofSize(size);
-    const RealBuffer in = realBuffer(size);
-    const ComplexBuffer out = complexBuffer(fft.bins());
-    std::fill(in.get(), in.get() + size, 0.0);
-    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(std::min(size, x.size())),
-              in.get());
-    fft.forward(in.get(), out.get());
+    const Scratch buffers = scratch(size);
+    double *const in = buffers.real;
+    fftw_complex *const out = buffers.bins;
+    const std::size_t used = std::min(size, x.size());
+    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(used), in);
+    std::fill(in + used, in + size, 0.0);
+    fft.forward(in, out);
     std::vector<double> power(fft.bins());
     for (std::size_t k = 0; k < power.size(); ++k)
         power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
