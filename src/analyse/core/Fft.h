@@ -23,9 +23,10 @@ RealBuffer realBuffer(std::size_t count);
 ComplexBuffer complexBuffer(std::size_t count);
 
 // A transform's buffers of `size` points in and size / 2 + 1 bins out.
-// Up to kKeptScratchPoints the thread keeps them from call to call, so that
-// a transform run thousands of times (the note finder's, every 30 ms)
-// neither allocates nor touches fresh memory each time; larger ones, few
+// Up to kKeptScratchPoints (the spectrum of a stretch of 3 s at 44.1 kHz)
+// the thread keeps them from call to call, so that a transform run
+// thousands of times (the note finder's, every 30 ms) neither allocates nor
+// touches fresh memory each time; larger ones, few
 // and far dearer than their allocation, are the caller's own until it
 // drops them. `pair` 0 or 1: two independent pairs for a caller that needs
 // both at once; a kept pair serves until it is asked for again on the
@@ -36,7 +37,7 @@ struct Scratch {
     RealBuffer ownReal = nullptr;
     ComplexBuffer ownBins = nullptr;
 };
-constexpr std::size_t kKeptScratchPoints = std::size_t(1) << 16;
+constexpr std::size_t kKeptScratchPoints = std::size_t(1) << 18;
 Scratch scratch(std::size_t size, int pair = 0);
 
 class RealFft {

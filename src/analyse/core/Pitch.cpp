@@ -105,33 +105,40 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
 }
 
 double refinePitch(std::span<const float> samples, double rate, double coarse) {
-    const Weighted w = weigh(samples);
-    const double seconds = double(samples.size()) / rate;
+    return refinePitch(FineSpectrum(samples, rate, powerOfTwoAtLeast(2 * samples.size())), coarse);
+}
+
+double refinePitch(const FineSpectrum &spectrum, double coarse) {
+    const double rate = spectrum.rate();
+    const std::size_t length = spectrum.length();
+    const double seconds = double(length) / rate;
+    const auto harmonicEnergy = [&](double f, int harmonics) {
+        return spectrum.harmonicEnergy(f, harmonics);
+    };
     // First on the lowest three harmonics over a grid wide enough for the
     // coarse estimate's error, with steps of a quarter main lobe of the
     // third harmonic; then on up to ten harmonics, whose narrower peaks
     // sharpen the estimate, between the grid's neighbours. (A grid over
     // part of the stretch, cheaper, found another peak where a vibrato
     // read along its pitch leaves several: a bassoon's c#3 11 cents off.)
-    const int few =
-        std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, kRefineFirstHarmonics);
+    const int few = std::clamp(harmonicLimit(coarse, rate, length), 1, kRefineFirstHarmonics);
     const double step = 1.0 / (seconds * few);
     const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
     for (double f = coarse - span; f <= coarse + span; f += step) {
-        const double e = harmonicEnergy(w, rate, f, few);
+        const double e = harmonicEnergy(f, few);
         if (e > bestEnergy) {
             bestEnergy = e;
             best = f;
         }
     }
-    best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
-                         best + step, step * kRefineGoldenTolerance);
-    const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, kRefineHarmonics);
+    best = goldenMaximum([&](double f) { return harmonicEnergy(f, few); }, best - step, best + step,
+                         step * kRefineGoldenTolerance);
+    const int many = std::clamp(harmonicLimit(best, rate, length), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);
-    best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,
-                            0.25 * narrow, kRefineRounds);
+    best = parabolicMaximum([&](double f) { return harmonicEnergy(f, used); }, best, 0.25 * narrow,
+                            kRefineRounds);
     return best;
 }
 } // namespace analyse

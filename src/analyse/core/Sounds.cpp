@@ -127,7 +127,8 @@ void LevelMeter::pitchFrame() {
         const auto &ring = m_ring[c];
         float *const into = m_frame.data() + c * m_pitchFrame;
         std::copy(ring.begin() + std::ptrdiff_t(start), ring.end(), into);
-        std::copy(ring.begin(), ring.begin() + std::ptrdiff_t(start), into + (m_pitchFrame - start));
+        std::copy(ring.begin(), ring.begin() + std::ptrdiff_t(start),
+                  into + (m_pitchFrame - start));
         frame.emplace_back(into, m_pitchFrame);
     }
     m_pitch.push_back(float(framePitch(frame, m_rate)));

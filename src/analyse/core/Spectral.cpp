@@ -84,7 +84,8 @@ std::complex<double> project(const Weighted &w, double omega) {
     const std::size_t n = w.values.size();
     // The blocks' phasor exp(-i*omega*b*kBlock), advanced by one step and
     // taken afresh every kExact blocks.
-    const double stepR = std::cos(omega * double(kBlock)), stepI = -std::sin(omega * double(kBlock));
+    const double stepR = std::cos(omega * double(kBlock)),
+                 stepI = -std::sin(omega * double(kBlock));
     double pr = 1.0, pi = 0.0, re = 0.0, im = 0.0;
     std::size_t b = 0;
     for (std::size_t start = 0; start < n; start += kBlock, ++b) {
@@ -130,6 +131,139 @@ double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics) 
     for (int n = 1; n <= harmonics; ++n)
         energy += std::norm(amplitudeAt(w, rate, n * f0));
     return energy;
+}
+
+namespace {
+
+// The Kaiser window's shape: its side lobes some 200 dB down, which a
+// transform padded twice leaves room for (the stretch fills at most half
+// of it, so the window's transition may take the other half).
+constexpr double kFineKaiserBeta = 22.0;
+// Terms of the series of I0 below: at most (beta / 2)^(2k) / (k!)^2, which
+// has fallen below 1e-20 of the sum by the last one.
+constexpr int kBesselTerms = 44;
+
+// The modified Bessel function of the first kind, order zero, of
+// kFineKaiserBeta * sqrt(1 - r^2) for each of `count` values r^2, by its
+// series, all values side by side.
+template <std::size_t N> void kaiserBessel(const double (&r2)[N], double (&out)[N]) {
+    static const auto inverseSquares = [] {
+        std::array<double, kBesselTerms + 1> a{};
+        for (int k = 1; k <= kBesselTerms; ++k)
+            a[std::size_t(k)] = 1.0 / (double(k) * double(k));
+        return a;
+    }();
+    double q[N], term[N];
+    for (std::size_t t = 0; t < N; ++t) {
+        q[t] = 0.25 * kFineKaiserBeta * kFineKaiserBeta * std::max(0.0, 1.0 - r2[t]);
+        term[t] = 1.0;
+        out[t] = 1.0;
+    }
+    for (int k = 1; k <= kBesselTerms; ++k) {
+        const double inv = inverseSquares[std::size_t(k)];
+        for (std::size_t t = 0; t < N; ++t) {
+            term[t] *= q[t] * inv;
+            out[t] += term[t];
+        }
+    }
+}
+
+// The bins of the last spectrum the thread let go of.
+std::vector<std::complex<double>> &spareBins() {
+    thread_local std::vector<std::complex<double>> spare;
+    return spare;
+}
+
+double kaiserNorm() {
+    static const double norm = [] {
+        double r2[1] = {0.0}, out[1];
+        kaiserBessel(r2, out);
+        return out[0];
+    }();
+    return norm;
+}
+
+} // namespace
+
+FineSpectrum::FineSpectrum(std::span<const float> x, double rate, std::size_t size)
+    : m_size(size), m_length(x.size()), m_rate(rate) {
+    const Weighted w = weigh(x);
+    m_scale = w.sum > 0.0 ? 2.0 / w.sum : 0.0;
+    const RealFft &fft = RealFft::ofSize(size);
+    const Scratch buffers = scratch(size);
+    double *const in = buffers.real;
+    std::fill(in, in + size, 0.0);
+    // Sample m at m - centre, modulo size: the first half at the end.
+    const std::size_t n = std::min(size, x.size());
+    const std::size_t centre = n / 2;
+    m_centre = double(centre);
+    std::copy(w.values.begin() + std::ptrdiff_t(centre), w.values.begin() + std::ptrdiff_t(n), in);
+    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(centre), in + (size - centre));
+    fft.forward(in, buffers.bins);
+    m_bins = std::move(spareBins());
+    m_bins.resize(fft.bins());
+    for (std::size_t k = 0; k < m_bins.size(); ++k)
+        m_bins[k] = {buffers.bins[k][0], buffers.bins[k][1]};
+}
+
+FineSpectrum::~FineSpectrum() {
+    // Its memory serves the next one, untouched by the kernel since.
+    if (spareBins().capacity() < m_bins.capacity())
+        spareBins() = std::move(m_bins);
+}
+
+std::complex<double> FineSpectrum::bin(long long k) const {
+    const long long size = static_cast<long long>(m_size);
+    k %= size;
+    if (k < 0)
+        k += size;
+    return k <= size / 2 ? m_bins[std::size_t(k)] : std::conj(m_bins[std::size_t(size - k)]);
+}
+
+std::complex<double> FineSpectrum::amplitudeAt(double frequency) const {
+    if (m_size == 0)
+        return {};
+    const double u = frequency * double(m_size) / m_rate;
+    const double whole = std::floor(u), fraction = u - whole;
+    const long long at = static_cast<long long>(whole);
+    std::complex<double> centred;
+    if (fraction == 0.0) {
+        centred = bin(at);
+    } else {
+        // sin(pi (u - k)) alternates in sign from bin to bin.
+        const double s = std::sin(kPi * fraction) / kPi;
+        constexpr std::size_t kTaps = 2 * std::size_t(kFineTaps);
+        double r2[kTaps], kaiser[kTaps];
+        for (std::size_t t = 0; t < kTaps; ++t) {
+            const double r = (fraction - double(int(t) - kFineTaps + 1)) / kFineTaps;
+            r2[t] = r * r;
+        }
+        kaiserBessel(r2, kaiser);
+        const double norm = kaiserNorm();
+        for (std::size_t t = 0; t < kTaps; ++t) {
+            const int j = int(t) - kFineTaps + 1;
+            const double v = fraction - double(j); // u - (at + j)
+            const double sinc = ((j & 1) ? -s : s) / v;
+            centred += bin(at + j) * (sinc * kaiser[t] / norm);
+        }
+    }
+    // Back from the centre to the first sample.
+    const double omega = 2.0 * kPi * frequency / m_rate;
+    return centred * std::polar(m_scale, -omega * m_centre);
+}
+
+double FineSpectrum::harmonicEnergy(double f0, int harmonics) const {
+    double energy = 0.0;
+    for (int n = 1; n <= harmonics; ++n)
+        energy += std::norm(amplitudeAt(n * f0));
+    return energy;
+}
+
+std::vector<double> FineSpectrum::power() const {
+    std::vector<double> power(m_bins.size());
+    for (std::size_t k = 0; k < power.size(); ++k)
+        power[k] = std::norm(m_bins[k]);
+    return power;
 }
 
 int harmonicLimit(double f0, double rate, std::size_t length) {
