@@ -137,14 +137,16 @@ void LevelMeter::pitchFrame() {
 void LevelMeter::feed(std::span<const float> interleaved) {
     const std::size_t frames = interleaved.size() / m_channels;
     std::vector<float> clean(m_channels);
+    // Where the position stands in its hop, in the ring and before the next
+    // pitch frame, counted along rather than divided out for every frame.
+    std::size_t hop = m_position / m_hop, inHop = m_position % m_hop;
+    std::size_t slot = m_position % m_pitchFrame;
     for (std::size_t f = 0; f < frames; ++f) {
         // Samples that are no numbers count as zero.
-        for (std::size_t c = 0; c < m_channels; ++c) {
-            const float v = interleaved[f * m_channels + c];
-            clean[c] = std::isfinite(v) ? v : 0.0f;
-        }
+        const float *const in = interleaved.data() + f * m_channels;
+        for (std::size_t c = 0; c < m_channels; ++c)
+            clean[c] = std::isfinite(in[c]) ? in[c] : 0.0f;
         const float *frame = clean.data();
-        const std::size_t hop = m_position / m_hop;
         if (hop >= m_count.size()) {
             m_count.push_back(0.0);
             m_sum.resize(m_sum.size() + m_channels, 0.0);
@@ -156,15 +158,24 @@ void LevelMeter::feed(std::span<const float> interleaved) {
             m_runBegin = m_position;
         }
         m_count[hop] += 1.0;
-        const std::size_t slot = m_position % m_pitchFrame;
+        double *const sum = m_sum.data() + hop * m_channels;
+        double *const squares = m_squares.data() + hop * m_channels;
         for (std::size_t c = 0; c < m_channels; ++c) {
-            m_sum[hop * m_channels + c] += frame[c];
-            m_squares[hop * m_channels + c] += double(frame[c]) * frame[c];
+            sum[c] += frame[c];
+            squares[c] += double(frame[c]) * frame[c];
             m_ring[c][slot] = frame[c];
         }
         ++m_position;
-        if (m_position >= m_pitchFrame && (m_position - m_pitchFrame) % m_pitchStep == 0)
+        if (++inHop == m_hop) {
+            inHop = 0;
+            ++hop;
+        }
+        if (++slot == m_pitchFrame)
+            slot = 0;
+        if (m_position >= m_pitchFrame && --m_untilPitch == 0) {
+            m_untilPitch = m_pitchStep;
             pitchFrame();
+        }
     }
 }
 
