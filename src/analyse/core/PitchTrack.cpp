@@ -26,6 +26,9 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
 
     // Symmetric Blackman-Harris frames: the phase at the centre does not
     // depend on how far the tone is off the frequency looked at.
+    std::vector<double> window(length);
+    for (std::size_t m = 0; m < length; ++m)
+        window[m] = blackmanHarris(2.0 * kPi * double(m) / double(length - 1));
     std::vector<std::vector<double>> kernelsRe(static_cast<std::size_t>(harmonics)),
         kernelsIm(kernelsRe);
     for (int n = 1; n <= harmonics; ++n) {
@@ -35,8 +38,7 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
         kernelIm.resize(length);
         const double omega = 2.0 * kPi * n * f0 / rate;
         for (std::size_t m = 0; m < length; ++m) {
-            const double a = 2.0 * kPi * double(m) / double(length - 1);
-            const double win = blackmanHarris(a);
+            const double win = window[m];
             kernelRe[m] = win * std::cos(omega * double(m));
             kernelIm[m] = -win * std::sin(omega * double(m));
         }

@@ -187,18 +187,21 @@ double kaiserNorm() {
 
 FineSpectrum::FineSpectrum(std::span<const float> x, double rate, std::size_t size)
     : m_size(size), m_length(x.size()), m_rate(rate) {
-    const Weighted w = weigh(x);
-    m_scale = w.sum > 0.0 ? 2.0 / w.sum : 0.0;
+    const Window &window = windowOf(x.size());
+    m_scale = window.sum > 0.0 ? 2.0 / window.sum : 0.0;
     const RealFft &fft = RealFft::ofSize(size);
     const Scratch buffers = scratch(size);
     double *const in = buffers.real;
-    std::fill(in, in + size, 0.0);
-    // Sample m at m - centre, modulo size: the first half at the end.
+    // Weighted sample m at m - centre, modulo size: the first half at the
+    // end.
     const std::size_t n = std::min(size, x.size());
     const std::size_t centre = n / 2;
     m_centre = double(centre);
-    std::copy(w.values.begin() + std::ptrdiff_t(centre), w.values.begin() + std::ptrdiff_t(n), in);
-    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(centre), in + (size - centre));
+    for (std::size_t m = centre; m < n; ++m)
+        in[m - centre] = window.values[m] * x[m];
+    std::fill(in + (n - centre), in + (size - centre), 0.0);
+    for (std::size_t m = 0; m < centre; ++m)
+        in[size - centre + m] = window.values[m] * x[m];
     fft.forward(in, buffers.bins);
     m_bins = std::move(spareBins());
     m_bins.resize(fft.bins());
@@ -287,17 +290,18 @@ double powerDb(double power) {
 
 std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size, double *windowSum,
                                   double *windowSquares) {
-    const Weighted w = weigh(x);
+    const Window &window = windowOf(x.size());
     if (windowSum)
-        *windowSum = w.sum;
+        *windowSum = window.sum;
     if (windowSquares)
-        *windowSquares = w.squares;
+        *windowSquares = window.squares;
     const RealFft &fft = RealFft::ofSize(size);
     const Scratch buffers = scratch(size);
     double *const in = buffers.real;
     fftw_complex *const out = buffers.bins;
     const std::size_t used = std::min(size, x.size());
-    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(used), in);
+    for (std::size_t i = 0; i < used; ++i)
+        in[i] = window.values[i] * x[i];
     std::fill(in + used, in + size, 0.0);
     fft.forward(in, out);
     std::vector<double> power(fft.bins());
