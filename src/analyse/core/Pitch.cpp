@@ -23,10 +23,10 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
         return std::nullopt;
     const std::size_t width = std::min<std::size_t>(n - maxLag, kCoarseWidth);
 
-    // r(tau) = sum over j < width of x[j] * x[j + tau], for every lag at once.
-    std::size_t size = 1;
-    while (size < width + maxLag + width)
-        size *= 2;
+    // r(tau) = sum over j < width of x[j] * x[j + tau], for every lag at once:
+    // a circular correlation, which reaches no further than width + maxLag
+    // for the lags looked at.
+    const std::size_t size = powerOfTwoAtLeast(width + maxLag);
     const std::size_t bins = size / 2 + 1;
     const RealFft &fft = RealFft::ofSize(size, true);
     const Scratch headBuffers = scratch(size, 0), wholeBuffers = scratch(size, 1);
