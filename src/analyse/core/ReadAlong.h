@@ -56,13 +56,17 @@ public:
     static float apply(std::span<const float> x, long long whole, const double (&taps)[kTaps]) {
         const long long size = static_cast<long long>(x.size());
         if (whole - kHalf + 1 >= 0 && whole + kHalf < size) {
-            // Four sums side by side, which the processor adds at once.
+            // Four sums side by side (in variables of their own, which stay
+            // in registers), which the processor adds at once.
             const float *p = x.data() + (whole - kHalf + 1);
-            double part[4] = {};
-            for (std::size_t k = 0; k < kTaps; k += 4)
-                for (std::size_t l = 0; l < 4; ++l)
-                    part[l] += p[k + l] * taps[k + l];
-            return float((part[0] + part[1]) + (part[2] + part[3]));
+            double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+            for (std::size_t k = 0; k < kTaps; k += 4) {
+                a += p[k] * taps[k];
+                b += p[k + 1] * taps[k + 1];
+                c += p[k + 2] * taps[k + 2];
+                d += p[k + 3] * taps[k + 3];
+            }
+            return float((a + b) + (c + d));
         }
         double sum = 0.0;
         for (int m = -kHalf + 1; m <= kHalf; ++m) {

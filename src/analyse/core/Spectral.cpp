@@ -387,24 +387,25 @@ double spectralPeak(std::span<const float> x, double rate, double lo, double hi)
 double variance(std::span<const float> x) {
     if (x.empty())
         return 0.0;
-    // Eight sums side by side, which the processor adds at once, where one
-    // would wait on each addition before the next.
-    constexpr std::size_t kLanes = 8;
-    const std::size_t n = x.size(), whole = n - n % kLanes;
-    const auto lanes = [&](auto term) {
-        double part[kLanes] = {};
-        for (std::size_t i = 0; i < whole; i += kLanes)
-            for (std::size_t k = 0; k < kLanes; ++k)
-                part[k] += term(x[i + k]);
-        double sum = 0.0;
+    // Four sums side by side (in variables of their own, which stay in
+    // registers), which the processor adds at once, where one would wait
+    // on each addition before the next.
+    const std::size_t n = x.size(), whole = n - n % 4;
+    const float *v = x.data();
+    const auto sumOf = [&](auto term) {
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+        for (std::size_t i = 0; i < whole; i += 4) {
+            a += term(v[i]);
+            b += term(v[i + 1]);
+            c += term(v[i + 2]);
+            d += term(v[i + 3]);
+        }
         for (std::size_t i = whole; i < n; ++i)
-            sum += term(x[i]);
-        for (const double p : part)
-            sum += p;
-        return sum;
+            a += term(v[i]);
+        return (a + b) + (c + d);
     };
-    const double mean = lanes([](float v) { return double(v); }) / double(n);
-    return lanes([mean](float v) { return (v - mean) * (v - mean); }) / double(n);
+    const double mean = sumOf([](float s) { return double(s); }) / double(n);
+    return sumOf([mean](float s) { return (s - mean) * (s - mean); }) / double(n);
 }
 
 Spread spreadOf(std::span<const double> values) {
