@@ -35,18 +35,19 @@ double framePitch(const Channels &frame, double rate) {
     power.assign(fft.bins(), 0.0);
     squares.assign(w + 1, 0.0);
     for (const auto &channel : frame) {
-        // Eight sums side by side, which the processor adds at once.
-        double lanes[8] = {};
+        // Four sums side by side (in variables of their own, which stay in
+        // registers), which the processor adds at once.
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
         std::size_t j = 0;
-        for (; j + 8 <= w; j += 8)
-            for (std::size_t k = 0; k < 8; ++k)
-                lanes[k] += channel[j + k];
-        double mean = 0.0;
+        for (; j + 4 <= w; j += 4) {
+            a += channel[j];
+            b += channel[j + 1];
+            c += channel[j + 2];
+            d += channel[j + 3];
+        }
         for (; j < w; ++j)
-            mean += channel[j];
-        for (const double lane : lanes)
-            mean += lane;
-        mean /= double(w);
+            a += channel[j];
+        const double mean = ((a + b) + (c + d)) / double(w);
         for (std::size_t i = 0; i < w; ++i) {
             const double v = channel[i] - mean;
             buffer[i] = v;
