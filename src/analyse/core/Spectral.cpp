@@ -4,6 +4,7 @@
 #include "analyse/core/Fft.h"
 #include "analyse/core/Tuning.h"
 
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -96,14 +97,30 @@ std::complex<double> project(const Weighted &w, double omega) {
         const double *block = x + start;
         double sr, si;
         if (start + kBlock <= n) {
-            double ar[kLanes] = {}, ai[kLanes] = {};
-            for (std::size_t j = 0; j < kBlock; j += kLanes)
-                for (std::size_t k = 0; k < kLanes; ++k) {
-                    ar[k] += block[j + k] * tr[j + k];
-                    ai[k] += block[j + k] * ti[j + k];
-                }
-            sr = ((ar[0] + ar[1]) + (ar[2] + ar[3])) + ((ar[4] + ar[5]) + (ar[6] + ar[7]));
-            si = ((ai[0] + ai[1]) + (ai[2] + ai[3])) + ((ai[4] + ai[5]) + (ai[6] + ai[7]));
+            // Pairs of lanes the processor multiplies and adds at once, in
+            // registers.
+            using Pair = double __attribute__((vector_size(16)));
+            Pair r0{}, r1{}, r2{}, r3{}, i0{}, i1{}, i2{}, i3{};
+            const auto pair = [](const double *p) {
+                Pair v;
+                std::memcpy(&v, p, sizeof v);
+                return v;
+            };
+            for (std::size_t j = 0; j < kBlock; j += kLanes) {
+                const Pair x0 = pair(block + j), x1 = pair(block + j + 2), x2 = pair(block + j + 4),
+                           x3 = pair(block + j + 6);
+                r0 += x0 * pair(tr + j);
+                r1 += x1 * pair(tr + j + 2);
+                r2 += x2 * pair(tr + j + 4);
+                r3 += x3 * pair(tr + j + 6);
+                i0 += x0 * pair(ti + j);
+                i1 += x1 * pair(ti + j + 2);
+                i2 += x2 * pair(ti + j + 4);
+                i3 += x3 * pair(ti + j + 6);
+            }
+            // The lanes in the order of the plain sums: k = 0 ... 7.
+            sr = ((r0[0] + r0[1]) + (r1[0] + r1[1])) + ((r2[0] + r2[1]) + (r3[0] + r3[1]));
+            si = ((i0[0] + i0[1]) + (i1[0] + i1[1])) + ((i2[0] + i2[1]) + (i3[0] + i3[1]));
         } else {
             sr = si = 0.0;
             for (std::size_t j = 0; start + j < n; ++j) {
