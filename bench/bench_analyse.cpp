@@ -3,8 +3,11 @@
 // vibrato (+-20 cents at 5.5 Hz), for a low, a middle and a high fundamental,
 // against the bare cost of reading the same file's samples; a 60-s file of
 // fifteen such notes one after another (the first pass, which finds the
-// notes by level and pitch, and the whole analysis); and sixteen such files
-// through the whole command with one worker and with two.
+// notes by level and pitch, and the whole analysis); the same for a 60-s
+// stereo file of fifteen clarinet-like notes in a synthetic hall, whose
+// tails fill the pauses, as tools/compare_speed.sh times a rendered one
+// against a pitch-only peer; and sixteen such files through the whole
+// command with one worker and with two.
 
 #include "analyse/Analyse.h"
 #include "analyse/AudioInput.h"
@@ -12,8 +15,10 @@
 #include "analyse/core/ToneAnalysis.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -95,6 +100,59 @@ const std::string &scaleFile() {
     return path;
 }
 
+// Fifteen clarinet-like notes in a hall, stereo: from g3 up in semitones,
+// each held 3 s with a second between them; odd harmonics strong and even
+// ones 20 dB under them, up to 8 kHz; a hall's tail of 2 s (60 dB) after
+// each note, which fills the pause and lies under the next note's onset;
+// the right channel 2 dB under the left with other phases. 60 s.
+const std::string &hallScaleFile() {
+    static QTemporaryDir dir;
+    static const std::string path = [] {
+        const std::string name = (dir.path() + QStringLiteral("/hall.wav")).toStdString();
+        const std::size_t frames = std::size_t(60 * kRate);
+        std::vector<float> samples(2 * frames, 0.0f);
+        const double decay = std::pow(10.0, -3.0 / (2.0 * kRate)); // 60 dB in 2 s
+        for (int k = 0; k < 15; ++k) {
+            const double f0 = 440.0 * std::pow(2.0, (k - 14) / 12.0);
+            const std::size_t begin = std::size_t(4 * k * kRate), held = std::size_t(3 * kRate);
+            for (int n = 1; n * f0 < 8000.0; ++n) {
+                const double level =
+                    0.15 * std::pow(10.0, ((n % 2 ? 0.0 : -20.0) - 2.0 * n) / 20.0);
+                // A phasor per harmonic and channel, turned sample by sample.
+                const std::complex<double> turn =
+                    std::polar(1.0, 2.0 * std::numbers::pi * n * f0 / kRate);
+                std::complex<double> left = std::polar(level, 0.7 * n),
+                                     right = std::polar(level * 0.79, 1.9 * n);
+                double gain = 0.0;
+                for (std::size_t i = begin; i < frames; ++i) {
+                    const double t = double(i - begin) / kRate;
+                    gain = i < begin + held ? std::min(1.0, t / 0.05) : gain * decay;
+                    if (i >= begin + held && gain < 1e-4)
+                        break;
+                    samples[2 * i] += float(gain * left.real());
+                    samples[2 * i + 1] += float(gain * right.real());
+                    left *= turn;
+                    right *= turn;
+                }
+            }
+        }
+        std::uint32_t noise = 12345;
+        for (float &v : samples) {
+            noise = noise * 1664525u + 1013904223u;
+            v += float(1e-4 * (double(noise) / 4294967296.0 - 0.5));
+        }
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE *file = sf_open(name.c_str(), SFM_WRITE, &info);
+        sf_writef_float(file, samples.data(), sf_count_t(frames));
+        sf_close(file);
+        return name;
+    }();
+    return path;
+}
+
 // The first pass on the 60-s file: its level and pitch, and its notes.
 void BM_FindNotesInScale(benchmark::State &state) {
     scaleFile();
@@ -124,6 +182,32 @@ void BM_ReadSamples(benchmark::State &state) {
     for (auto _ : state) {
         auto read = analyse::Recording::open(path);
         benchmark::DoNotOptimize(read);
+    }
+}
+
+// The first pass on the hall's 60-s file.
+void BM_FindNotesInHall(benchmark::State &state) {
+    hallScaleFile();
+    for (auto _ : state) {
+        auto read = analyse::Recording::open(hallScaleFile());
+        auto *recording = std::get_if<std::unique_ptr<analyse::Recording>>(&read);
+        if (!recording || (*recording)->meter().notes().size() != 15)
+            state.SkipWithError("not 15 notes");
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+// All fifteen notes in the hall, each written as a tone.
+void BM_AnalyseHallScale(benchmark::State &state) {
+    hallScaleFile();
+    for (auto _ : state) {
+        analyse::FileResult result = analyse::analyseFile(hallScaleFile());
+        if (result.sounds.size() != 15 ||
+            !std::all_of(result.sounds.begin(), result.sounds.end(), [](const auto &sound) {
+                return std::holds_alternative<analyse::ToneAnalysis>(sound.result);
+            }))
+            state.SkipWithError("not 15 tones");
+        benchmark::DoNotOptimize(result);
     }
 }
 
@@ -165,6 +249,8 @@ BENCHMARK(BM_ReadSamples)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMilli
 BENCHMARK(BM_AnalyseFile)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNotesInScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNotesInHall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalyseHallScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseSixteenFiles)
     ->Arg(1)
     ->Arg(2)

@@ -48,9 +48,10 @@ KLANO_CI_PACKAGES=(debootstrap)
 # (tools/make_real_sample.sh renders it with fluidsynth from the sound font
 # and reads the font's headers with python3). For the check of klano-analyse
 # by hand (tools/verify_analyse.sh): sox for a roomier reverb, Praat's pitch,
-# and numpy and scipy for the band-power measurement.
+# and numpy and scipy for the band-power measurement; for its speed by hand
+# (tools/compare_speed.sh): aubiopitch, a pitch-only peer to compare with.
 KLANO_DOC_PACKAGES=(librsvg2-bin xvfb openbox xdotool imagemagick fluidsynth fluid-soundfont-gm
-    python3 sox praat python3-numpy python3-scipy)
+    python3 sox praat python3-numpy python3-scipy aubio-tools)
 
 # The Debian release, from /etc/os-release: 12 or 13 (empty where unknown).
 klano_debian_release() {

@@ -94,9 +94,9 @@ void Recording::readThrough(long long headerFrames) {
     sf_count_t got = 0;
     while ((got = sf_readf_float(m_file, buffer.data(), kBlockFrames)) > 0) {
         const std::size_t samples = std::size_t(got) * channels;
-        for (std::size_t i = 0; i < samples; ++i) {
+        for (std::size_t i = 0, c = 0; i < samples; ++i, c = c + 1 == channels ? 0 : c + 1) {
             float v = buffer[i];
-            int &run = clipRun[i % channels];
+            int &run = clipRun[c];
             if (!std::isfinite(v)) {
                 ++m_notFinite;
                 v = 0.0f;
@@ -123,7 +123,7 @@ std::vector<std::vector<float>> Recording::read(SampleRange range) {
     if (sf_seek(m_file, sf_count_t(range.begin), SEEK_SET) < 0)
         return {};
     for (auto &channel : channels)
-        channel.reserve(range.length);
+        channel.resize(range.length);
     std::vector<float> buffer(std::size_t(kBlockFrames) * m_channels);
     std::size_t done = 0;
     while (done < range.length) {
@@ -131,11 +131,12 @@ std::vector<std::vector<float>> Recording::read(SampleRange range) {
         const sf_count_t got = sf_readf_float(m_file, buffer.data(), want);
         if (got <= 0)
             break;
-        for (sf_count_t f = 0; f < got; ++f)
-            for (std::size_t c = 0; c < m_channels; ++c) {
-                const float v = buffer[std::size_t(f) * m_channels + c];
-                channels[c].push_back(std::isfinite(v) ? v : 0.0f);
-            }
+        for (std::size_t c = 0; c < m_channels; ++c) {
+            float *const into = channels[c].data() + done;
+            const float *from = buffer.data() + c;
+            for (std::size_t f = 0; f < std::size_t(got); ++f, from += m_channels)
+                into[f] = std::isfinite(*from) ? *from : 0.0f;
+        }
         done += std::size_t(got);
     }
     if (done < range.length)

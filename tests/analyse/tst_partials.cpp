@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pitch and partial stages called directly, each on inputs made by hand: the
-// first pitch estimate, the pitch track, the harmonics and their noise
+// first pitch estimate, the spectrum read between the bins of one FFT,
+// reading between samples, the pitch track, the harmonics and their noise
 // floor, the one-tone evidence and judgement at the boundaries of their
 // rules; then recordings of known truth through the whole analysis:
 // plucked and struck tones with an inharmonic attack, chords in a room,
@@ -11,6 +12,8 @@
 #include "analyse/core/OneTone.h"
 #include "analyse/core/Pitch.h"
 #include "analyse/core/PitchTrack.h"
+#include "analyse/core/ReadAlong.h"
+#include "analyse/core/Spectral.h"
 #include "analyse/core/ToneAnalysis.h"
 #include "analyse/core/Tuning.h"
 
@@ -279,6 +282,94 @@ private slots:
         }
         QVERIFY(f0);
         QVERIFY2(std::abs(*f0 / expected - 1.0) < 0.01, qPrintable(QString::number(*f0)));
+    }
+
+    // The spectrum read between the bins of one padded FFT agrees with the
+    // direct sum over the samples at every frequency the searches ask for:
+    // on a bin, between bins, next to 0 Hz and next to the Nyquist
+    // frequency (where the bins past either end are mirrored), for a
+    // stretch that fills half its transform (the least padding), one of
+    // odd length and a short one; and its power is the padded spectrum's.
+    void fineSpectrum_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<double>("hz");
+        const double rate = kRate;
+        QTest::newRow("1 s, on a bin") << kRate << 131072 << 100.0 * rate / 131072.0;
+        QTest::newRow("1 s, between bins") << kRate << 131072 << 440.37;
+        QTest::newRow("1 s, next to 0 Hz") << kRate << 131072 << 0.13;
+        QTest::newRow("1 s, next to the Nyquist frequency") << kRate << 131072 << 0.5 * rate - 0.21;
+        QTest::newRow("half the transform, between bins") << 65536 << 131072 << 1318.91;
+        QTest::newRow("odd length, between bins") << 30001 << 65536 << 2637.7;
+        QTest::newRow("odd length, next to 0 Hz") << 30001 << 65536 << 0.9;
+        QTest::newRow("short, between bins") << 1000 << 2048 << 9876.5;
+    }
+
+    void fineSpectrum() {
+        QFETCH(int, length);
+        QFETCH(int, size);
+        QFETCH(double, hz);
+        const std::vector<float> x =
+            partials(harmonic(note(-12), 40, -1.5), double(length) / kRate + 0.01, -60.0);
+        const std::span<const float> stretch(x.data(), std::size_t(length));
+        const analyse::dsp::FineSpectrum fine(stretch, kRate, std::size_t(size));
+        const analyse::dsp::Weighted w = analyse::dsp::weigh(stretch);
+        // Against the largest amplitude, the first harmonic's.
+        const double largest = std::abs(analyse::dsp::amplitudeAt(w, kRate, note(-12)));
+        for (const double f : {hz, hz + 0.37, hz - 1.91}) {
+            if (f <= 0.0 || f >= 0.5 * kRate)
+                continue;
+            const std::complex<double> direct = analyse::dsp::amplitudeAt(w, kRate, f);
+            const std::complex<double> read = fine.amplitudeAt(f);
+            QVERIFY2(std::abs(read - direct) < 1e-9 * largest,
+                     qPrintable(QStringLiteral("%1 Hz: %2 %3i against %4 %5i")
+                                    .arg(f)
+                                    .arg(read.real())
+                                    .arg(read.imag())
+                                    .arg(direct.real())
+                                    .arg(direct.imag())));
+        }
+        const double energy = analyse::dsp::harmonicEnergy(w, kRate, note(-12) * 1.001, 10);
+        QVERIFY(std::abs(fine.harmonicEnergy(note(-12) * 1.001, 10) - energy) < 1e-9 * energy);
+        const std::vector<double> power = fine.power();
+        const std::vector<double> padded = analyse::dsp::powerSpectrum(stretch, std::size_t(size));
+        QCOMPARE(power.size(), padded.size());
+        const double top = *std::max_element(padded.begin(), padded.end());
+        for (std::size_t k = 0; k < power.size(); ++k)
+            QVERIFY2(std::abs(power[k] - padded[k]) < 1e-12 * top, qPrintable(QString::number(k)));
+    }
+
+    // Reading between the samples, as reading along the pitch does: a sum
+    // of cosines up to 10 kHz read at any position gives its value there,
+    // for the position just past a sample, a quarter, half and nearly a
+    // whole sample on.
+    void interpolator_data() {
+        QTest::addColumn<double>("position");
+        QTest::newRow("on a sample") << 20000.0;
+        QTest::newRow("just past a sample") << 20000.001;
+        QTest::newRow("a quarter sample on") << 20000.25;
+        QTest::newRow("half a sample on") << 20000.5;
+        QTest::newRow("nearly a sample on") << 20000.999;
+    }
+
+    void interpolator() {
+        QFETCH(double, position);
+        const std::vector<Partial> list{{311.1, 0.0}, {2217.0, -6.0}, {9876.5, -12.0}};
+        const std::vector<float> x = partials(list, 1.0);
+        const analyse::dsp::Interpolator &sinc = analyse::dsp::interpolator();
+        long long whole = 0;
+        double taps[analyse::dsp::Interpolator::kTaps];
+        sinc.taps(position, whole, taps);
+        QCOMPARE(whole, static_cast<long long>(std::floor(position)));
+        const double read = analyse::dsp::Interpolator::apply(x, whole, taps);
+        double expected = 0.0;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            expected += 0.3 * std::pow(10.0, list[k].db / 20.0) *
+                        std::cos(2.0 * kPi * list[k].hz * position / kRate + 0.9 * double(k * k));
+        // Within 1e-5: the kernel's ripple lies near 1e-6, a table read
+        // without interpolating between its steps some 2e-4 off.
+        QVERIFY2(std::abs(read - expected) < 1e-5,
+                 qPrintable(QStringLiteral("%1 against %2").arg(read).arg(expected)));
     }
 
     // The pitch track: a steady tone's spread under kSteadyPitchSpread, a

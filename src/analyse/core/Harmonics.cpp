@@ -201,10 +201,13 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
                              double coarse) {
     Measurement m;
     const std::span<const float> main = window[loudest];
-    double f0 = refinePitch(main, rate, coarse);
-    const int limit = harmonicLimit(f0, rate, main.size());
+    // One transform of the loudest channel serves the pitch, the phases and
+    // its power.
     const std::size_t size = powerOfTwoAtLeast(2 * main.size());
-    const std::vector<double> power = powerSpectrum(main, size);
+    const FineSpectrum fine(main, rate, size);
+    double f0 = refinePitch(fine, coarse);
+    const int limit = harmonicLimit(f0, rate, main.size());
+    const std::vector<double> power = fine.power();
     const double bin = rate / double(size);
     std::vector<double> frequencies;
     if (limit >= 2) {
@@ -214,9 +217,8 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
             m.stretched = true;
             if (partials->firstShows) {
                 // The first partial to the precision of the direct measurement.
-                const Weighted w = weigh(main);
                 const double step = rate / double(main.size());
-                const auto power1 = [&](double f) { return std::norm(amplitudeAt(w, rate, f)); };
+                const auto power1 = [&](double f) { return std::norm(fine.amplitudeAt(f)); };
                 f0 = goldenMaximum(power1, f0 - step, f0 + step, step * kRefineGoldenTolerance);
                 f0 = parabolicMaximum(power1, f0, 0.25 * step, kRefineRounds + 1);
                 frequencies.front() = f0;
@@ -253,11 +255,9 @@ Measurement measureHarmonics(const Channels &window, std::size_t loudest, double
         const double scale = segmentSquares > 0.0 ? 4.0 / (double(segment) * segmentSquares) : 0.0;
         addBands(averaged, segmentBin, scale, frequencies, reaches, bands);
         floorBins += noiseFloorBin(averaged, segmentBin, f0, frequencies) * scale;
-        if (c == loudest) {
-            const Weighted w = weigh(window[c]);
+        if (c == loudest)
             for (std::size_t n = 0; n < count; ++n)
-                m.loudest.push_back(amplitudeAt(w, rate, frequencies[n]));
-        }
+                m.loudest.push_back(fine.amplitudeAt(frequencies[n]));
     }
     m.explained = total > 0.0 ? inside / total : 0.0;
     m.spectrum = {power, bin, lobe, rate};

@@ -23,16 +23,15 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
         return std::nullopt;
     const std::size_t width = std::min<std::size_t>(n - maxLag, kCoarseWidth);
 
-    // r(tau) = sum over j < width of x[j] * x[j + tau], for every lag at once.
-    std::size_t size = 1;
-    while (size < width + maxLag + width)
-        size *= 2;
+    // r(tau) = sum over j < width of x[j] * x[j + tau], for every lag at once:
+    // a circular correlation, which reaches no further than width + maxLag
+    // for the lags looked at.
+    const std::size_t size = powerOfTwoAtLeast(width + maxLag);
     const std::size_t bins = size / 2 + 1;
     const RealFft &fft = RealFft::ofSize(size, true);
-    const RealBuffer headBuffer = realBuffer(size), wholeBuffer = realBuffer(size);
-    const ComplexBuffer headBins = complexBuffer(bins), wholeBins = complexBuffer(bins);
-    double *head = headBuffer.get(), *whole = wholeBuffer.get();
-    fftw_complex *headSpectrum = headBins.get(), *wholeSpectrum = wholeBins.get();
+    const Scratch headBuffers = scratch(size, 0), wholeBuffers = scratch(size, 1);
+    double *head = headBuffers.real, *whole = wholeBuffers.real;
+    fftw_complex *headSpectrum = headBuffers.bins, *wholeSpectrum = wholeBuffers.bins;
     std::fill(head, head + size, 0.0);
     std::fill(whole, whole + size, 0.0);
     for (std::size_t i = 0; i < width; ++i)
@@ -106,33 +105,40 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate) {
 }
 
 double refinePitch(std::span<const float> samples, double rate, double coarse) {
-    const Weighted w = weigh(samples);
-    const double seconds = double(samples.size()) / rate;
+    return refinePitch(FineSpectrum(samples, rate, powerOfTwoAtLeast(2 * samples.size())), coarse);
+}
+
+double refinePitch(const FineSpectrum &spectrum, double coarse) {
+    const double rate = spectrum.rate();
+    const std::size_t length = spectrum.length();
+    const double seconds = double(length) / rate;
+    const auto harmonicEnergy = [&](double f, int harmonics) {
+        return spectrum.harmonicEnergy(f, harmonics);
+    };
     // First on the lowest three harmonics over a grid wide enough for the
     // coarse estimate's error, with steps of a quarter main lobe of the
     // third harmonic; then on up to ten harmonics, whose narrower peaks
     // sharpen the estimate, between the grid's neighbours. (A grid over
     // part of the stretch, cheaper, found another peak where a vibrato
     // read along its pitch leaves several: a bassoon's c#3 11 cents off.)
-    const int few =
-        std::clamp(harmonicLimit(coarse, rate, samples.size()), 1, kRefineFirstHarmonics);
+    const int few = std::clamp(harmonicLimit(coarse, rate, length), 1, kRefineFirstHarmonics);
     const double step = 1.0 / (seconds * few);
     const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
     for (double f = coarse - span; f <= coarse + span; f += step) {
-        const double e = harmonicEnergy(w, rate, f, few);
+        const double e = harmonicEnergy(f, few);
         if (e > bestEnergy) {
             bestEnergy = e;
             best = f;
         }
     }
-    best = goldenMaximum([&](double f) { return harmonicEnergy(w, rate, f, few); }, best - step,
-                         best + step, step * kRefineGoldenTolerance);
-    const int many = std::clamp(harmonicLimit(best, rate, samples.size()), 1, kRefineHarmonics);
+    best = goldenMaximum([&](double f) { return harmonicEnergy(f, few); }, best - step, best + step,
+                         step * kRefineGoldenTolerance);
+    const int many = std::clamp(harmonicLimit(best, rate, length), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);
-    best = parabolicMaximum([&](double f) { return harmonicEnergy(w, rate, f, used); }, best,
-                            0.25 * narrow, kRefineRounds);
+    best = parabolicMaximum([&](double f) { return harmonicEnergy(f, used); }, best, 0.25 * narrow,
+                            kRefineRounds);
     return best;
 }
 } // namespace analyse

@@ -8,6 +8,10 @@
 
 namespace analyse {
 
+namespace dsp {
+class FineSpectrum;
+}
+
 // A first estimate of the fundamental: the cumulative mean normalised
 // difference function of A. de Cheveigné and H. Kawahara, "YIN, a
 // fundamental frequency estimator for speech and music", J. Acoust. Soc.
@@ -21,5 +25,7 @@ std::optional<double> coarsePitch(std::span<const float> samples, double rate);
 // ten: the whole series that carries the tone, not its first partial alone)
 // of the windowed stretch, searched near `coarse`.
 double refinePitch(std::span<const float> samples, double rate, double coarse);
+// The same on the stretch's spectrum, made once for the harmonics as well.
+double refinePitch(const dsp::FineSpectrum &spectrum, double coarse);
 
 } // namespace analyse

@@ -26,6 +26,9 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
 
     // Symmetric Blackman-Harris frames: the phase at the centre does not
     // depend on how far the tone is off the frequency looked at.
+    std::vector<double> window(length);
+    for (std::size_t m = 0; m < length; ++m)
+        window[m] = blackmanHarris(2.0 * kPi * double(m) / double(length - 1));
     std::vector<std::vector<double>> kernelsRe(static_cast<std::size_t>(harmonics)),
         kernelsIm(kernelsRe);
     for (int n = 1; n <= harmonics; ++n) {
@@ -35,8 +38,7 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
         kernelIm.resize(length);
         const double omega = 2.0 * kPi * n * f0 / rate;
         for (std::size_t m = 0; m < length; ++m) {
-            const double a = 2.0 * kPi * double(m) / double(length - 1);
-            const double win = blackmanHarris(a);
+            const double win = window[m];
             kernelRe[m] = win * std::cos(omega * double(m));
             kernelIm[m] = -win * std::sin(omega * double(m));
         }
@@ -53,12 +55,20 @@ PitchTrack trackPitch(std::span<const float> x, std::size_t from, std::size_t to
             const double *kernelRe = kernelsRe[std::size_t(n - 1)].data();
             const double *kernelIm = kernelsIm[std::size_t(n - 1)].data();
             const float *frame = x.data() + start;
-            double re = 0.0, im = 0.0;
-            for (std::size_t m = 0; m < length; ++m) {
-                re += frame[m] * kernelRe[m];
-                im += frame[m] * kernelIm[m];
+            // Four sums side by side, which the processor adds at once.
+            double re[4] = {}, im[4] = {};
+            std::size_t m = 0;
+            for (; m + 4 <= length; m += 4)
+                for (std::size_t k = 0; k < 4; ++k) {
+                    re[k] += frame[m + k] * kernelRe[m + k];
+                    im[k] += frame[m + k] * kernelIm[m + k];
+                }
+            for (; m < length; ++m) {
+                re[0] += frame[m] * kernelRe[m];
+                im[0] += frame[m] * kernelIm[m];
             }
-            current[std::size_t(n - 1)] = {re, im};
+            current[std::size_t(n - 1)] = {(re[0] + re[1]) + (re[2] + re[3]),
+                                           (im[0] + im[1]) + (im[2] + im[3])};
         }
         if (!track.centre.empty()) {
             // Each harmonic's phase advance over one hop, as the fundamental's.

@@ -26,7 +26,7 @@ std::vector<std::vector<float>> readAlongPitch(const std::vector<std::span<const
     // The taps of each position serve every channel.
     std::vector<std::vector<float>> read(channels.size(), std::vector<float>(length));
     const Interpolator &sinc = interpolator();
-    double taps[2 * Interpolator::kHalf];
+    double taps[Interpolator::kTaps];
     long long whole = 0;
     for (std::size_t j = 0; j < length; ++j) {
         sinc.taps(positions[j], whole, taps);

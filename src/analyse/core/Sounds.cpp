@@ -27,22 +27,34 @@ double framePitch(const Channels &frame, double rate) {
     // d(tau) = sum of (x[j] - x[j + tau])^2 over the overlap.
     const std::size_t size = powerOfTwoAtLeast(2 * w);
     const RealFft &fft = RealFft::ofSize(size, true);
-    const RealBuffer buffer = realBuffer(size);
-    const ComplexBuffer bins = complexBuffer(fft.bins());
-    std::vector<double> power(fft.bins(), 0.0);
-    std::vector<double> squares(w + 1, 0.0);
+    // Kept by the thread: this runs every 30 ms of every file.
+    const Scratch buffers = scratch(size);
+    double *const buffer = buffers.real;
+    fftw_complex *const bins = buffers.bins;
+    thread_local std::vector<double> power, squares, normalised;
+    power.assign(fft.bins(), 0.0);
+    squares.assign(w + 1, 0.0);
     for (const auto &channel : frame) {
-        double mean = 0.0;
-        for (float v : channel)
-            mean += v;
-        mean /= double(w);
-        std::fill(buffer.get(), buffer.get() + size, 0.0);
-        for (std::size_t j = 0; j < w; ++j) {
-            const double v = channel[j] - mean;
-            buffer[j] = v;
-            squares[j + 1] += v * v;
+        // Four sums side by side (in variables of their own, which stay in
+        // registers), which the processor adds at once.
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+        std::size_t j = 0;
+        for (; j + 4 <= w; j += 4) {
+            a += channel[j];
+            b += channel[j + 1];
+            c += channel[j + 2];
+            d += channel[j + 3];
         }
-        fft.forward(buffer.get(), bins.get());
+        for (; j < w; ++j)
+            a += channel[j];
+        const double mean = ((a + b) + (c + d)) / double(w);
+        for (std::size_t i = 0; i < w; ++i) {
+            const double v = channel[i] - mean;
+            buffer[i] = v;
+            squares[i + 1] += v * v;
+        }
+        std::fill(buffer + w, buffer + size, 0.0);
+        fft.forward(buffer, bins);
         for (std::size_t k = 0; k < fft.bins(); ++k)
             power[k] += bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1];
     }
@@ -54,8 +66,8 @@ double framePitch(const Channels &frame, double rate) {
         bins[k][0] = power[k];
         bins[k][1] = 0.0;
     }
-    fft.backward(bins.get(), buffer.get());
-    std::vector<double> normalised(maxLag + 1, 1.0);
+    fft.backward(bins, buffer);
+    normalised.assign(maxLag + 1, 1.0);
     double running = 0.0;
     for (std::size_t tau = 1; tau <= maxLag; ++tau) {
         const double r = buffer[tau] / double(size);
@@ -109,28 +121,33 @@ LevelMeter::LevelMeter(std::size_t channels, double rate)
 
 // The pitch of the last frame, its channels read out of the ring in order.
 void LevelMeter::pitchFrame() {
-    std::vector<std::vector<float>> frame(m_channels, std::vector<float>(m_pitchFrame));
     const std::size_t start = m_position % m_pitchFrame;
+    m_frame.resize(m_channels * m_pitchFrame);
+    Channels frame;
     for (std::size_t c = 0; c < m_channels; ++c) {
         const auto &ring = m_ring[c];
-        std::copy(ring.begin() + std::ptrdiff_t(start), ring.end(), frame[c].begin());
+        float *const into = m_frame.data() + c * m_pitchFrame;
+        std::copy(ring.begin() + std::ptrdiff_t(start), ring.end(), into);
         std::copy(ring.begin(), ring.begin() + std::ptrdiff_t(start),
-                  frame[c].begin() + std::ptrdiff_t(m_pitchFrame - start));
+                  into + (m_pitchFrame - start));
+        frame.emplace_back(into, m_pitchFrame);
     }
-    m_pitch.push_back(float(framePitch(Channels(frame.begin(), frame.end()), m_rate)));
+    m_pitch.push_back(float(framePitch(frame, m_rate)));
 }
 
 void LevelMeter::feed(std::span<const float> interleaved) {
     const std::size_t frames = interleaved.size() / m_channels;
     std::vector<float> clean(m_channels);
+    // Where the position stands in its hop, in the ring and before the next
+    // pitch frame, counted along rather than divided out for every frame.
+    std::size_t hop = m_position / m_hop, inHop = m_position % m_hop;
+    std::size_t slot = m_position % m_pitchFrame;
     for (std::size_t f = 0; f < frames; ++f) {
         // Samples that are no numbers count as zero.
-        for (std::size_t c = 0; c < m_channels; ++c) {
-            const float v = interleaved[f * m_channels + c];
-            clean[c] = std::isfinite(v) ? v : 0.0f;
-        }
+        const float *const in = interleaved.data() + f * m_channels;
+        for (std::size_t c = 0; c < m_channels; ++c)
+            clean[c] = std::isfinite(in[c]) ? in[c] : 0.0f;
         const float *frame = clean.data();
-        const std::size_t hop = m_position / m_hop;
         if (hop >= m_count.size()) {
             m_count.push_back(0.0);
             m_sum.resize(m_sum.size() + m_channels, 0.0);
@@ -142,15 +159,24 @@ void LevelMeter::feed(std::span<const float> interleaved) {
             m_runBegin = m_position;
         }
         m_count[hop] += 1.0;
-        const std::size_t slot = m_position % m_pitchFrame;
+        double *const sum = m_sum.data() + hop * m_channels;
+        double *const squares = m_squares.data() + hop * m_channels;
         for (std::size_t c = 0; c < m_channels; ++c) {
-            m_sum[hop * m_channels + c] += frame[c];
-            m_squares[hop * m_channels + c] += double(frame[c]) * frame[c];
+            sum[c] += frame[c];
+            squares[c] += double(frame[c]) * frame[c];
             m_ring[c][slot] = frame[c];
         }
         ++m_position;
-        if (m_position >= m_pitchFrame && (m_position - m_pitchFrame) % m_pitchStep == 0)
+        if (++inHop == m_hop) {
+            inHop = 0;
+            ++hop;
+        }
+        if (++slot == m_pitchFrame)
+            slot = 0;
+        if (m_position >= m_pitchFrame && --m_untilPitch == 0) {
+            m_untilPitch = m_pitchStep;
             pitchFrame();
+        }
     }
 }
 

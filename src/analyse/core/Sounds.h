@@ -69,7 +69,9 @@ private:
     // of each frame ending every m_pitchStep samples (Hz, 0: none).
     std::size_t m_pitchFrame;
     std::size_t m_pitchStep;
+    std::size_t m_untilPitch = 1; // frames to the next pitch, once the ring is full
     std::vector<std::vector<float>> m_ring;
+    std::vector<float> m_frame; // the ring's channels in order, for one frame
     std::vector<float> m_pitch;
 };
 

@@ -4,6 +4,7 @@
 #include "analyse/core/Fft.h"
 #include "analyse/core/Tuning.h"
 
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -55,51 +56,85 @@ Weighted weigh(std::span<const float> samples) {
     return w;
 }
 
-// Sum of weighted samples times exp(-i*omega*m). Four phasors, each for
-// every fourth sample, advance by one complex multiplication per sample:
-// four independent chains instead of one keep the processor busy. They are
-// renormalised now and then so their length cannot drift.
+// Sum of weighted samples times exp(-i*omega*m), block by block: within a
+// block of kBlock samples the phasors are the same for every block, so each
+// block costs two plain dot products (which the processor runs several at a
+// time) and one complex multiplication by the block's own phasor. The
+// phasors within a block and those of the blocks are taken from cosines and
+// sines a few steps apart, so that rounding cannot pile up along the
+// stretch.
 std::complex<double> project(const Weighted &w, double omega) {
-    // Plain numbers rather than std::complex: the same arithmetic, and no
-    // calls left in the inner loop of an unoptimised build.
-    const double c1 = std::cos(omega), s1 = -std::sin(omega);
-    const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
-    const double c3 = c2 * c1 - s2 * s1, s3 = c2 * s1 + s2 * c1;
-    const double c4 = c2 * c2 - s2 * s2, s4 = 2.0 * c2 * s2;
-    double pr[4] = {1.0, c1, c2, c3}, pi[4] = {0.0, s1, s2, s3};
-    double re[4] = {0, 0, 0, 0}, im[4] = {0, 0, 0, 0};
-    const double *x = w.values.data();
-    const std::size_t n = w.values.size();
-    const std::size_t whole = n - n % 4;
-    std::size_t i = 0;
-    while (i < whole) {
-        const std::size_t blockEnd = std::min(whole, i + 4096);
-        for (; i < blockEnd; i += 4) {
-            for (int k = 0; k < 4; ++k) {
-                const double v = x[i + std::size_t(k)];
-                re[k] += v * pr[k];
-                im[k] += v * pi[k];
-                const double r = pr[k] * c4 - pi[k] * s4;
-                pi[k] = pr[k] * s4 + pi[k] * c4;
-                pr[k] = r;
+    constexpr std::size_t kBlock = 64, kLanes = 8, kExact = 16;
+    // Within a block: exp(-i*omega*j), j < kBlock.
+    alignas(64) double tr[kBlock], ti[kBlock];
+    {
+        double er[kLanes], ei[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            er[j] = std::cos(omega * double(j));
+            ei[j] = -std::sin(omega * double(j));
+        }
+        for (std::size_t j0 = 0; j0 < kBlock; j0 += kLanes) {
+            const double br = std::cos(omega * double(j0)), bi = -std::sin(omega * double(j0));
+            for (std::size_t j = 0; j < kLanes; ++j) {
+                tr[j0 + j] = br * er[j] - bi * ei[j];
+                ti[j0 + j] = br * ei[j] + bi * er[j];
             }
         }
-        for (int k = 0; k < 4; ++k) {
-            const double length = std::sqrt(pr[k] * pr[k] + pi[k] * pi[k]);
-            pr[k] /= length;
-            pi[k] /= length;
+    }
+    const double *x = w.values.data();
+    const std::size_t n = w.values.size();
+    // The blocks' phasor exp(-i*omega*b*kBlock), advanced by one step and
+    // taken afresh every kExact blocks.
+    const double stepR = std::cos(omega * double(kBlock)),
+                 stepI = -std::sin(omega * double(kBlock));
+    double pr = 1.0, pi = 0.0, re = 0.0, im = 0.0;
+    std::size_t b = 0;
+    for (std::size_t start = 0; start < n; start += kBlock, ++b) {
+        if (b % kExact == 0) {
+            pr = std::cos(omega * double(start));
+            pi = -std::sin(omega * double(start));
         }
+        const double *block = x + start;
+        double sr, si;
+        if (start + kBlock <= n) {
+            // Pairs of lanes the processor multiplies and adds at once, in
+            // registers.
+            using Pair = double __attribute__((vector_size(16)));
+            Pair r0{}, r1{}, r2{}, r3{}, i0{}, i1{}, i2{}, i3{};
+            const auto pair = [](const double *p) {
+                Pair v;
+                std::memcpy(&v, p, sizeof v);
+                return v;
+            };
+            for (std::size_t j = 0; j < kBlock; j += kLanes) {
+                const Pair x0 = pair(block + j), x1 = pair(block + j + 2), x2 = pair(block + j + 4),
+                           x3 = pair(block + j + 6);
+                r0 += x0 * pair(tr + j);
+                r1 += x1 * pair(tr + j + 2);
+                r2 += x2 * pair(tr + j + 4);
+                r3 += x3 * pair(tr + j + 6);
+                i0 += x0 * pair(ti + j);
+                i1 += x1 * pair(ti + j + 2);
+                i2 += x2 * pair(ti + j + 4);
+                i3 += x3 * pair(ti + j + 6);
+            }
+            // The lanes in the order of the plain sums: k = 0 ... 7.
+            sr = ((r0[0] + r0[1]) + (r1[0] + r1[1])) + ((r2[0] + r2[1]) + (r3[0] + r3[1]));
+            si = ((i0[0] + i0[1]) + (i1[0] + i1[1])) + ((i2[0] + i2[1]) + (i3[0] + i3[1]));
+        } else {
+            sr = si = 0.0;
+            for (std::size_t j = 0; start + j < n; ++j) {
+                sr += block[j] * tr[j];
+                si += block[j] * ti[j];
+            }
+        }
+        re += sr * pr - si * pi;
+        im += sr * pi + si * pr;
+        const double r = pr * stepR - pi * stepI;
+        pi = pr * stepI + pi * stepR;
+        pr = r;
     }
-    // The last samples, with the first phasor, which stands at sample i.
-    double tr = pr[0], ti = pi[0];
-    for (; i < n; ++i) {
-        re[0] += x[i] * tr;
-        im[0] += x[i] * ti;
-        const double r = tr * c1 - ti * s1;
-        ti = tr * s1 + ti * c1;
-        tr = r;
-    }
-    return {re[0] + re[1] + re[2] + re[3], im[0] + im[1] + im[2] + im[3]};
+    return {re, im};
 }
 
 std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency) {
@@ -113,6 +148,142 @@ double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics) 
     for (int n = 1; n <= harmonics; ++n)
         energy += std::norm(amplitudeAt(w, rate, n * f0));
     return energy;
+}
+
+namespace {
+
+// The Kaiser window's shape: its side lobes some 200 dB down, which a
+// transform padded twice leaves room for (the stretch fills at most half
+// of it, so the window's transition may take the other half).
+constexpr double kFineKaiserBeta = 22.0;
+// Terms of the series of I0 below: at most (beta / 2)^(2k) / (k!)^2, which
+// has fallen below 1e-20 of the sum by the last one.
+constexpr int kBesselTerms = 44;
+
+// The modified Bessel function of the first kind, order zero, of
+// kFineKaiserBeta * sqrt(1 - r^2) for each of `count` values r^2, by its
+// series, all values side by side.
+template <std::size_t N> void kaiserBessel(const double (&r2)[N], double (&out)[N]) {
+    static const auto inverseSquares = [] {
+        std::array<double, kBesselTerms + 1> a{};
+        for (int k = 1; k <= kBesselTerms; ++k)
+            a[std::size_t(k)] = 1.0 / (double(k) * double(k));
+        return a;
+    }();
+    double q[N], term[N];
+    for (std::size_t t = 0; t < N; ++t) {
+        q[t] = 0.25 * kFineKaiserBeta * kFineKaiserBeta * std::max(0.0, 1.0 - r2[t]);
+        term[t] = 1.0;
+        out[t] = 1.0;
+    }
+    for (int k = 1; k <= kBesselTerms; ++k) {
+        const double inv = inverseSquares[std::size_t(k)];
+        for (std::size_t t = 0; t < N; ++t) {
+            term[t] *= q[t] * inv;
+            out[t] += term[t];
+        }
+    }
+}
+
+// The bins of the last spectrum the thread let go of.
+std::vector<std::complex<double>> &spareBins() {
+    thread_local std::vector<std::complex<double>> spare;
+    return spare;
+}
+
+double kaiserNorm() {
+    static const double norm = [] {
+        double r2[1] = {0.0}, out[1];
+        kaiserBessel(r2, out);
+        return out[0];
+    }();
+    return norm;
+}
+
+} // namespace
+
+FineSpectrum::FineSpectrum(std::span<const float> x, double rate, std::size_t size)
+    : m_size(size), m_length(x.size()), m_rate(rate) {
+    const Window &window = windowOf(x.size());
+    m_scale = window.sum > 0.0 ? 2.0 / window.sum : 0.0;
+    const RealFft &fft = RealFft::ofSize(size);
+    const Scratch buffers = scratch(size);
+    double *const in = buffers.real;
+    // Weighted sample m at m - centre, modulo size: the first half at the
+    // end.
+    const std::size_t n = std::min(size, x.size());
+    const std::size_t centre = n / 2;
+    m_centre = double(centre);
+    for (std::size_t m = centre; m < n; ++m)
+        in[m - centre] = window.values[m] * x[m];
+    std::fill(in + (n - centre), in + (size - centre), 0.0);
+    for (std::size_t m = 0; m < centre; ++m)
+        in[size - centre + m] = window.values[m] * x[m];
+    fft.forward(in, buffers.bins);
+    m_bins = std::move(spareBins());
+    m_bins.resize(fft.bins());
+    for (std::size_t k = 0; k < m_bins.size(); ++k)
+        m_bins[k] = {buffers.bins[k][0], buffers.bins[k][1]};
+}
+
+FineSpectrum::~FineSpectrum() {
+    // Its memory serves the next one, untouched by the kernel since.
+    if (spareBins().capacity() < m_bins.capacity())
+        spareBins() = std::move(m_bins);
+}
+
+std::complex<double> FineSpectrum::bin(long long k) const {
+    const long long size = static_cast<long long>(m_size);
+    k %= size;
+    if (k < 0)
+        k += size;
+    return k <= size / 2 ? m_bins[std::size_t(k)] : std::conj(m_bins[std::size_t(size - k)]);
+}
+
+std::complex<double> FineSpectrum::amplitudeAt(double frequency) const {
+    if (m_size == 0)
+        return {};
+    const double u = frequency * double(m_size) / m_rate;
+    const double whole = std::floor(u), fraction = u - whole;
+    const long long at = static_cast<long long>(whole);
+    std::complex<double> centred;
+    if (fraction == 0.0) {
+        centred = bin(at);
+    } else {
+        // sin(pi (u - k)) alternates in sign from bin to bin.
+        const double s = std::sin(kPi * fraction) / kPi;
+        constexpr std::size_t kTaps = 2 * std::size_t(kFineTaps);
+        double r2[kTaps], kaiser[kTaps];
+        for (std::size_t t = 0; t < kTaps; ++t) {
+            const double r = (fraction - double(int(t) - kFineTaps + 1)) / kFineTaps;
+            r2[t] = r * r;
+        }
+        kaiserBessel(r2, kaiser);
+        const double norm = kaiserNorm();
+        for (std::size_t t = 0; t < kTaps; ++t) {
+            const int j = int(t) - kFineTaps + 1;
+            const double v = fraction - double(j); // u - (at + j)
+            const double sinc = ((j & 1) ? -s : s) / v;
+            centred += bin(at + j) * (sinc * kaiser[t] / norm);
+        }
+    }
+    // Back from the centre to the first sample.
+    const double omega = 2.0 * kPi * frequency / m_rate;
+    return centred * std::polar(m_scale, -omega * m_centre);
+}
+
+double FineSpectrum::harmonicEnergy(double f0, int harmonics) const {
+    double energy = 0.0;
+    for (int n = 1; n <= harmonics; ++n)
+        energy += std::norm(amplitudeAt(n * f0));
+    return energy;
+}
+
+std::vector<double> FineSpectrum::power() const {
+    std::vector<double> power(m_bins.size());
+    for (std::size_t k = 0; k < power.size(); ++k)
+        power[k] = std::norm(m_bins[k]);
+    return power;
 }
 
 int harmonicLimit(double f0, double rate, std::size_t length) {
@@ -136,18 +307,20 @@ double powerDb(double power) {
 
 std::vector<double> powerSpectrum(std::span<const float> x, std::size_t size, double *windowSum,
                                   double *windowSquares) {
-    const Weighted w = weigh(x);
+    const Window &window = windowOf(x.size());
     if (windowSum)
-        *windowSum = w.sum;
+        *windowSum = window.sum;
     if (windowSquares)
-        *windowSquares = w.squares;
+        *windowSquares = window.squares;
     const RealFft &fft = RealFft::ofSize(size);
-    const RealBuffer in = realBuffer(size);
-    const ComplexBuffer out = complexBuffer(fft.bins());
-    std::fill(in.get(), in.get() + size, 0.0);
-    std::copy(w.values.begin(), w.values.begin() + std::ptrdiff_t(std::min(size, x.size())),
-              in.get());
-    fft.forward(in.get(), out.get());
+    const Scratch buffers = scratch(size);
+    double *const in = buffers.real;
+    fftw_complex *const out = buffers.bins;
+    const std::size_t used = std::min(size, x.size());
+    for (std::size_t i = 0; i < used; ++i)
+        in[i] = window.values[i] * x[i];
+    std::fill(in + used, in + size, 0.0);
+    fft.forward(in, out);
     std::vector<double> power(fft.bins());
     for (std::size_t k = 0; k < power.size(); ++k)
         power[k] = out[k][0] * out[k][0] + out[k][1] * out[k][1];
@@ -254,14 +427,25 @@ double spectralPeak(std::span<const float> x, double rate, double lo, double hi)
 double variance(std::span<const float> x) {
     if (x.empty())
         return 0.0;
-    double sum = 0.0;
-    for (float v : x)
-        sum += v;
-    const double mean = sum / double(x.size());
-    double power = 0.0;
-    for (float v : x)
-        power += (v - mean) * (v - mean);
-    return power / double(x.size());
+    // Four sums side by side (in variables of their own, which stay in
+    // registers), which the processor adds at once, where one would wait
+    // on each addition before the next.
+    const std::size_t n = x.size(), whole = n - n % 4;
+    const float *v = x.data();
+    const auto sumOf = [&](auto term) {
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+        for (std::size_t i = 0; i < whole; i += 4) {
+            a += term(v[i]);
+            b += term(v[i + 1]);
+            c += term(v[i + 2]);
+            d += term(v[i + 3]);
+        }
+        for (std::size_t i = whole; i < n; ++i)
+            a += term(v[i]);
+        return (a + b) + (c + d);
+    };
+    const double mean = sumOf([](float s) { return double(s); }) / double(n);
+    return sumOf([mean](float s) { return (s - mean) * (s - mean); }) / double(n);
 }
 
 Spread spreadOf(std::span<const double> values) {

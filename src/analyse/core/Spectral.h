@@ -48,6 +48,41 @@ std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequenc
 // The summed power of the first `harmonics` multiples of f0.
 double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics);
 
+// The spectrum of a stretch weighted with the Blackman-Harris window, read
+// at any frequency: one FFT of the stretch padded to `size` (at least twice
+// its length), its samples centred on the transform's origin so that the
+// spectrum between the bins is smooth, and a Kaiser-windowed sinc over
+// kFineTaps bins either side between them. Where a search asks for the
+// spectrum at hundreds of frequencies, this costs one FFT instead of a
+// pass over the samples for each; it agrees with amplitudeAt within a
+// millionth of the stretch's largest amplitude.
+class FineSpectrum {
+public:
+    static constexpr int kFineTaps = 16;
+
+    FineSpectrum(std::span<const float> x, double rate, std::size_t size);
+    ~FineSpectrum();
+    FineSpectrum(const FineSpectrum &) = delete;
+    FineSpectrum &operator=(const FineSpectrum &) = delete;
+
+    // As amplitudeAt on the same stretch.
+    std::complex<double> amplitudeAt(double frequency) const;
+    // As harmonicEnergy on the same stretch.
+    double harmonicEnergy(double f0, int harmonics) const;
+
+    // The power per bin (bins 0 to size/2), as powerSpectrum gives it.
+    std::vector<double> power() const;
+    std::size_t size() const { return m_size; }
+    std::size_t length() const { return m_length; }
+    double rate() const { return m_rate; }
+
+private:
+    std::complex<double> bin(long long k) const;
+    std::size_t m_size = 0, m_length = 0;
+    double m_rate = 0.0, m_centre = 0.0, m_scale = 0.0;
+    std::vector<std::complex<double>> m_bins; // 0 to size/2
+};
+
 // How many harmonics of f0 a stretch of `length` samples can measure.
 int harmonicLimit(double f0, double rate, std::size_t length);
 
