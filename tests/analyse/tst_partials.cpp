@@ -429,6 +429,10 @@ private slots:
         QTest::newRow("a2, 60 equal harmonics under noise at -100 dB, in a room")
             << inRoom(partials(harmonic(note(-24), 60, 0.0), 1.5, -100.0), 0.6) << note(-24) << 60
             << false;
+        // A high tone's first ten harmonics make its timbre, however far
+        // above 10 kHz the ninth or tenth lies.
+        QTest::newRow("c#6, 12 equal harmonics: the tenth at 11.1 kHz kept")
+            << partials(harmonic(note(16), 12, 0.0), 1.0, -90.0) << note(16) << 10 << false;
     }
 
     void measureHarmonics() {

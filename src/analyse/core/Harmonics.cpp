@@ -50,7 +50,8 @@ struct Partials {
 std::optional<Partials> stretchedPartials(const std::vector<double> &power, double bin,
                                           std::span<const float> x, double rate, double f0,
                                           int limit) {
-    const double top = std::min(kHighestHarmonicHz, rate / 2.0 - 4.0 * rate / double(x.size()));
+    const double top = std::min(std::max(kHighestHarmonicHz, (limit + kPartialReach) * f0),
+                                rate / 2.0 - 4.0 * rate / double(x.size()));
     auto peak = [&](double lo, double hi) { return peakWithin(power, bin, lo, hi); };
     double strongest = 0.0;
     for (int n = 1; n <= std::min(limit, kStiffJudged); ++n)

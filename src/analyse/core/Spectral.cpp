@@ -290,8 +290,10 @@ int harmonicLimit(double f0, double rate, std::size_t length) {
     // Keep the window's main lobe (four bins) clear of the Nyquist frequency,
     // where a harmonic would meet its own mirror image.
     const double nyquistMargin = 4.0 * rate / static_cast<double>(std::max<std::size_t>(length, 1));
-    const double top = std::min(kHighestHarmonicHz, rate / 2.0 - nyquistMargin);
-    return std::max(0, static_cast<int>(std::floor(top / f0)));
+    const double top = rate / 2.0 - nyquistMargin;
+    const int below = static_cast<int>(std::floor(std::min(kHighestHarmonicHz, top) / f0));
+    const int fit = static_cast<int>(std::floor(top / f0));
+    return std::max(0, std::min(std::max(below, kFewestHarmonicsMeasured), fit));
 }
 
 double wrapPhase(double phase) {

@@ -13,6 +13,10 @@ namespace analyse {
 // Harmonics are measured up to this frequency (and below the Nyquist
 // frequency), the range the viewer draws. Hz.
 constexpr double kHighestHarmonicHz = 10000.0;
+// The first this many harmonics are measured however high they lie (below
+// the Nyquist frequency): they make a tone's timbre, and a violin's c6 keeps
+// its tenth at 10.5 kHz, which the viewer draws beyond its 10 kHz mark.
+constexpr int kFewestHarmonicsMeasured = 10;
 // The fundamentals that make a tone: a0 to c8, the orchestra's whole range,
 // with a quarter tone to spare at either end. Hz. The pitch search looks
 // further, so that a tone outside is named as such and not taken for its
