@@ -13,49 +13,6 @@ namespace analyse {
 
 using namespace dsp;
 
-namespace {
-
-// Whether a decaying tone's pitch moves along a course worth following: a
-// string's pitch settles as it fades, smoothly over the short stretch
-// measured. A room's reverberation, as loud as what is left of the string,
-// adds copies of the earlier sound that shift the phase of the sum from
-// frame to frame: a track that jitters about its course follows that, and
-// reading along it would smear the partials it is meant to hold still. So
-// the straight course through the track's frequencies must move by more
-// than a steady tone does, and by more than the track strays from it.
-bool glides(const PitchTrack &track) {
-    const std::vector<double> &f = track.frequency;
-    if (track.centre.size() < 3 || f.size() < 2 || !(track.spread > kSteadyPitchSpread))
-        return false;
-    std::vector<double> t(f.size());
-    for (std::size_t k = 0; k < f.size(); ++k)
-        t[k] = 0.5 * (track.centre[k] + track.centre[k + 1]);
-    const double n = double(f.size());
-    double tMean = 0.0, fMean = 0.0;
-    for (std::size_t k = 0; k < f.size(); ++k) {
-        tMean += t[k] / n;
-        fMean += f[k] / n;
-    }
-    double tt = 0.0, tf = 0.0;
-    for (std::size_t k = 0; k < f.size(); ++k) {
-        tt += (t[k] - tMean) * (t[k] - tMean);
-        tf += (t[k] - tMean) * (f[k] - fMean);
-    }
-    if (!(tt > 0.0) || !(fMean > 0.0))
-        return false;
-    const double slope = tf / tt;
-    double course = 0.0, stray = 0.0;
-    for (std::size_t k = 0; k < f.size(); ++k) {
-        const double along = slope * (t[k] - tMean);
-        course += along * along;
-        stray += (f[k] - fMean - along) * (f[k] - fMean - along);
-    }
-    const double glide = std::sqrt(course / n) / fMean, jitter = std::sqrt(stray / n) / fMean;
-    return glide > kSteadyPitchSpread && jitter < glide;
-}
-
-} // namespace
-
 LevelFrames levelFrames(const Channels &channels, double rate, double pitch) {
     LevelFrames levels;
     if (channels.empty())
@@ -285,7 +242,8 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
         stretch.kind = StretchKind::Decaying;
         if (trackable) {
             stretch.track = trackPitch(main, begin, begin + length, rate, coarse);
-            stretch.follow = glides(stretch.track);
+            stretch.follow =
+                stretch.track.centre.size() >= 3 && stretch.track.spread > kSteadyPitchSpread;
         }
         return stretch;
     }
