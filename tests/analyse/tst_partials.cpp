@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <sndfile.h>
 
 namespace {
 
@@ -868,6 +869,49 @@ private slots:
         QCOMPARE(nameOf(tone.f0), name);
         QVERIFY2(int(tone.harmonics.size()) >= harmonics,
                  qPrintable(QString::number(tone.harmonics.size())));
+    }
+
+    // Sampled instruments rendered in a reverberant room (tests/analyse/
+    // recordings, their README says how), read as the program reads them:
+    // a string or bar fading under the room's ringing is one tone, and a
+    // plucked section whose pitch moves is read along it.
+    void rendered_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("name");
+        // Read along its pitch track, which follows the room's ringing,
+        // each kept under three quarters of its power near its harmonics.
+        QTest::newRow("pizzicato g5 in a room") << "pizzicato g5, room.flac"
+                                                << "g5";
+        QTest::newRow("xylophone f4 in a room") << "xylophone f4, room.flac"
+                                                << "f4";
+        // Read along its pitch, which a section's plucks move: measured as
+        // it sounds, its partials split.
+        QTest::newRow("pizzicato g5 dry") << "pizzicato g5, dry.flac"
+                                          << "g5";
+    }
+
+    void rendered() {
+        QFETCH(QString, file);
+        QFETCH(QString, name);
+        const QByteArray path = QByteArray(KLANO_TEST_RECORDINGS "/") + file.toUtf8();
+        SF_INFO info{};
+        SNDFILE *in = sf_open(path.constData(), SFM_READ, &info);
+        QVERIFY2(in, path.constData());
+        std::vector<float> interleaved(std::size_t(info.frames * info.channels));
+        QCOMPARE(sf_readf_float(in, interleaved.data(), info.frames), info.frames);
+        sf_close(in);
+        std::vector<std::vector<float>> samples(std::size_t(info.channels),
+                                                std::vector<float>(std::size_t(info.frames)));
+        for (std::size_t i = 0; i < std::size_t(info.frames); ++i)
+            for (std::size_t c = 0; c < samples.size(); ++c)
+                samples[c][i] = interleaved[i * samples.size() + c];
+        const analyse::Channels channels(samples.begin(), samples.end());
+        const std::vector<analyse::Sound> sounds =
+            analyse::analyseRecording(channels, double(info.samplerate));
+        QCOMPARE(sounds.size(), std::size_t(1));
+        const analyse::AnalysisResult &result = sounds.front().result;
+        QVERIFY2(std::holds_alternative<analyse::ToneAnalysis>(result), describe(result));
+        QCOMPARE(nameOf(std::get<analyse::ToneAnalysis>(result).f0), name);
     }
 };
 

@@ -149,6 +149,21 @@ Sound analyseSound(const Channels &sound, std::size_t begin, double rate, std::s
 
     // Harmonics, and the one-tone decision.
     Measurement m = measureHarmonics(measured, loudest, rate, pitch);
+    if (stretch->follow && stretch->kind == StretchKind::Decaying &&
+        m.explained < kLeastExplainedShare) {
+        // Reading along the pitch is to hold a decaying tone's partials
+        // still. Where a room rings on as loud as what is left of the
+        // string, the track follows the phase of their sum instead, and
+        // reading along it smears the partials, under the share of the
+        // power a tone's harmonics hold: a pizzicato g5 in a room kept 73 %
+        // near its harmonics so, 84 % measured directly from its first
+        // estimate, as a tone whose pitch stands still is.
+        Measurement plain = measureHarmonics(window, loudest, rate, *coarse);
+        if (plain.explained >= kLeastExplainedShare) {
+            m = std::move(plain);
+            measured = window;
+        }
+    }
     if (!m.magnitudes.empty() && octaveBelow(measured, rate, m))
         m = measureHarmonics(measured, loudest, rate, 0.5 * m.f0);
     switch (judgeOneTone(m, window[loudest])) {
