@@ -268,6 +268,8 @@ private slots:
             << "rise from tail" << QList<double>{2.6} << -1.0;
         QTest::newRow("c4 released into a hall, e4 entering 1 dB under its tail and held")
             << "under a hall tail" << QList<double>{1.8} << -1.0;
+        QTest::newRow("c4 struck, fading 40 dB/s then 8 dB/s, d4 struck into it only 4 dB up")
+            << "struck" << QList<double>{1.0} << -1.0;
         QTest::newRow("a#2 swelling 4 dB at 3.3 Hz, each swell read 45 to 75 cents above its "
                       "fourth partial")
             << "swell partial" << QList<double>{} << -1.0;
@@ -409,6 +411,14 @@ private slots:
                 {0.3, falling(-20.0, 30.0), constant(c4)},
                 {1.5, [=](double t) { return sum(-29.0 - 30.0 * t, -30.0); }, constant(e4)},
                 {1.0, falling(-30.0, 30.0), constant(e4)}};
+        } else if (kind == "struck") {
+            // A struck tone fades from its attack on and has no release.
+            const auto struck = [](double peak) {
+                return [=](double t) {
+                    return peak - 40.0 * std::min(t, 0.2) - 8.0 * std::max(0.0, t - 0.2);
+                };
+            };
+            stretches = {{1.0, struck(-20.0), constant(c4)}, {1.5, struck(-30.0), constant(d4)}};
         } else if (kind == "swell partial") {
             // As a bassoon's a#2 in a hall reads, 30 ms a frame: five at its
             // pitch while its level rises, then five at its fourth partial,
