@@ -255,6 +255,24 @@ private slots:
             << "octave tail" << QList<double>{2.1} << -1.0;
         QTest::newRow("c4, then e4 while the hall still holds c4 10 dB down")
             << "pause in a hall" << QList<double>{2.0} << 0.34;
+        // A room's tail after the release falls on while its modes read as
+        // pitches of their own; it begins no note, while a next note that
+        // rises out of it, or holds its level under it, does.
+        QTest::newRow("c2 released into a room, 7 dB down in 0.1 s, whose tail falls on at 8 dB/s, "
+                      "read as a#4")
+            << "mode tail" << QList<double>{} << -1.0;
+        QTest::newRow("f1 released into a room whose tail holds for 0.2 s between falls, read as "
+                      "d2 and a2 by turns")
+            << "plateau tail" << QList<double>{} << -1.0;
+        QTest::newRow("c2's tail read as a#4 for 1 s, then a softer d2 rising 7 dB out of it")
+            << "rise from tail" << QList<double>{2.6} << -1.0;
+        QTest::newRow("c4 released into a hall, e4 entering 1 dB under its tail and held")
+            << "under a hall tail" << QList<double>{1.8} << -1.0;
+        QTest::newRow("c4 struck, fading 40 dB/s then 8 dB/s, d4 struck into it only 4 dB up")
+            << "struck" << QList<double>{1.0} << -1.0;
+        QTest::newRow("a#2 swelling 4 dB at 3.3 Hz, each swell read 45 to 75 cents above its "
+                      "fourth partial")
+            << "swell partial" << QList<double>{} << -1.0;
     }
 
     void notes() {
@@ -357,6 +375,67 @@ private slots:
                          {0.5, falling(-25.0, 10.0), constant(c4)},
                          {1.5, constant(-20.0), constant(e4)},
                          fade};
+        }
+        const double c2 = equalTempered(-33), d2 = equalTempered(-31), f1 = equalTempered(-40),
+                     a2 = equalTempered(-24), as2 = equalTempered(-23), as4 = equalTempered(1);
+        if (kind == "mode tail") {
+            stretches = {{1.5, constant(-20.0), constant(c2)},
+                         {0.1, falling(-20.0, 70.0), constant(c2)},
+                         {2.5, falling(-27.0, 8.0), constant(as4)}};
+        } else if (kind == "plateau tail") {
+            // Each 0.4 s: 0.2 s level, 0.2 s falling 20 dB/s.
+            stretches = {{1.5, constant(-20.0), constant(f1)},
+                         {0.1, falling(-20.0, 70.0), constant(f1)},
+                         {3.0,
+                          [](double t) {
+                              const double period = std::floor(t / 0.4);
+                              const double within = t - 0.4 * period;
+                              return -27.0 - 4.0 * period - 20.0 * std::max(0.0, within - 0.2);
+                          },
+                          [=](double t) { return int(std::floor(t / 0.3)) % 2 ? a2 : d2; }}};
+        } else if (kind == "rise from tail") {
+            stretches = {{1.5, constant(-20.0), constant(c2)},
+                         {0.1, falling(-20.0, 70.0), constant(c2)},
+                         {1.0, falling(-27.0, 8.0), constant(as4)},
+                         {1.5, constant(-28.0), constant(d2)},
+                         fade};
+            stretches.back().hz = constant(d2);
+        } else if (kind == "under a hall tail") {
+            // The tail, 29 dB down when e4 enters at -30 dB, falls 30 dB/s
+            // beneath it: the level of both goes on falling for 0.3 s.
+            const auto sum = [](double a, double b) {
+                return 10.0 * std::log10(std::pow(10.0, a / 10.0) + std::pow(10.0, b / 10.0));
+            };
+            stretches = {
+                {1.5, constant(-20.0), constant(c4)},
+                {0.3, falling(-20.0, 30.0), constant(c4)},
+                {1.5, [=](double t) { return sum(-29.0 - 30.0 * t, -30.0); }, constant(e4)},
+                {1.0, falling(-30.0, 30.0), constant(e4)}};
+        } else if (kind == "struck") {
+            // A struck tone fades from its attack on and has no release.
+            const auto struck = [](double peak) {
+                return [=](double t) {
+                    return peak - 40.0 * std::min(t, 0.2) - 8.0 * std::max(0.0, t - 0.2);
+                };
+            };
+            stretches = {{1.0, struck(-20.0), constant(c4)}, {1.5, struck(-30.0), constant(d4)}};
+        } else if (kind == "swell partial") {
+            // As a bassoon's a#2 in a hall reads, 30 ms a frame: five at its
+            // pitch while its level rises, then five at its fourth partial,
+            // 45 to 75 cents sharp, about the top of each swell; so half of
+            // any 0.3 s reads the partial.
+            const auto frame = [](double t) { return int(std::floor(t / 0.03 + 1e-9)) % 10; };
+            stretches = {{3.0,
+                          [](double t) {
+                              return -28.0 +
+                                     2.0 * std::sin(2.0 * std::numbers::pi * (t / 0.3 - 0.3));
+                          },
+                          [=](double t) {
+                              static const double sharp[] = {45.0, 75.0, 60.0, 50.0, 70.0};
+                              const int f = frame(t);
+                              return f < 5 ? as2 : 4.0 * as2 * std::pow(2.0, sharp[f - 5] / 1200.0);
+                          }},
+                         {1.0, falling(-28.0, 30.0), constant(as2)}};
         }
         stretches.push_back(quiet);
         const std::vector<analyse::NoteSpan> notes = analyse::findNotes(handMade(stretches));

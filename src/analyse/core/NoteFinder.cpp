@@ -59,7 +59,8 @@ public:
           m_referenceHops(hopsOf(kPitchReferenceSeconds, frames.hopSeconds)),
           m_reachHops(hopsOf(kOnsetReachSeconds, frames.hopSeconds)),
           m_dipHops(std::size_t(std::ceil(kRestrikeDipSeconds / frames.hopSeconds))),
-          m_shortestHops(hopsOf(kShortestSoundSeconds, frames.hopSeconds)) {}
+          m_shortestHops(hopsOf(kShortestSoundSeconds, frames.hopSeconds)),
+          m_holdHops(hopsOf(kTailHoldSeconds, frames.hopSeconds)) {}
 
     // The onsets after `region.begin` within the region.
     std::vector<std::size_t> onsets(Region region) const {
@@ -67,8 +68,18 @@ public:
         std::size_t note = region.begin;
         std::size_t pitchFrom = note; // where the note's own pitch is heard from
         double loudest = m_db[note];
-        bool running = false;     // a new pitch is heard
-        std::size_t runBegin = 0; // from this hop on
+        // Since the note's loudest hop: the hop of the lowest level, and
+        // the highest level after it, which tell a release from a next note.
+        std::size_t lowest = note;
+        double risen = loudest;
+        // Whether the note held its level near its loudest for a while
+        // (a held note, not a struck one that fades from its attack on),
+        // and for how many hops it has so far.
+        bool held = false;
+        std::size_t nearLoudest = 0;
+        std::optional<double> first; // the note's pitch where first heard
+        bool running = false;        // a new pitch is heard
+        std::size_t runBegin = 0;    // from this hop on
         double runCents = 0.0;
         std::size_t runCount = 0, runMisses = 0;
         std::optional<double> before; // the note's pitch while another is heard
@@ -99,6 +110,8 @@ public:
                 const double cents = centsOf(hz);
                 // The note's pitch from before another was first heard.
                 const std::optional<double> own = before ? before : reference(pitchFrom, k);
+                if (own && !first)
+                    first = own;
                 if (own && std::abs(cents - *own) >= kNewPitchCents) {
                     before = own;
                     // A frame that reads neither pitch (where a hall mixes
@@ -120,16 +133,28 @@ public:
                     // Held, and not in a fading tail, whose pitch a frame
                     // may read at a partial.
                     if ((restart || !apart) && ++runCount >= m_newPitchHops &&
-                        m_db[k] >= m_db[k - m_newPitchHops] - kTailFallDb) {
+                        m_db[k] >= m_db[k - m_newPitchHops] - kTailFallDb &&
+                        !backToFirst(cents, first)) {
                         // Its onset: the start of its attack, or where the
                         // pitch last stood near the note's own, if earlier
                         // (a slur in a hall, whose frames read neither).
-                        const std::size_t attack = attackOf(std::max(note + 1, runBegin));
-                        const std::size_t departed = std::max(note + 1, lastOwn + 1);
+                        std::size_t attack = attackOf(std::max(note + 1, runBegin));
+                        std::size_t departed = std::max(note + 1, lastOwn + 1);
+                        // After the note's release, where a room's tail may
+                        // read its modes as pitches, only a next note's
+                        // rise (its onset where the tail was lowest) or a
+                        // level that holds begins a note.
+                        const Release release =
+                            held ? releaseAt(k, loudest, lowest, risen) : Release::None;
+                        if (release == Release::Rise && lowest > note)
+                            attack = departed = lowest;
                         // A pitch at a partial of the note's own (or the
                         // note's at a partial of it) is a frame misread,
                         // unless it comes with an attack.
-                        if (!partialOf(cents - *own) || m_db[k] >= m_db[attack] + kSoundRiseDb) {
+                        if (release == Release::Tail) {
+                            // Neither: the run goes on, and may yet hold.
+                        } else if (!partialOf(cents - *own) ||
+                                   m_db[k] >= m_db[attack] + kSoundRiseDb) {
                             heardFrom = runBegin;
                             onset = std::min(attack, departed);
                         } else {
@@ -168,18 +193,58 @@ public:
                 pitchFrom = std::max(note, std::min(heardFrom, k));
                 loudest = *std::max_element(m_db.begin() + std::ptrdiff_t(note),
                                             m_db.begin() + std::ptrdiff_t(k) + 1);
+                lowest = k;
+                risen = m_db[k];
+                held = false;
+                nearLoudest = 0;
+                first.reset();
                 running = false;
                 before.reset();
                 lastOwn = note;
                 dipping = false;
                 continue;
             }
-            loudest = std::max(loudest, m_db[k]);
+            if (m_db[k] > loudest) {
+                loudest = risen = m_db[k];
+                lowest = k;
+            } else if (m_db[k] < m_db[lowest]) {
+                lowest = k;
+                risen = m_db[k];
+            } else {
+                risen = std::max(risen, m_db[k]);
+            }
+            nearLoudest = m_db[k] >= loudest - kReleaseDb ? nearLoudest + 1 : 0;
+            held = held || nearLoudest >= m_holdHops;
         }
         return onsets;
     }
 
 private:
+    // Where hop `k` of a held note lies against its release. None: the
+    // level lies within kReleaseDb of the note's loudest. Else in the
+    // release and a room's tail after it, unless the level rose
+    // kSoundRiseDb from its lowest since (a next note's attack) or holds
+    // (fell no more than kTailFallDb over kTailHoldSeconds: a next note
+    // under the tail). A tail falls on while its modes read as pitches.
+    enum class Release { None, Tail, Rise, Held };
+    Release releaseAt(std::size_t k, double loudest, std::size_t lowest, double risen) const {
+        if (m_db[k] >= loudest - kReleaseDb)
+            return Release::None;
+        if (risen >= m_db[lowest] + kSoundRiseDb)
+            return Release::Rise;
+        if (k >= m_holdHops && m_db[k] >= m_db[k - m_holdHops] - kTailFallDb)
+            return Release::Held;
+        return Release::Tail;
+    }
+
+    // Whether `cents` is the pitch the note was first heard at, to which
+    // frames come back after reading a partial for a while (a reed's
+    // fourth partial, 40 to 80 cents sharp of two octaves, in each swell
+    // of its level): the note's own, which only a restrike begins anew.
+    static bool backToFirst(double cents, std::optional<double> first) {
+        return first && std::abs(cents - *first) < kNewPitchCents;
+    }
+
     // The note's own pitch at hop `k`: the median of the clear pitches of
     // its last hops (from `pitchFrom` on, where it was first heard),
     // nothing while it has too few.
@@ -218,7 +283,7 @@ private:
     const NoteFrames &m_frames;
     const std::vector<double> &m_db;
     double m_floorDb;
-    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_dipHops, m_shortestHops;
+    std::size_t m_newPitchHops, m_referenceHops, m_reachHops, m_dipHops, m_shortestHops, m_holdHops;
 };
 
 // How fast (dB per hop) a note fades where it ends in silence, from

@@ -132,6 +132,15 @@ constexpr double kPitchReferenceSeconds = 0.3;
 // median too; narrower than a semitone, so that a note a major seventh or
 // a minor ninth away still counts.
 constexpr double kOctaveMisreadCents = 70.0;
+// Once a held note (its level within kReleaseDb of its loudest for
+// kTailHoldSeconds) has fallen kReleaseDb under its loudest, a new pitch
+// begins a note only where the level rose kSoundRiseDb from its lowest
+// since, or held (fell no more than kTailFallDb) over kTailHoldSeconds: a
+// room's tail after the release falls on, at 8 to 16 dB/s, with stretches
+// of 0.2 s that hold, while its modes read as pitches of their own. A
+// struck tone, fading from its attack on, has no such release.
+constexpr double kReleaseDb = 6.0;
+constexpr double kTailHoldSeconds = 0.5;
 // The onset of a new pitch is the lowest level within this many seconds
 // before it is first heard clearly: the start of its attack.
 constexpr double kOnsetReachSeconds = 0.1;
