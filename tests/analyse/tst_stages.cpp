@@ -524,14 +524,18 @@ private slots:
         pizzicato.attack = 0.15;
         QTest::newRow("pizzicato g5, 0.15-s pluck, 150 dB/s")
             << pizzicato << int(analyse::StretchKind::Decaying) << 0 << 0.0;
-        // A pitch that barely moves, heard in a room whose tail after the
-        // release wavers in pitch faster than any vibrato: its cycles are
-        // sought in the held tone, not in that tail (a clarinet d3 in a room
-        // was measured 31 cents sharp there).
+        // A pitch that barely moves is no vibrato, however much the pitch of
+        // a room's tail after the release wavers: a held tone, measured
+        // before its release (a clarinet d3 in a room was measured 31 cents
+        // sharp in that tail, as the "cycles" of a vibrato).
         synth::ToneSpec roomy = withVibrato(held(equalTempered(-19), 12, 2.0), 1.0, 5.0);
         roomy.tail = 1.2;
-        QTest::newRow("d3, vibrato of 1 cent, in a room of 1.5 s")
-            << roomy << int(analyse::StretchKind::Vibrato) << 2 << 1.5;
+        QTest::newRow("d3, pitch swinging 1 cent either way, in a room of 1.5 s")
+            << roomy << int(analyse::StretchKind::Steady) << 0 << 1.5;
+        synth::ToneSpec shallow = withVibrato(held(equalTempered(-19), 12, 2.0), 5.0, 5.0);
+        shallow.tail = 1.2;
+        QTest::newRow("d3, vibrato of 5 cents either way, in a room of 1.5 s")
+            << shallow << int(analyse::StretchKind::Vibrato) << 2 << 1.5;
     }
 
     void stretch() {
