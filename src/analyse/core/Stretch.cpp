@@ -255,19 +255,16 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     HeldPart held = heldPart(levels, earliest);
     auto steady = findSteadyWindow(sound, rate, coarse, settled);
     const bool levelSteady = steady.has_value();
-    // The held part ends where its level last stood near its top: after
-    // that the release falls through what is left of it, and in a room the
-    // tail's pitch wavers as the reflections die away.
-    std::size_t end = held.first;
-    {
+    if (!steady) {
+        // The held part ends where its level last stood near its top: after
+        // that the release falls through what is left of it.
         const std::vector<double> &db = levels.db;
         const double top = *std::max_element(db.begin() + std::ptrdiff_t(held.first),
                                              db.begin() + std::ptrdiff_t(held.last) + 1);
+        std::size_t end = held.first;
         for (std::size_t k = held.first; k <= held.last; ++k)
             if (db[k] >= top - kSteadyToleranceDb[0])
                 end = k;
-    }
-    if (!steady) {
         const std::size_t trim = std::min<std::size_t>(
             std::size_t(std::ceil(kSteadyTrimSeconds * rate / double(levels.frame))),
             (end - held.first) / 4);
@@ -288,12 +285,10 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     if (!trackable)
         return stretch;
 
-    // Where the tone is held, up to its release and at most
-    // kHeldReachSeconds either side of its middle: vibrato is followed
-    // through all of it, whatever its level does there. A room's tail after
-    // the release wobbles in pitch as no vibrato does, faster the more
-    // reflections beat: its cycles are no part of the tone.
-    std::size_t first = held.first, last = end;
+    // Where the tone is held, at most kHeldReachSeconds either side of its
+    // middle: vibrato is followed through all of it, whatever its level
+    // does there.
+    std::size_t first = held.first, last = held.last;
     const std::size_t reach = std::size_t(kHeldReachSeconds * rate) / levels.frame;
     const std::size_t centre = (first + last) / 2;
     first = std::max(first, centre > reach ? centre - reach : 0);
