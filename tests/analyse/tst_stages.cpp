@@ -566,49 +566,65 @@ private slots:
         QTest::addColumn<synth::ToneSpec>("spec");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("leastCycles"); // of the vibrato; 0 without
+        QTest::addColumn<double>("rt60");     // of a room the tone is heard through; 0: dry
 
         QTest::newRow("piano c7, 25 dB/s") << struck(equalTempered(27), 4, 25.0, 0.0005)
-                                           << int(analyse::StretchKind::Decaying) << 0;
+                                           << int(analyse::StretchKind::Decaying) << 0 << 0.0;
         QTest::newRow("piano c5, 12 dB/s") << struck(equalTempered(3), 12, 12.0, 0.0003)
-                                           << int(analyse::StretchKind::Decaying) << 0;
-        QTest::newRow("harp c3, 8 dB/s")
-            << struck(equalTempered(-21), 16, 8.0, 0.0) << int(analyse::StretchKind::Decaying) << 0;
+                                           << int(analyse::StretchKind::Decaying) << 0 << 0.0;
+        QTest::newRow("harp c3, 8 dB/s") << struck(equalTempered(-21), 16, 8.0, 0.0)
+                                         << int(analyse::StretchKind::Decaying) << 0 << 0.0;
         synth::ToneSpec violin = withVibrato(held(equalTempered(3), 12, 2.0), 25.0, 5.5);
         violin.tremoloDb = 5.0;
         QTest::newRow("c5, vibrato, level wobbling 5 dB either way")
-            << violin << int(analyse::StretchKind::Vibrato) << 5;
+            << violin << int(analyse::StretchKind::Vibrato) << 5 << 0.0;
         synth::ToneSpec slow = withVibrato(held(equalTempered(-9), 12, 2.0), 30.0, 2.2);
         slow.tremoloDb = 3.0;
-        QTest::newRow("c4, slow vibrato") << slow << int(analyse::StretchKind::Vibrato) << 2;
+        QTest::newRow("c4, slow vibrato") << slow << int(analyse::StretchKind::Vibrato) << 2 << 0.0;
         QTest::newRow("c4, held") << held(equalTempered(-9), 8, 3.0)
-                                  << int(analyse::StretchKind::Steady) << 0;
+                                  << int(analyse::StretchKind::Steady) << 0 << 0.0;
         // Held tones whose level moves: measured over their held part, not
         // right after the attack as a decaying tone is.
         synth::ToneSpec tremolo = held(equalTempered(-9), 8, 3.0);
         tremolo.tremoloDb = 6.0;
         tremolo.vibratoHz = 6.0; // the tremolo's rate; the pitch stays
         QTest::newRow("c4, tremolo of 6 dB either way at 6 Hz")
-            << tremolo << int(analyse::StretchKind::Steady) << 0;
+            << tremolo << int(analyse::StretchKind::Steady) << 0 << 0.0;
         synth::ToneSpec crescendo = held(equalTempered(0), 8, 3.0);
         crescendo.decayDbPerSecond = -12.0; // rising
         crescendo.peak *= 0.05;
         QTest::newRow("a4, crescendo of 12 dB/s")
-            << crescendo << int(analyse::StretchKind::Steady) << 0;
+            << crescendo << int(analyse::StretchKind::Steady) << 0 << 0.0;
         QTest::newRow("piano c4, 7 dB/s") << struck(equalTempered(-9), 16, 7.0, 0.0003)
-                                          << int(analyse::StretchKind::Decaying) << 0;
+                                          << int(analyse::StretchKind::Decaying) << 0 << 0.0;
         // A pizzicato's string takes longer to reach its top than to lose
         // its first 15 dB: it decays all the same.
         synth::ToneSpec pizzicato = struck(equalTempered(10), 8, 150.0, 0.0);
         pizzicato.attack = 0.15;
         QTest::newRow("pizzicato g5, 0.15-s pluck, 150 dB/s")
-            << pizzicato << int(analyse::StretchKind::Decaying) << 0;
+            << pizzicato << int(analyse::StretchKind::Decaying) << 0 << 0.0;
+        // A pitch that barely moves is no vibrato, however much the pitch of
+        // a room's tail after the release wavers: a held tone, measured
+        // before its release (a clarinet d3 in a room was measured 31 cents
+        // sharp in that tail, as the "cycles" of a vibrato).
+        synth::ToneSpec roomy = withVibrato(held(equalTempered(-19), 12, 2.0), 1.0, 5.0);
+        roomy.tail = 1.2;
+        QTest::newRow("d3, pitch swinging 1 cent either way, in a room of 1.5 s")
+            << roomy << int(analyse::StretchKind::Steady) << 0 << 1.5;
+        synth::ToneSpec shallow = withVibrato(held(equalTempered(-19), 12, 2.0), 5.0, 5.0);
+        shallow.tail = 1.2;
+        QTest::newRow("d3, vibrato of 5 cents either way, in a room of 1.5 s")
+            << shallow << int(analyse::StretchKind::Vibrato) << 2 << 1.5;
     }
 
     void stretch() {
         QFETCH(synth::ToneSpec, spec);
         QFETCH(int, kind);
         QFETCH(int, leastCycles);
-        const std::vector<float> samples = synth::render(spec, kRate, 3);
+        QFETCH(double, rt60);
+        std::vector<float> samples = synth::render(spec, kRate, 3);
+        if (rt60 > 0.0)
+            samples = synth::throughRoom(samples, synth::roomResponse(kRate, rt60, 1.0, 23));
         const analyse::Channels channels{samples};
         const auto notes = analyse::findNotes(channels, kRate);
         QCOMPARE(notes.size(), std::size_t(1));
@@ -641,6 +657,10 @@ private slots:
                      qPrintable(QString::number(got.duration)));
         }
         if (leastCycles > 0) {
+            // Within the held part: the release and a room's tail after it
+            // are no vibrato.
+            QVERIFY2(got.start + got.duration <= spec.lead + spec.attack + spec.sustain + 0.06,
+                     qPrintable(QString::number(got.start + got.duration)));
             const double cycles = got.duration * spec.vibratoHz;
             QVERIFY2(cycles >= leastCycles - 0.05, qPrintable(QString::number(cycles)));
             QVERIFY2(std::abs(cycles - std::round(cycles)) < 0.1,

@@ -299,16 +299,18 @@ std::optional<Stretch> findStretch(const Channels &sound, std::size_t loudest, d
     from = std::min(from, steady->begin);
     to = std::max(to, steady->begin + steady->length);
     const double middle = 0.5 * double(from + to);
-    // Steady in pitch over its steady window (a room's fading tail, whose
-    // pitch wavers, lies outside it): measured directly, the track only
+    // Held without vibrato over its steady window (a room's fading tail,
+    // whose pitch wavers, lies outside it): measured there, the track only
     // for that window's own small drift, if any.
+    const auto swings = [](const PitchTrack &t) {
+        return t.centre.size() >= 3 && t.spread > kVibratoPitchSpread;
+    };
     PitchTrack own = trackPitch(main, steady->begin, steady->begin + steady->length, rate, coarse);
-    const bool steadyPitch = own.centre.size() < 3 || own.spread <= kSteadyPitchSpread;
+    const bool steadyPitch = !swings(own);
     PitchTrack track;
     if (!steadyPitch || !levelSteady)
         track = trackPitch(main, from, to, rate, coarse);
-    if (steadyPitch &&
-        (levelSteady || track.centre.size() < 3 || track.spread <= kSteadyPitchSpread)) {
+    if (steadyPitch && (levelSteady || !swings(track))) {
         stretch.track = std::move(own);
         stretch.follow =
             stretch.track.centre.size() >= 3 && stretch.track.spread > kSteadyPitchSpread;

@@ -220,6 +220,13 @@ constexpr double kHeldReachSeconds = 1.5;
 // A pitch track whose frequency varies by less than this (relative RMS,
 // 0.35 cent) is a steady tone: measured directly, without following it.
 constexpr double kSteadyPitchSpread = 2e-4;
+// A vibrato swings the pitch: a track over the steady window that varies
+// by more than this (relative RMS, 1.7 cents: a swing of some 2.4 cents
+// either way) is measured over whole cycles of it. Less is a held tone
+// whose pitch a room or the player moves a little (a clarinet in a hall
+// or a room reads 0.3 to 0.6 cent), read along it over its steady window:
+// its "cycles" would be the wobble of a room's tail after the release.
+constexpr double kVibratoPitchSpread = 1e-3;
 // A tone with vibrato is measured over at least this many whole cycles of
 // it, and as many as the held part of the tone and kLongestWindowSeconds
 // allow.
