@@ -209,7 +209,9 @@ front=$(shell_windows | head -n1)
 echo "batch of $rows windows: $sources notification sources added, $attention windows demanded attention, $((tray - sources_before)) more in the tray"
 ((attention == 0)) || echo "demanding attention: $attention_titles"
 echo "front window: \"${front%$'\t'*}\", keyboard: \"$(focus_title)\""
-((sources == 0 && tray == sources_before)) || fail "the batch raised $sources notifications"
+# A source of the shell's own that was there before the hook may expire
+# meanwhile (seen once under load: one fewer in the tray, none added).
+((sources == 0 && tray <= sources_before)) || fail "the batch raised $sources notifications"
 [[ "$front" == "$many_tone"$'\t'1 ]] || fail "the batch's last window is not in front with the keyboard"
 
 # ------------------------------------- the keyboard works in that window
