@@ -538,7 +538,11 @@ private slots:
         // The judgement: other rules see some of these as well (a stray
         // peak within 20 dB of the loudest, below 4.5 f0).
         QTest::addColumn<analyse::Verdict>("verdict");
+        // The stretch itself, for the rules that follow partials through
+        // it; most rows read the spectrum alone.
+        QTest::addColumn<std::vector<float>>("stretch");
         using analyse::Verdict;
+        const std::vector<float> noStretch;
 
         const double nan = std::numeric_limits<double>::quiet_NaN();
         // A fifth over its divisor (g2 under g3 and d4): 2, 4, 6 ... the
@@ -554,16 +558,16 @@ private slots:
                             floorDb);
         };
         QTest::newRow("fifth, nothing between its tones 16 dB down")
-            << fifth(-16.0, nan) << true << 0 << false << Verdict::SeveralTones;
+            << fifth(-16.0, nan) << true << 0 << false << Verdict::SeveralTones << noStretch;
         // Filled this far, the gaps are no gaps to the series rule.
         QTest::newRow("fifth, nothing between its tones 22 dB down")
-            << fifth(-22.0, nan) << true << 0 << false << Verdict::SeveralTones;
+            << fifth(-22.0, nan) << true << 0 << false << Verdict::SeveralTones << noStretch;
         QTest::newRow("fifth, nothing between its tones 14 dB down")
-            << fifth(-14.0, nan) << false << 0 << false << Verdict::SeveralTones;
+            << fifth(-14.0, nan) << false << 0 << false << Verdict::SeveralTones << noStretch;
         QTest::newRow("fifth, weak partials between standing 9 dB")
-            << fifth(-40.0, -31.0) << true << 0 << false << Verdict::SeveralTones;
+            << fifth(-40.0, -31.0) << true << 0 << false << Verdict::SeveralTones << noStretch;
         QTest::newRow("fifth, weak partials between standing 11 dB")
-            << fifth(-40.0, -29.0) << false << 0 << false << Verdict::OneTone;
+            << fifth(-40.0, -29.0) << false << 0 << false << Verdict::OneTone << noStretch;
         // A fourth (3, 4): the upper tone's series (4, 8, 12) at 0 dB,
         // the lower's (3, 6, 9) at `lowerDb`.
         const auto fourth = [&](double lowerDb) {
@@ -575,9 +579,9 @@ private slots:
                             -60.0);
         };
         QTest::newRow("fourth, its lower tone 19 dB down")
-            << fourth(-19.0) << true << 0 << false << Verdict::SeveralTones;
+            << fourth(-19.0) << true << 0 << false << Verdict::SeveralTones << noStretch;
         QTest::newRow("fourth, its lower tone 21 dB down")
-            << fourth(-21.0) << false << 0 << false << Verdict::SeveralTones;
+            << fourth(-21.0) << false << 0 << false << Verdict::SeveralTones << noStretch;
         // Real tones whose first partial is weak: it stands out of the
         // spectrum beside it, or the fifth and seventh do.
         QTest::newRow("bassoon-like, first partial 24 dB down")
@@ -587,10 +591,10 @@ private slots:
                             return db[n - 1];
                         }),
                         -60.0)
-            << false << 0 << false << Verdict::OneTone;
+            << false << 0 << false << Verdict::OneTone << noStretch;
         QTest::newRow("low piano-like, no first partial")
             << handMade(note(-48), series([&](int n) { return n == 1 ? nan : -2.0 * n; }), -70.0)
-            << false << 0 << false << Verdict::OneTone;
+            << false << 0 << false << Verdict::OneTone << noStretch;
         // Octave and fifth (g3 d4 g4) whose seventh and eleventh a stiff
         // fit put on the upper tones' partials (at 7.5 and 11.5): nothing
         // lies at their places.
@@ -601,7 +605,7 @@ private slots:
         octaveAndFifth.push_back({11.5, -15.0});
         QTest::newRow("octave and fifth, a stiff fit on the other tones' partials")
             << handMade(g2, octaveAndFifth, -60.0, moved) << true << 2 << false
-            << Verdict::SeveralTones;
+            << Verdict::SeveralTones << noStretch;
         // Stiff strings: every partial on the stretch, or two strong ones
         // off it either side of kOffSeriesRatio (40 cents), or weak.
         const auto stiff = [](double offCents, double offDb) {
@@ -615,13 +619,13 @@ private slots:
             return handMade(note(-21), list, -70.0, place);
         };
         QTest::newRow("stiff string")
-            << stiff(0.0, -10.0) << false << 0 << false << Verdict::OneTone;
+            << stiff(0.0, -10.0) << false << 0 << false << Verdict::OneTone << noStretch;
         QTest::newRow("stiff fit, two partials 50 cents off")
-            << stiff(50.0, -19.0) << false << 2 << false << Verdict::SeveralTones;
+            << stiff(50.0, -19.0) << false << 2 << false << Verdict::SeveralTones << noStretch;
         QTest::newRow("stiff fit, two partials 30 cents off")
-            << stiff(30.0, -19.0) << false << 0 << false << Verdict::OneTone;
+            << stiff(30.0, -19.0) << false << 0 << false << Verdict::OneTone << noStretch;
         QTest::newRow("stiff fit, two partials 50 cents off, 21 dB down")
-            << stiff(50.0, -21.0) << false << 0 << false << Verdict::OneTone;
+            << stiff(50.0, -21.0) << false << 0 << false << Verdict::OneTone << noStretch;
         // A triad read over its fifth's divisor (g3 b3 d4 as g2): the
         // third's partials at 2.5 and 7.5 between the harmonics, its
         // first 22 dB down; over g1 it is 4, 5, 6.
@@ -633,7 +637,8 @@ private slots:
         for (const Peak p : {Peak{2.5, -22.0}, {5.0, 0.0}, {7.5, -12.0}, {10.0, -10.0}})
             triad.push_back(p);
         QTest::newRow("triad over its fifth's divisor")
-            << handMade(g2, triad, -60.0) << true << 0 << false << Verdict::SeveralTones;
+            << handMade(g2, triad, -60.0) << true << 0 << false << Verdict::SeveralTones
+            << noStretch;
         // The same, its third tempered (14 cents over 5/4), and f0 read
         // 26 cents flat, as the tones pull it: the other tone's partials
         // are found from the strongest harmonic's own peak.
@@ -648,7 +653,8 @@ private slots:
                 {p.ratio * pull * (third ? cents(1.0, 14.0) : 1.0), p.ratio == 2.5 ? -18.0 : p.db});
         }
         QTest::newRow("triad over its fifth's divisor, f0 read flat")
-            << handMade(flat, tempered, -60.0) << true << 0 << true << Verdict::SeveralTones;
+            << handMade(flat, tempered, -60.0) << true << 0 << true << Verdict::SeveralTones
+            << noStretch;
         // Another tone above c3 (a fifth: partials at 1.5, 4.5, 7.5,
         // 10.5 times f0; a fourth: 4/3, 8/3, 16/3 ...), over a spectrum at
         // `floorDb`.
@@ -660,37 +666,80 @@ private slots:
             return handMade(c3, list, floorDb);
         };
         const std::vector<double> fifthAbove{1.5, 4.5, 7.5, 10.5};
-        QTest::newRow("a fifth above, 19 dB down")
-            << above(fifthAbove, -19.0, -60.0) << true << 0 << true << Verdict::SeveralTones;
-        QTest::newRow("a fifth above, 21 dB down")
-            << above(fifthAbove, -21.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+        QTest::newRow("a fifth above, 19 dB down") << above(fifthAbove, -19.0, -60.0) << true << 0
+                                                   << true << Verdict::SeveralTones << noStretch;
+        QTest::newRow("a fifth above, 21 dB down") << above(fifthAbove, -21.0, -60.0) << true << 0
+                                                   << false << Verdict::SeveralTones << noStretch;
         // Under the octave its first partial counts by its own level.
-        QTest::newRow("a fifth above, 24 dB down")
-            << above(fifthAbove, -24.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
-        QTest::newRow("a fifth above, 26 dB down")
-            << above(fifthAbove, -26.0, -60.0) << false << 0 << false << Verdict::OneTone;
+        QTest::newRow("a fifth above, 24 dB down") << above(fifthAbove, -24.0, -60.0) << true << 0
+                                                   << false << Verdict::SeveralTones << noStretch;
+        QTest::newRow("a fifth above, 26 dB down") << above(fifthAbove, -26.0, -60.0) << false << 0
+                                                   << false << Verdict::OneTone << noStretch;
         QTest::newRow("a fifth above, standing 11 dB")
-            << above(fifthAbove, -18.0, -29.0) << true << 0 << true << Verdict::SeveralTones;
+            << above(fifthAbove, -18.0, -29.0) << true << 0 << true << Verdict::SeveralTones
+            << noStretch;
         QTest::newRow("a fifth above, standing 9 dB")
-            << above(fifthAbove, -18.0, -27.0) << false << 0 << false << Verdict::SeveralTones;
+            << above(fifthAbove, -18.0, -27.0) << false << 0 << false << Verdict::SeveralTones
+            << noStretch;
         QTest::newRow("a fifth above, its partials past the stray peaks' reach")
-            << above({7.5, 10.5}, -12.0, -60.0) << false << 0 << true << Verdict::SeveralTones;
-        QTest::newRow("one partial a fifth above")
-            << above({1.5}, -10.0, -60.0) << true << 0 << false << Verdict::SeveralTones;
+            << above({7.5, 10.5}, -12.0, -60.0) << false << 0 << true << Verdict::SeveralTones
+            << noStretch;
+        QTest::newRow("one partial a fifth above") << above({1.5}, -10.0, -60.0) << true << 0
+                                                   << false << Verdict::SeveralTones << noStretch;
         QTest::newRow("a fourth above")
             << above({4.0 / 3.0, 8.0 / 3.0, 16.0 / 3.0, 20.0 / 3.0}, -15.0, -60.0) << false << 0
-            << true << Verdict::SeveralTones;
+            << true << Verdict::SeveralTones << noStretch;
         // A violin's f4 in a hall: a weak peak halfway between its first
         // two harmonics, whose octave is its own third.
         QTest::newRow("weak peak between the first two harmonics")
-            << above({1.5}, -40.0, -60.0) << false << 0 << false << Verdict::OneTone;
+            << above({1.5}, -40.0, -60.0) << false << 0 << false << Verdict::OneTone << noStretch;
         // A tone an octave below, its odd partials weak: every
         // half-harmonic alike, none standing out of the others.
         std::vector<double> halves;
         for (int k = 0; k < 12; ++k)
             halves.push_back(k + 0.5);
         QTest::newRow("an octave below, weak odd partials")
-            << above(halves, -20.0, -60.0) << false << 0 << false << Verdict::SeveralTones;
+            << above(halves, -20.0, -60.0) << false << 0 << false << Verdict::SeveralTones
+            << noStretch;
+        // A low pizzicato (d#2): its body rings at 4/3 and 16/3 f0, 17 and
+        // 19 dB down, where a fourth above would have its first and fourth
+        // partials, and dies with the pluck, `bodyFadeDb` more than the
+        // harmonics from the first half of the stretch (0.5 s) to the
+        // second. A piano chord's partials fall against each other by 4 dB
+        // at most.
+        const double ds2 = note(-30);
+        const std::vector<double> pluckedDb{0.0,   -7.4,  -20.7, -11.2, -17.8, -29.1,
+                                            -21.9, -28.9, -34.5, -34.2, -36.4, -36.8};
+        const std::vector<Peak> bodyModes{{4.0 / 3.0, -16.7}, {16.0 / 3.0, -19.1}};
+        std::vector<Peak> pizzicato = series([&](int n) { return pluckedDb[std::size_t(n - 1)]; });
+        pizzicato.insert(pizzicato.end(), bodyModes.begin(), bodyModes.end());
+        const auto pluckedStretch = [&](double bodyFadeDb) {
+            const double seconds = 0.5, halvesApart = 0.25, decayDb = 10.0;
+            std::vector<Partial> list;
+            for (std::size_t n = 0; n < pluckedDb.size(); ++n)
+                list.push_back({double(n + 1) * ds2, pluckedDb[n]});
+            for (const Peak &b : bodyModes)
+                list.push_back({b.ratio * ds2, b.db});
+            std::vector<float> x(std::size_t(seconds * kRate));
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const double t = double(i) / kRate;
+                double v = 0.0;
+                for (std::size_t k = 0; k < list.size(); ++k) {
+                    const double fade =
+                        decayDb + (k < pluckedDb.size() ? 0.0 : bodyFadeDb / halvesApart);
+                    v += 0.3 * std::pow(10.0, (list[k].db - fade * (t - 0.25)) / 20.0) *
+                         std::cos(2.0 * kPi * list[k].hz * t + 0.9 * double(k * k));
+                }
+                x[i] = float(v);
+            }
+            return x;
+        };
+        QTest::newRow("pizzicato's body dying 7 dB more than its harmonics")
+            << handMade(ds2, pizzicato, -50.0) << false << 0 << false << Verdict::OneTone
+            << pluckedStretch(7.0);
+        QTest::newRow("the same partials dying 4 dB more: a fourth above")
+            << handMade(ds2, pizzicato, -50.0) << false << 0 << true << Verdict::SeveralTones
+            << pluckedStretch(4.0);
     }
 
     void chordEvidence() {
@@ -699,10 +748,11 @@ private slots:
         QFETCH(int, displaced);
         QFETCH(bool, between);
         QFETCH(analyse::Verdict, verdict);
+        QFETCH(std::vector<float>, stretch);
         QCOMPARE(analyse::chordOverDivisor(measured), overDivisor);
         QCOMPARE(analyse::displacedHarmonics(measured), displaced);
-        QCOMPARE(analyse::seriesBetween(measured), between);
-        QCOMPARE(analyse::judgeOneTone(measured, {}), verdict);
+        QCOMPARE(analyse::seriesBetween(measured, stretch), between);
+        QCOMPARE(analyse::judgeOneTone(measured, stretch), verdict);
     }
 
     // The evidence of other tones in the spectrum, each rule 1 dB either

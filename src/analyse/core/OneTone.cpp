@@ -416,7 +416,7 @@ bool chordOverDivisor(const Measurement &m) {
     return chordOver(m, m.f0) || chordOver(m, 0.5 * m.f0);
 }
 
-bool seriesBetween(const Measurement &m) {
+bool seriesBetween(const Measurement &m, std::span<const float> x) {
     const auto &s = m.spectrum;
     const double nyquist = 0.5 * s.rate;
     std::size_t count = std::min(kSeriesJudged, m.frequencies.size());
@@ -468,8 +468,12 @@ bool seriesBetween(const Measurement &m) {
                     between = std::max(between, power[k]);
                     break;
                 }
+            // A pizzicato's body rings 17 to 19 dB down at 4/3 and 16/3
+            // of a low f0 and dies with the pluck; another tone's partial
+            // lasts as the tone does.
             if (power[j] >= strongest * powerRatio(-kChordToneRangeDb) &&
-                power[j] >= between * powerRatio(kPartialStandsDb))
+                power[j] >= between * powerRatio(kPartialStandsDb) &&
+                (x.empty() || !fadesAgainst(x, s.rate, double(j) * f0 / double(q), at)))
                 ++found;
         }
         if (found >= kFewestOtherPartials)
@@ -493,7 +497,7 @@ Verdict judgeOneTone(const Measurement &m, std::span<const float> loudest) {
     if (!tonal)
         return Verdict::NoTone;
     if (lowHarmonicsMissing(m.magnitudes) || severalSeries(m.magnitudes) || chordOverDivisor(m) ||
-        displacedHarmonics(m) >= kFewestDisplaced || seriesBetween(m) ||
+        displacedHarmonics(m) >= kFewestDisplaced || seriesBetween(m, loudest) ||
         e.split >= kFewestSplitHarmonics || e.stray >= powerRatio(-kStrayLevelDb) ||
         e.off >= kFewestOffHarmonics)
         return Verdict::SeveralTones;

@@ -46,8 +46,10 @@ int displacedHarmonics(const Measurement &m);
 
 // Whether another tone a fifth, a fourth or a third above f0 stands
 // between its harmonics (kOtherToneRatios): two or more of its partials
-// loud and standing above the fractions of f0 beside them.
-bool seriesBetween(const Measurement &m);
+// loud and standing above the fractions of f0 beside them. With the
+// stretch `x`, a partial that fades against the strongest harmonic
+// (kAttackFadeDb) is no other tone's: a pluck's body rings there.
+bool seriesBetween(const Measurement &m, std::span<const float> x = {});
 
 // What the spectrum of the stretch tells beside the harmonics' levels:
 // partials of other tones standing among the harmonics.

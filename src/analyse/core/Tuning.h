@@ -438,7 +438,10 @@ constexpr int kFewestDisplaced = 2;
 // whose partials lie between the harmonics:
 // kFewestOtherPartials of them within kChordToneRangeDb of the strongest
 // harmonic, each standing kPartialStandsDb above the fractions of f0
-// beside it that belong to neither tone.
+// beside it that belong to neither tone, and not fading against the
+// strongest harmonic by kAttackFadeDb (a low pizzicato's body rings at 4/3
+// and 16/3 of its d#2, 17 and 19 dB down, falling 7 to 9 dB more than its
+// fundamental within the stretch).
 struct OtherToneRatio {
     std::size_t p, q;
 };
