@@ -153,11 +153,11 @@ const std::string &hallScaleFile() {
     return path;
 }
 
-// The first pass on the 60-s file: its level and pitch, and its notes.
-void BM_FindNotesInScale(benchmark::State &state) {
-    scaleFile();
+// The first pass on a 60-s file: its level and pitch, and its notes.
+void BM_FindNotes(benchmark::State &state, const std::string &(*file)()) {
+    const std::string &path = file();
     for (auto _ : state) {
-        auto read = analyse::Recording::open(scaleFile());
+        auto read = analyse::Recording::open(path);
         auto *recording = std::get_if<std::unique_ptr<analyse::Recording>>(&read);
         if (!recording || (*recording)->meter().notes().size() != 15)
             state.SkipWithError("not 15 notes");
@@ -181,18 +181,6 @@ void BM_ReadSamples(benchmark::State &state) {
     const std::string &path = wavFile(double(state.range(0)));
     for (auto _ : state) {
         auto read = analyse::Recording::open(path);
-        benchmark::DoNotOptimize(read);
-    }
-}
-
-// The first pass on the hall's 60-s file.
-void BM_FindNotesInHall(benchmark::State &state) {
-    hallScaleFile();
-    for (auto _ : state) {
-        auto read = analyse::Recording::open(hallScaleFile());
-        auto *recording = std::get_if<std::unique_ptr<analyse::Recording>>(&read);
-        if (!recording || (*recording)->meter().notes().size() != 15)
-            state.SkipWithError("not 15 notes");
         benchmark::DoNotOptimize(read);
     }
 }
@@ -247,9 +235,9 @@ void BM_AnalyseSixteenFiles(benchmark::State &state) {
 
 BENCHMARK(BM_ReadSamples)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseFile)->Arg(110)->Arg(440)->Arg(1760)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindNotesInScale)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNotes, InScale, scaleFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseScale)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindNotesInHall)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNotes, InHall, hallScaleFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseHallScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseSixteenFiles)
     ->Arg(1)
