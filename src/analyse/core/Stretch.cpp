@@ -194,8 +194,8 @@ bool decays(const LevelFrames &levels, double rate) {
     // leaves the top at once, and falls through the rest of its held part.
     // A held tone stays near its top until its release (a tremolo comes
     // back to it); a crescendo reaches it late, and its release is short.
-    // A pizzicato may take 0.1 s to reach its top and
-    // lose 15 dB in half that: the fall, not the held part, is the measure.
+    // A pizzicato may take 0.1 s to reach its top and lose 15 dB in half
+    // that: the fall, not the held part, is the measure.
     const std::vector<double> &db = levels.db;
     const HeldPart held = heldPart(levels);
     const std::size_t peak =
