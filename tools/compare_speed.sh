@@ -15,13 +15,14 @@
 #   klano-analyse  the program to time (default: build-rel/src/analyse/
 #                  klano-analyse, built there as RelWithDebInfo when missing)
 #   work folder    keeps the renders (default: a temporary folder)
-# Installs fluidsynth, fluid-soundfont-gm, sox and aubio-tools when missing.
+# Installs fluidsynth, fluid-soundfont-gm, sox, aubio-tools, python3-numpy and
+# python3-scipy when missing.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$here/tools/deps.sh"
-klano_ensure_packages fluidsynth fluid-soundfont-gm sox aubio-tools python3
+klano_ensure_packages fluidsynth fluid-soundfont-gm sox aubio-tools python3 python3-numpy python3-scipy
 
 runs=7
 if [[ ${1:-} == -n ]]; then
@@ -50,40 +51,21 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
-# A type-0 MIDI file of clarinet notes (program 71) at velocity 100, written
-# by hand so that nothing beyond python3 is needed: "start:length:key" per
-# note in the arguments, the file ending one second after the last note.
+# A MIDI file of clarinet notes (program 71) at velocity 100, written by the
+# check by hand's own writer: "start:length:key" per note in the arguments,
+# the file ending one second after the last note. Debian's interpreter, which
+# has the numpy and scipy that script imports.
 write_midi() {
-    python3 - "$@" <<'EOF'
-import struct, sys
-def vlq(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.append(0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(reversed(out))
-ticks = 960  # ticks a second: 480 a quarter at 120 bpm
-events = [(0, b"\xc0\x47")]
-end = 0.0
-for note in sys.argv[2:]:
-    start, length, key = float(note.split(":")[0]), float(note.split(":")[1]), int(note.split(":")[2])
-    events.append((round(start * ticks), bytes([0x90, key, 100])))
-    events.append((round((start + length) * ticks), bytes([0x80, key, 64])))
-    end = max(end, start + length)
-events.append((round((end + 1.0) * ticks), b"\xff\x2f\x00"))
-events.sort(key=lambda e: (e[0], e[1][0] == 0x90))
-track, now = b"", 0
-for tick, data in events:
-    track += vlq(tick - now) + data
-    now = tick
-with open(sys.argv[1], "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
-    f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+    /usr/bin/python3 - "$here/tools" "$@" <<'EOF'
+import sys
+sys.dont_write_bytecode = True  # nothing left in the source tree
+sys.path.insert(0, sys.argv[1])
+from verify_analyse import Case, write_midi
+notes = [(float(s), float(l), [int(k)]) for s, l, k in (n.split(":") for n in sys.argv[3:])]
+write_midi(sys.argv[2], Case("speed", "Klarinette", 71, notes))
 EOF
 }
 
-# Renders the notes into NAME.wav in the work folder; prints its path.
 # Renders the notes into NAME.wav in the work folder, SECONDS long (fluidsynth
 # adds a tail of its own); prints its path.
 render() {
