@@ -330,7 +330,9 @@ private slots:
                                     .arg(direct.real())
                                     .arg(direct.imag())));
         }
-        const double energy = analyse::dsp::harmonicEnergy(w, kRate, note(-12) * 1.001, 10);
+        double energy = 0.0;
+        for (int n = 1; n <= 10; ++n)
+            energy += std::norm(analyse::dsp::amplitudeAt(w, kRate, n * note(-12) * 1.001));
         QVERIFY(std::abs(fine.harmonicEnergy(note(-12) * 1.001, 10) - energy) < 1e-9 * energy);
         const std::vector<double> power = fine.power();
         const std::vector<double> padded = analyse::dsp::powerSpectrum(stretch, std::size_t(size));

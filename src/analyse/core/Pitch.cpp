@@ -112,9 +112,6 @@ double refinePitch(const FineSpectrum &spectrum, double coarse) {
     const double rate = spectrum.rate();
     const std::size_t length = spectrum.length();
     const double seconds = double(length) / rate;
-    const auto harmonicEnergy = [&](double f, int harmonics) {
-        return spectrum.harmonicEnergy(f, harmonics);
-    };
     // First on the lowest three harmonics over a grid wide enough for the
     // coarse estimate's error, with steps of a quarter main lobe of the
     // third harmonic; then on up to ten harmonics, whose narrower peaks
@@ -126,19 +123,19 @@ double refinePitch(const FineSpectrum &spectrum, double coarse) {
     const double span = std::max(coarse * (kCoarseSearch - 1.0), 2.0 * step);
     double best = coarse, bestEnergy = -1.0;
     for (double f = coarse - span; f <= coarse + span; f += step) {
-        const double e = harmonicEnergy(f, few);
+        const double e = spectrum.harmonicEnergy(f, few);
         if (e > bestEnergy) {
             bestEnergy = e;
             best = f;
         }
     }
-    best = goldenMaximum([&](double f) { return harmonicEnergy(f, few); }, best - step, best + step,
-                         step * kRefineGoldenTolerance);
+    best = goldenMaximum([&](double f) { return spectrum.harmonicEnergy(f, few); }, best - step,
+                         best + step, step * kRefineGoldenTolerance);
     const int many = std::clamp(harmonicLimit(best, rate, length), 1, kRefineHarmonics);
     const int used = std::max(many, few);
     const double narrow = 1.0 / (seconds * used);
-    best = parabolicMaximum([&](double f) { return harmonicEnergy(f, used); }, best, 0.25 * narrow,
-                            kRefineRounds);
+    best = parabolicMaximum([&](double f) { return spectrum.harmonicEnergy(f, used); }, best,
+                            0.25 * narrow, kRefineRounds);
     return best;
 }
 } // namespace analyse

@@ -143,13 +143,6 @@ std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequenc
     return project(w, 2.0 * kPi * frequency / rate) * (2.0 / w.sum);
 }
 
-double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics) {
-    double energy = 0.0;
-    for (int n = 1; n <= harmonics; ++n)
-        energy += std::norm(amplitudeAt(w, rate, n * f0));
-    return energy;
-}
-
 namespace {
 
 // The Kaiser window's shape: its side lobes some 200 dB down, which a

@@ -45,9 +45,6 @@ std::complex<double> project(const Weighted &w, double omega);
 // gives a*exp(i*phi), the phase taken at the first sample.
 std::complex<double> amplitudeAt(const Weighted &w, double rate, double frequency);
 
-// The summed power of the first `harmonics` multiples of f0.
-double harmonicEnergy(const Weighted &w, double rate, double f0, int harmonics);
-
 // The spectrum of a stretch weighted with the Blackman-Harris window, read
 // at any frequency: one FFT of the stretch padded to `size` (at least twice
 // its length), its samples centred on the transform's origin so that the
@@ -67,7 +64,7 @@ public:
 
     // As amplitudeAt on the same stretch.
     std::complex<double> amplitudeAt(double frequency) const;
-    // As harmonicEnergy on the same stretch.
+    // The summed power of the first `harmonics` multiples of f0.
     double harmonicEnergy(double f0, int harmonics) const;
 
     // The power per bin (bins 0 to size/2), as powerSpectrum gives it.
